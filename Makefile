@@ -1,0 +1,48 @@
+# Front door: `make run` plays, `make test` checks everything. The real build is CMake (CMakePresets.json).
+PRESET ?= release
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+DATA   := build/data
+FUZZ_RUNS ?= 60
+
+.PHONY: all deps build data run test unit fuzz e2e bench preview clean
+
+all: build data
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The default data set, generated from data/ by our own tool.
+data: build
+	@if [ -x $(BUILD)/vxdata ]; then $(BUILD)/vxdata --out $(DATA); fi
+
+# The game runs in a folder that holds only the pack, as a player's copy would.
+run: build data
+	@mkdir -p build/run && cp $(DATA)/VXDATA.GWP build/run/ 2>/dev/null || true
+	@cd build/run && ../../$(BUILD)/vexmire
+
+unit: build data
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@scripts/run-fuzzers.sh build/fuzz $(FUZZ_RUNS)
+
+e2e: build data
+	@scripts/e2e.sh $(BUILD) $(DATA)
+
+test: unit fuzz e2e
+
+bench: build data
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+preview: build data
+	@scripts/preview.sh $(BUILD) $(DATA) build/preview
+
+clean:
+	rm -rf build

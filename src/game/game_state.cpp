@@ -1,0 +1,51 @@
+// The game state and the start of a new game.
+#include "game/game_state.h"
+
+#include "game/objects.h"
+#include "game/random.h"
+#include "map/level_map.h"
+#include "platform/clock.h"
+#include "render/light.h"
+
+GameState gameState;
+const int32_t highScore = 1000000;
+GameObject* playerObject = nullptr;
+
+int NewGame() {
+    GameState& g = gameState;
+    g.gameOver = 0;
+    vx::srand(uint32_t(CalendarTime()));
+    g.logicClock = GetTickCount();
+    g.playerX = 800;
+    g.playerY = 1520;
+    g.cameraX = g.playerX - 305;
+    g.cameraY = g.playerY - 220;
+    g.clockBase = GetTickCount();
+    g.clockBaseCountdown = 99;
+    g.hurtTimer = 300;
+    g.lives = 3;
+    g.fireCooldown = 0;
+    g.fireHeld = 0;
+    g.switchHeld = 0;
+    g.weapon = 0;
+    g.ammoRegenCountdown = 0;
+    g.ammo[0] = 99;
+    g.ammo[1] = 50;
+    g.ammo[2] = 20;
+    g.score = 0;
+    // A pool that cannot be made leaves no robot; the caller refuses to start such a game.
+    int poolResult = CreateObjectPool();
+    playerObject = AllocObject(OBJ_ROBOT);
+    g.difficulty = 3;
+    g.spawnCountdown = 100;
+    g.enemyCount = 0;
+    g.maxEnemies = g.difficulty + 6;
+    g.worldWidth = 1600;
+    g.worldHeight = 1600;
+    RewindBlockAnims();
+    BuildRemapTables(levelMap.palette);
+    g.musicCountdown = 0;
+    g.musicPhrase = 0;
+    for (DoorRecord& door : g.doors) door.closeTimer = 0;
+    return poolResult == 0 && playerObject ? 0 : -1;
+}

@@ -1,0 +1,77 @@
+// The loaded level in memory: header values, palette, block records, animated blocks and layers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/surface.h"
+
+struct BlockRecord {
+    Surface* images[4];   // 0 background (always set); 1-3 foreground layers 0-2, may be null
+    uint8_t unused1[12];  // file bytes 16-27, carried along
+    uint8_t trigger;      // door trigger code; 0 = none
+    uint8_t unused2[2];   // file bytes 29-30
+    uint8_t flags;        // BLKF_*
+};
+
+constexpr uint8_t BLKF_SOLID = 0x01;
+constexpr uint8_t BLKF_STOPSHOTS = 0x02;
+constexpr uint8_t BLKF_SEETHROUGH = 0x10;
+
+// One animated block, in the 16-byte layout of the file. Frame-list positions are byte offsets
+// measured back from animDataEnd (negative), the file's own measure; one entry is 4 bytes.
+struct BlockAnim {
+    int8_t mode;          // BANIM_*
+    uint8_t reload;       // loaded into ticksLeft after each step
+    int8_t ticksLeft;     // countdown, signed
+    uint8_t unused;
+    int32_t current;      // the entry whose block is shown now
+    int32_t first;        // first entry of the sequence
+    int32_t end;          // one past the last entry
+};
+static_assert(sizeof(BlockAnim) == 16);
+
+constexpr int8_t BANIM_END = -1;
+constexpr int8_t BANIM_NONE = 0;
+constexpr int8_t BANIM_LOOP = 1;
+constexpr int8_t BANIM_LOOPBACK = 2;
+constexpr int8_t BANIM_ONCE = 3;
+constexpr int8_t BANIM_ONCEHOLD = 4;
+constexpr int8_t BANIM_PP_FWD = 5;
+constexpr int8_t BANIM_PP_BACK = 6;
+constexpr int8_t BANIM_PP_BACK_RET = 7;
+constexpr int8_t BANIM_PP_FWD_RET = 8;
+constexpr int8_t BANIM_ONCEDONE = 9;
+
+constexpr int MAPERR_NONE = 0;
+constexpr int MAPERR_NOMEMORY = 1;
+constexpr int MAPERR_BADFORMAT = 2;
+
+constexpr int MAX_BLOCK_GRAPHICS = 1023;
+constexpr int MAP_LAYERS = 8;
+
+struct LevelMap {
+    int loadError;
+    int16_t mapWidth, mapHeight;
+    int16_t blockWidth, blockHeight, blockDepth;
+    int16_t blockCount, graphicCount;
+    PaletteEntry palette[256];
+    BlockRecord* blocks;
+    uint8_t* animData;
+    uint8_t* animDataEnd;
+    uint8_t* graphics;
+    int16_t* layers[MAP_LAYERS];
+    Surface* blockSurfaces[MAX_BLOCK_GRAPHICS + 1];
+};
+
+extern LevelMap levelMap;
+
+// The block a cell of layer 0 shows. Cells outside the map, and cells naming an animation the
+// level does not have, answer block 0.
+BlockRecord* GetMapCell(int x, int y);
+// value >= 0: block index (stored as value * 32); value < 0: minus an animation number (value * 16).
+void PutMapCell(int x, int y, int value);
+// Animation number n (1 = the last record of the area), or null when the level has none such.
+BlockAnim* GetBlockAnim(int number);
+void AdvanceBlockAnims();
+void RewindBlockAnims();
+void FreeLevelMap();
