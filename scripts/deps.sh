@@ -21,7 +21,7 @@ done
 echo "deps: installing ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then
   run=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null || [ -t 0 ] && command -v sudo >/dev/null 2>&1; then
+elif command -v sudo >/dev/null 2>&1; then
   run=(sudo)
 else
   echo "deps: missing Debian packages: ${missing[*]}" >&2
@@ -34,6 +34,7 @@ if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; the
   "${run[@]}" apt-get update
   if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
     echo "deps: could not install: ${missing[*]}" >&2
+    echo "deps: install them as root: apt-get install ${missing[*]}" >&2
     exit 1
   fi
 fi
