@@ -61,6 +61,12 @@ struct LevelMap {
     uint8_t* graphics;
     int16_t* layers[MAP_LAYERS];
     Surface* blockSurfaces[MAX_BLOCK_GRAPHICS + 1];
+    // Sizes of the buffers above, kept so that every lookup stays inside them.
+    size_t animDataSize;          // bytes of animData
+    size_t graphicsSize;          // bytes of graphics
+    int32_t layerCells[MAP_LAYERS];   // cells held by each layer buffer
+    int32_t frameCount;           // entries of the frame list at the start of animData
+    int32_t animCount;            // animation records between the terminator slot and animDataEnd
 };
 
 extern LevelMap levelMap;
@@ -72,6 +78,31 @@ BlockRecord* GetMapCell(int x, int y);
 void PutMapCell(int x, int y, int value);
 // Animation number n (1 = the last record of the area), or null when the level has none such.
 BlockAnim* GetBlockAnim(int number);
+// The block a stored cell value shows (the lookup GetMapCell does after reading the cell): block
+// v / 32 for v >= 0, else the current frame's block of animation -v / 16; block 0 for a value
+// naming nothing the level has. The drawing passes use this on the cells they read themselves.
+BlockRecord* BlockForCellValue(int value);
 void AdvanceBlockAnims();
 void RewindBlockAnims();
 void FreeLevelMap();
+
+// Building a small map in memory without a file, for tests of the modules that read the map.
+// Frame lists and animations are given by block index; animation i of `anims` becomes animation
+// number i + 1. Positions count frame-list entries.
+struct AnimSpec {
+    int8_t mode;
+    uint8_t reload;
+    int8_t ticksLeft;
+    int first;     // first entry of the sequence in `frames`
+    int end;       // one past its last entry
+    int current;   // entry shown now
+};
+// Releases any map, then installs a width x height layer 0 from `cells` (stored values, row by
+// row: block index * 32, or -16 * animation number; null means all 0), a copy of `blocks`
+// (images as given; those surfaces stay the caller's, blockSurfaces stays empty), and, when
+// animCount > 0, an animation area holding `frames` (block indices) and `anims`. Header fields
+// become 32 x 32 blocks of depth 8 with graphicCount 0. 0, or -1 when the arguments do not
+// describe a consistent map (nothing is installed then). FreeLevelMap releases the copies.
+int InstallLevelMap(int width, int height, const int16_t* cells, const BlockRecord* blocks,
+                    int blockCount, const int* frames = nullptr, int frameCount = 0,
+                    const AnimSpec* anims = nullptr, int animCount = 0);

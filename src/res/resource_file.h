@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 struct PackEntry {
     char name[28];     // NUL-terminated, compared exactly
@@ -9,8 +12,30 @@ struct PackEntry {
 };
 static_assert(sizeof(PackEntry) == 32);
 
-// With a null buffer: a new malloc'd buffer of exactly the file's length (the caller frees it).
-// With a buffer: the file is read into it when it fits in bufferSize bytes, else null.
-// The file's length goes to *length when length is not null. Null on every failure.
+// With a null buffer: a new malloc'd buffer of exactly the file's length (the caller frees it;
+// a file of length 0 gives a valid empty allocation). With a buffer: the file is read into it
+// when it fits in bufferSize bytes, else null. The file's length goes to *length when length is
+// not null. Null on every failure.
+//
+// Where it looks: the loose file `name` in the working directory, else the pack "VXDATA.GWP" in
+// the working directory. Only when neither exists there is "VXDATA.GWP" looked for beside the
+// executable, then in the installed data folder (VX_DATADIR).
 uint8_t* LoadResourceFile(const char* name, uint8_t* buffer = nullptr, size_t bufferSize = 0,
                           size_t* length = nullptr);
+
+// The pack lookup on its own, on an open pack positioned anywhere (it seeks to the start); the
+// pack stays open. Same rules and results as LoadResourceFile's pack step.
+uint8_t* LoadFromPack(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize,
+                      size_t* length);
+
+// The stored files of a pack in directory order, without the terminator, each with its length.
+// 0, or -1 with *error saying in words what is wrong with the pack.
+struct PackListing {
+    std::string name;
+    int32_t offset;
+    int32_t length;
+};
+int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::string* error);
+
+// Overrides the two fallback folders (for tests); null restores the built-in one.
+void SetPackFallbackFolders(const char* besideExecutable, const char* installed);

@@ -1,0 +1,203 @@
+// Resource files: loose files before the pack, the pack's directory rules, buffers and fallbacks.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "file_writers.h"
+#include "res/resource_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One hand-written directory entry: the name's 28 bytes exactly as given, then the offset.
+void Entry(Bytes& out, const std::string& name28, int32_t offset) {
+    Bytes name(28, 0);
+    std::memcpy(name.data(), name28.data(), std::min<size_t>(28, name28.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    PutLE32(out, uint32_t(offset));
+}
+
+Bytes Header(const char* magic = "GWPF") {
+    Bytes out(magic, magic + 4);
+    out.resize(32, 0xAA);   // reserved bytes are not read
+    return out;
+}
+
+// Two stored files "A.BIN" (3 bytes) and "B.BIN" (2 bytes), then a zero-length "E.BIN".
+Bytes ThreeFilePack() {
+    Bytes p = Header();
+    int32_t data = 32 + 32 * 4;
+    Entry(p, "A.BIN", data);
+    Entry(p, "B.BIN", data + 3);
+    Entry(p, "E.BIN", data + 5);
+    Entry(p, "END", data + 5);
+    for (uint8_t b : {1, 2, 3, 4, 5}) p.push_back(b);
+    return p;
+}
+
+class ResourceFile : public ::testing::Test {
+protected:
+    fs::path root, work;
+    fs::path oldCwd;
+    void SetUp() override {
+        oldCwd = fs::current_path();
+        char tmpl[] = "/tmp/vx_res_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        work = root / "work";
+        fs::create_directories(work);
+        fs::create_directories(root / "exe");
+        fs::create_directories(root / "share");
+        fs::current_path(work);
+        SetPackFallbackFolders((root / "exe").c_str(), (root / "share").c_str());
+    }
+    void TearDown() override {
+        SetPackFallbackFolders(nullptr, nullptr);
+        fs::current_path(oldCwd);
+        fs::remove_all(root);
+    }
+    void Write(const fs::path& path, const Bytes& bytes) { ASSERT_TRUE(WriteWholeFile(path.string(), bytes)); }
+    // Loads `name` and returns its bytes, or "null" when the load failed.
+    std::string Load(const char* name) {
+        size_t length = 12345;
+        uint8_t* p = LoadResourceFile(name, nullptr, 0, &length);
+        if (!p) return "null";
+        std::string s(reinterpret_cast<char*>(p), length);
+        std::free(p);
+        return s;
+    }
+};
+
+TEST_F(ResourceFile, ReadsStoredFilesByDirectoryOrder) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));
+    EXPECT_EQ(Load("B.BIN"), std::string("\4\5"));   // the last stored file before "END"
+    EXPECT_EQ(Load("a.bin"), "null");                 // names are compared case-sensitively
+    EXPECT_EQ(Load("A.BI"), "null");
+    EXPECT_EQ(Load("MISSING"), "null");
+    EXPECT_EQ(Load("END"), "null");                   // matches the terminator, which has no successor
+}
+
+TEST_F(ResourceFile, ZeroLengthStoredFileIsAnEmptyAllocation) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    size_t length = 99;
+    uint8_t* p = LoadResourceFile("E.BIN", nullptr, 0, &length);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(length, 0u);
+    std::free(p);
+    uint8_t buffer[1] = {7};
+    EXPECT_EQ(LoadResourceFile("E.BIN", buffer, 0), buffer);
+    EXPECT_EQ(buffer[0], 7);
+}
+
+TEST_F(ResourceFile, LooseFileWinsOverThePack) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    Write("A.BIN", {9, 9});
+    EXPECT_EQ(Load("A.BIN"), std::string("\x09\x09"));
+    EXPECT_EQ(Load("B.BIN"), std::string("\4\5"));
+}
+
+TEST_F(ResourceFile, CallersBufferIsFilledOnlyWhenTheFileFits) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    Write("LOOSE", {1, 2, 3, 4});
+    uint8_t buffer[8];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(LoadResourceFile("A.BIN", buffer + 2, 3), buffer + 2);
+    EXPECT_EQ(buffer[1], 0xEE);
+    EXPECT_EQ(buffer[2], 1);
+    EXPECT_EQ(buffer[4], 3);
+    EXPECT_EQ(buffer[5], 0xEE);
+    std::memset(buffer, 0xEE, sizeof buffer);
+    EXPECT_EQ(LoadResourceFile("A.BIN", buffer, 2), nullptr);   // does not fit: refused, untouched
+    EXPECT_EQ(LoadResourceFile("LOOSE", buffer, 3), nullptr);
+    for (uint8_t b : buffer) EXPECT_EQ(b, 0xEE);
+    EXPECT_EQ(LoadResourceFile("LOOSE", buffer, 4), buffer);
+    EXPECT_EQ(buffer[3], 4);
+}
+
+TEST_F(ResourceFile, MalformedPacksFail) {
+    struct Case { const char* what; Bytes pack; const char* name; } cases[] = {
+        {"short header", Bytes{'G', 'W', 'P', 'F', 0, 0}, "A"},
+        {"wrong magic", [] { Bytes p = Header("GWPX"); Entry(p, "A", 96); Entry(p, "END", 97); p.push_back(1); return p; }(), "A"},
+        {"directory ends without END", [] { Bytes p = Header(); Entry(p, "X", 96); return p; }(), "A"},
+        {"found entry is the last record", [] { Bytes p = Header(); Entry(p, "A", 64); return p; }(), "A"},
+        {"offsets decrease", [] { Bytes p = Header(); Entry(p, "A", 97); Entry(p, "END", 96); p.push_back(1); p.push_back(2); return p; }(), "A"},
+        {"data short", [] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 200); p.push_back(1); return p; }(), "A"},
+        {"negative offset", [] { Bytes p = Header(); Entry(p, "A", -4); Entry(p, "END", 2); return p; }(), "A"},
+        {"name without NUL never matches", [] { Bytes p = Header(); Entry(p, std::string(28, 'N'), 96); Entry(p, "END", 97); p.push_back(1); return p; }(), "NNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+    };
+    for (const Case& c : cases) {
+        Write("VXDATA.GWP", c.pack);
+        EXPECT_EQ(Load(c.name), "null") << c.what;
+    }
+}
+
+TEST_F(ResourceFile, NoLooseFileAndNoPackFails) {
+    EXPECT_EQ(Load("A.BIN"), "null");
+}
+
+TEST_F(ResourceFile, ShortLooseReadIsNotRescuedByThePack) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    fs::create_directories("A.BIN");   // opens, but gives no bytes
+    EXPECT_EQ(Load("A.BIN"), "null");
+}
+
+TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
+    Bytes beside = Header(), installed = Header();
+    Entry(beside, "A.BIN", 96);
+    Entry(beside, "END", 97);
+    beside.push_back('x');
+    Entry(installed, "A.BIN", 96);
+    Entry(installed, "END", 97);
+    installed.push_back('s');
+    Write(root / "share" / "VXDATA.GWP", installed);
+    EXPECT_EQ(Load("A.BIN"), "s");
+    Write(root / "exe" / "VXDATA.GWP", beside);
+    EXPECT_EQ(Load("A.BIN"), "x");   // beside the executable comes first
+    Write("VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));
+    Bytes other = Header();
+    Entry(other, "END", 64);
+    Write("VXDATA.GWP", other);
+    EXPECT_EQ(Load("A.BIN"), "null");   // a pack in the working directory is final
+    fs::remove("VXDATA.GWP");
+    Write("A.BIN", {'l'});
+    EXPECT_EQ(Load("A.BIN"), "l");
+}
+
+TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
+    Bytes good = ThreeFilePack();
+    std::FILE* f = fmemopen(good.data(), good.size(), "rb");
+    std::vector<PackListing> files;
+    std::string error;
+    ASSERT_EQ(ReadPackDirectory(f, &files, &error), 0) << error;
+    std::fclose(f);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].name, "A.BIN");
+    EXPECT_EQ(files[0].offset, 160);
+    EXPECT_EQ(files[0].length, 3);
+    EXPECT_EQ(files[2].length, 0);
+
+    struct Case { Bytes pack; const char* message; } cases[] = {
+        {Bytes{'G', 'W'}, "header shorter than 32 bytes"},
+        {Header("RIFF"), "magic is not \"GWPF\""},
+        {[] { Bytes p = Header(); Entry(p, "A", 64); return p; }(), "directory ends after 1 entries without \"END\""},
+        {[] { Bytes p = Header(); Entry(p, std::string(28, 'Q'), 64); return p; }(), "entry 0 has no NUL in its 28-byte name"},
+        {[] { Bytes p = Header(); Entry(p, "A", 90); Entry(p, "END", 80); return p; }(), "entry \"A\" has an offset past the next entry's"},
+        {[] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 100); return p; }(), "entry \"A\" runs past the end of the pack"},
+    };
+    for (Case& c : cases) {
+        std::FILE* m = fmemopen(c.pack.data(), c.pack.size(), "rb");
+        EXPECT_EQ(ReadPackDirectory(m, nullptr, &error), -1) << c.message;
+        EXPECT_EQ(error, c.message);
+        std::fclose(m);
+    }
+}
+
+}  // namespace
