@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "res/resource_file.h"
 
@@ -31,28 +32,24 @@ const char* WarpErrorText() { return warpError; }
 // saturating once they pass 2^31.
 static uint32_t PhaseBits(double phase) { return uint32_t(uint64_t(int64_t(phase))); }
 
-// One read of the source into `at`; the file must be exactly one 256 x 256 sheet.
-static bool ReadWarpSource(uint8_t* at) {
+// The source file, which must be exactly one 256 x 256 sheet; null (and the reason) otherwise.
+static uint8_t* ReadWarpSource() {
     size_t length = 0;
-    uint8_t* got = LoadResourceFile("PARALAYR.GFX", at, SOURCE_FILE_BYTES, &length);
-    if (!got) {
-        if (length > SOURCE_FILE_BYTES)
-            std::snprintf(warpError, sizeof warpError,
-                          "PARALAYR.GFX is %zu bytes long; the warp source must be exactly %zu bytes "
-                          "(one 256 x 256 sheet)", length, SOURCE_FILE_BYTES);
-        else
-            std::snprintf(warpError, sizeof warpError,
-                          "PARALAYR.GFX, the warp source, was found neither loose nor in VXDATA.GWP, "
-                          "or could not be read");
-        return false;
+    uint8_t* file = LoadResourceFile("PARALAYR.GFX", nullptr, 0, &length);
+    if (!file) {
+        std::snprintf(warpError, sizeof warpError,
+                      "PARALAYR.GFX, the warp source, was found neither loose nor in VXDATA.GWP, "
+                      "or could not be read");
+        return nullptr;
     }
     if (length != SOURCE_FILE_BYTES) {
         std::snprintf(warpError, sizeof warpError,
                       "PARALAYR.GFX is %zu bytes long; the warp source must be exactly %zu bytes "
-                      "(one 256 x 256 sheet)", length, SOURCE_FILE_BYTES);
-        return false;
+                      "(a 16-byte header and one 256 x 256 picture)", length, SOURCE_FILE_BYTES);
+        std::free(file);
+        return nullptr;
     }
-    return true;
+    return file;
 }
 
 int CreateWarpTexture() {
@@ -63,12 +60,17 @@ int CreateWarpTexture() {
         std::snprintf(warpError, sizeof warpError, "out of memory for the warp source");
         return -1;
     }
-    // The second read lands at byte 0, so its last 16 pixels cover the first copy's header and the
-    // picture appears twice, one copy below the other, from byte 16 on.
-    if (!ReadWarpSource(source + 65536) || !ReadWarpSource(source)) {
+    uint8_t* file = ReadWarpSource();
+    if (!file) {
         std::free(source);
         return -1;
     }
+    // The file goes in at byte 65,536 and again at byte 0, so the second copy's last 16 pixels
+    // cover the first copy's header and the picture appears twice, one copy below the other,
+    // from byte 16 on.
+    std::memcpy(source + 65536, file, SOURCE_FILE_BYTES);
+    std::memcpy(source, file, SOURCE_FILE_BYTES);
+    std::free(file);
     warpSource = source + 16;
 
     uint8_t* texture = static_cast<uint8_t*>(std::calloc(TEXTURE_BUFFER_BYTES, 1));
