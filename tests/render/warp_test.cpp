@@ -113,9 +113,9 @@ TEST(Warp, PhasesWrapThroughTheLow32BitsPastTwoToThe31And32) {
     std::vector<uint8_t> byColumn = Doubled([](int, int c) { return c; });
     std::vector<uint8_t> byRow = Doubled([](int r, int) { return r; });
     struct Case { double phase; int cell; } cases[] = {
-        {2147483648.0 + 3 * 65536 + 100, 3},            // 0x8003xxxx: bits 16-23 give 3
+        {2147483648.0 + 3 * 65536 + 100, 3},            // 0x8003.... : bits 16-23 give 3
         {2147483648.0 - 65536 + 10, 255},               // just below 2^31
-        {4294967296.0 + 7 * 65536 + 0.5, 7},            // past 2^32: wraps to 0x0007xxxx
+        {4294967296.0 + 7 * 65536 + 0.5, 7},            // past 2^32: wraps to 0x0007....
         {3 * 4294967296.0 + 200 * 65536 + 65535.9, 200},
     };
     std::vector<uint8_t> tex(4096);
@@ -153,9 +153,8 @@ protected:
     fs::path dir, oldCwd;
     void SetUp() override {
         oldCwd = fs::current_path();
-        char tmpl[] = "/tmp/vx_warp_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = fs::temp_directory_path() / ("vx_warp_" + std::to_string(getpid()));
+        fs::create_directories(dir);
         fs::current_path(dir);
         SetPackFallbackFolders(dir.c_str(), dir.c_str());
     }
