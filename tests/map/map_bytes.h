@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_writers.h"
+#include "map/level_map.h"
 
 namespace mapbytes {
 
@@ -95,5 +96,46 @@ inline Bytes Andt(const std::vector<int>& frames, const std::vector<AnimRecord>&
     }
     return Chunk("ANDT", d);
 }
+
+// A small valid map, piece by piece, so that a test can break one piece: 50 x 50 cells, four
+// block records over three 8-bit graphics, one animation over blocks 1 and 2.
+inline constexpr int G = 32 * 32;
+
+struct MapParts {
+    Header h;
+    Bytes cmap, bkdt, andt, bgfx;
+    std::vector<int16_t> body = std::vector<int16_t>(50 * 50, 0);
+    std::vector<Bytes> before, after;   // extra chunks around the usual ones
+    bool noHeader = false, noBlocks = false, noGraphics = false, noBody = false;
+
+    MapParts() {
+        for (int i = 0; i < 256; ++i) {
+            cmap.push_back(uint8_t(i));
+            cmap.push_back(uint8_t(255 - i));
+            cmap.push_back(uint8_t(i / 2));
+        }
+        Record(bkdt, 0, 0, 0, 0, 0, 0);
+        Record(bkdt, G, 2 * G, 0, 0, 0, 0x01);
+        Record(bkdt, 2 * G, 0, 0, 0, 0, 0x10);
+        Record(bkdt, G, 0, G + 5, 0, 0, 0);   // an offset inside graphic 1 names graphic 1
+        andt = Andt({1, 2}, {{BANIM_LOOP, 0, 0, 0, 0, 2}});
+        for (int k = 0; k < 3; ++k)
+            for (int p = 0; p < G; ++p) bgfx.push_back(uint8_t((k * 50 + p % 32 + p / 32) % 256));
+        body[1] = 32;
+        body[2] = -16;
+        body[3] = 64;
+    }
+    Bytes Build() const {
+        std::vector<Bytes> chunks = before;
+        if (!noHeader) chunks.push_back(Mphd(h));
+        chunks.push_back(Chunk("CMAP", cmap));
+        if (!noBlocks) chunks.push_back(Chunk("BKDT", bkdt));
+        if (!andt.empty()) chunks.push_back(andt);
+        if (!noGraphics) chunks.push_back(Chunk("BGFX", bgfx));
+        if (!noBody) chunks.push_back(Chunk("BODY", Cells(body)));
+        chunks.insert(chunks.end(), after.begin(), after.end());
+        return Form(chunks);
+    }
+};
 
 }  // namespace mapbytes

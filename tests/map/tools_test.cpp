@@ -1,0 +1,137 @@
+// The vxpack and vxmap command-line tools, run as a person runs them, on hand-built files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "map_bytes.h"
+#include "png_io.h"
+
+using namespace mapbytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+class Tools : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/vx_tools_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const char* name) { return (dir / name).string(); }
+    ToolRun Tool(const std::string& args) {
+        std::string cmd = "cd '" + dir.string() + "' && " VX_BINARY_DIR "/" + args + " >out.txt 2>err.txt";
+        int status = std::system(cmd.c_str());
+        ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+        Bytes b;
+        if (ReadWholeFile(P("out.txt"), &b)) r.out.assign(b.begin(), b.end());
+        if (ReadWholeFile(P("err.txt"), &b)) r.err.assign(b.begin(), b.end());
+        return r;
+    }
+};
+
+TEST_F(Tools, VxpackCreatesListsAndExtracts) {
+    WriteWholeFile(P("ROBOT.GFX"), Bytes{1, 2, 3});
+    WriteWholeFile(P("EMPTY"), Bytes{});
+    fs::create_directories(dir / "sub");
+    WriteWholeFile(P("sub/LEVEL01.FMP"), Bytes{9, 8});
+    ToolRun r = Tool("vxpack create OUT.GWP ROBOT.GFX EMPTY sub/LEVEL01.FMP");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool("vxpack list OUT.GWP");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ROBOT.GFX 160 3\nEMPTY 163 0\nLEVEL01.FMP 163 2\n");
+    r = Tool("vxpack extract OUT.GWP LEVEL01.FMP -o got.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes got;
+    ASSERT_TRUE(ReadWholeFile(P("got.bin"), &got));
+    EXPECT_EQ(got, (Bytes{9, 8}));
+    r = Tool("vxpack extract OUT.GWP ROBOT.GFX");
+    EXPECT_EQ(r.out, std::string("\1\2\3"));
+    r = Tool("vxpack extract OUT.GWP robot.gfx");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not found"), std::string::npos);
+
+    EXPECT_EQ(Tool("vxpack create BAD.GWP ROBOT.GFX ROBOT.GFX").status, 1);
+    WriteWholeFile(P("A_NAME_OF_TWENTY_EIGHT_BYTES"), Bytes{1});
+    r = Tool("vxpack create BAD.GWP A_NAME_OF_TWENTY_EIGHT_BYTES");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("1 to 27 bytes"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "BAD.GWP"));
+
+    Bytes broken = {'G', 'W', 'P', 'F'};
+    broken.resize(40, 0);
+    WriteWholeFile(P("BROKEN.GWP"), broken);
+    r = Tool("vxpack list BROKEN.GWP");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("malformed pack: directory ends"), std::string::npos) << r.err;
+}
+
+TEST_F(Tools, VxmapInfoCellsAndRefusals) {
+    MapParts m;
+    m.bkdt[32 * 1 + 28] = 14;   // a trigger code on block 1
+    m.bkdt[32 * 3 + 28] = 5;    // block 3 is not shown anywhere
+    m.body[4] = 2 * 32;         // see-through block 2
+    m.after.push_back(Chunk("LYR5", Cells(std::vector<int16_t>(2500, 0))));
+    WriteWholeFile(P("LEVEL01.FMP"), m.Build());
+    ToolRun r = Tool("vxmap info LEVEL01.FMP");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "mapWidth 50\nmapHeight 50\nblockWidth 32\nblockHeight 32\nblockDepth 8\nblockCount 4\n"
+              "graphicCount 3\nanimations 1\nlayers 0 5\nseeThroughCells 2\ntriggers 14\n");
+    r = Tool("vxmap cells LEVEL01.FMP --ticks 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, 12), "0 1 2 2 2 0 ");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 50);
+    r = Tool("vxmap cells LEVEL01.FMP");
+    EXPECT_EQ(r.out.substr(0, 12), "0 1 1 2 2 0 ");
+
+    m.h.mapHeight = 40;
+    WriteWholeFile(P("SMALL.FMP"), m.Build());
+    r = Tool("vxmap info SMALL.FMP");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: MAPERR_BADFORMAT: map of 50 x 40 blocks is smaller than 50 x 50\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Tools, VxmapRendersViewsAndTheWholeMap) {
+    MapParts m;
+    for (int i = 0; i < 2500; ++i) m.body[i] = int16_t(32 * ((i % 7) % 4));
+    WriteWholeFile(P("LEVEL01.FMP"), m.Build());
+    ToolRun r = Tool("vxmap render LEVEL01.FMP view.png --camera 10,20");
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbaImage view;
+    ASSERT_TRUE(ReadPng(P("view.png"), &view));
+    EXPECT_EQ(view.width, 640);
+    EXPECT_EQ(view.height, 480);
+    // World pixel (10 + 100, 20 + 100) lies in cell (3, 3), block ((3 + 150) % 7) % 4 = 6 % 4 = 2,
+    // graphic 2 at (14, 24): index 100 + 38 = 138; palette entry 138 is (138, 117, 69).
+    const uint8_t* p = &view.rgba[(100 * 640 + 100) * 4];
+    EXPECT_EQ(p[0], 138);
+    EXPECT_EQ(p[1], 117);
+    EXPECT_EQ(p[2], 69);
+    r = Tool("vxmap render LEVEL01.FMP whole.png --whole --ticks 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbaImage whole;
+    ASSERT_TRUE(ReadPng(P("whole.png"), &whole));
+    EXPECT_EQ(whole.width, 1600);
+    EXPECT_EQ(whole.height, 1600);
+    // The view at 10,20 is the same pixels as that part of the whole map.
+    EXPECT_TRUE(std::equal(p, p + 4, &whole.rgba[((120) * 1600 + 110) * 4]));
+    EXPECT_EQ(Tool("vxmap render LEVEL01.FMP v.png --camera 961,0").status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// vxmap: looks inside a map file through the game's own loader: header, cells, rendered views.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "file_writers.h"
+#include "map/layer_draw.h"
+#include "map/level_loader.h"
+#include "map/level_map.h"
+#include "platform/video.h"
+#include "png_io.h"
+#include "render/parallax.h"
+#include "render/warp.h"
+
+static int Usage() {
+    std::fprintf(stderr,
+                 "usage: vxmap info LEVEL.FMP\n"
+                 "       vxmap cells LEVEL.FMP [--ticks N]\n"
+                 "       vxmap render LEVEL.FMP OUT.png [--camera X,Y | --whole] [--ticks N]\n");
+    return 2;
+}
+
+static const char* ErrorName(int error) {
+    switch (error) {
+    case MAPERR_NOMEMORY: return "MAPERR_NOMEMORY";
+    case MAPERR_BADFORMAT: return "MAPERR_BADFORMAT";
+    default: return "MAPERR_NONE";
+    }
+}
+
+// Loads the map headlessly; false (with the reason on stderr) when the loader refuses it.
+static bool Load(const char* path, VideoDevice** device) {
+    Bytes image;
+    if (!ReadWholeFile(path, &image)) {
+        std::fprintf(stderr, "error: cannot read %s\n", path);
+        return false;
+    }
+    if (DirectDrawCreate(device) != DD_OK) {
+        std::fprintf(stderr, "error: no video device\n");
+        return false;
+    }
+    if (LoadLevelMap(image.data(), image.size(), *device) != 0) {
+        std::fprintf(stderr, "error: %s: %s\n", ErrorName(levelMap.loadError), LevelMapErrorText());
+        return false;
+    }
+    return true;
+}
+
+static bool ParseInt(const char* text, int* out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < 0 || v > 100000000) return false;
+    *out = int(v);
+    return true;
+}
+
+static int BlockIndex(int x, int y) { return int(GetMapCell(x, y) - levelMap.blocks); }
+
+static void Step(int ticks) {
+    RewindBlockAnims();
+    for (int i = 0; i < ticks; ++i) AdvanceBlockAnims();
+}
+
+static int Info(const char* path) {
+    VideoDevice* device = nullptr;
+    if (!Load(path, &device)) return 1;
+    RewindBlockAnims();
+    const LevelMap& m = levelMap;
+    std::printf("mapWidth %d\nmapHeight %d\nblockWidth %d\nblockHeight %d\nblockDepth %d\n", m.mapWidth,
+                m.mapHeight, m.blockWidth, m.blockHeight, m.blockDepth);
+    std::printf("blockCount %d\ngraphicCount %d\nanimations %d\nlayers", m.blockCount, m.graphicCount, m.animCount);
+    for (int i = 0; i < MAP_LAYERS; ++i)
+        if (m.layers[i]) std::printf(" %d", i);
+    int seeThrough = 0;
+    std::set<int> triggers;
+    for (int y = 0; y < m.mapHeight; ++y)
+        for (int x = 0; x < m.mapWidth; ++x) {
+            const BlockRecord* b = GetMapCell(x, y);
+            if (b->flags & BLKF_SEETHROUGH) ++seeThrough;
+            if (b->trigger) triggers.insert(b->trigger);
+        }
+    std::printf("\nseeThroughCells %d\ntriggers", seeThrough);
+    for (int t : triggers) std::printf(" %d", t);
+    std::printf("\n");
+    FreeLevelMap();
+    Release(device);
+    return 0;
+}
+
+static int Cells(const char* path, int ticks) {
+    VideoDevice* device = nullptr;
+    if (!Load(path, &device)) return 1;
+    Step(ticks);
+    for (int y = 0; y < levelMap.mapHeight; ++y) {
+        std::string line;
+        for (int x = 0; x < levelMap.mapWidth; ++x) {
+            if (x) line += ' ';
+            line += std::to_string(BlockIndex(x, y));
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    FreeLevelMap();
+    Release(device);
+    return 0;
+}
+
+// One 640 x 480 view in the frame's order of the map's passes: parallax, background, foreground.
+static bool DrawView(Surface* view, int cameraX, int cameraY) {
+    SurfaceDesc d{};
+    if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) return false;
+    for (uint32_t y = 0; y < d.dwHeight; ++y) std::memset(d.lpSurface + y * d.lPitch, 0, d.dwWidth);
+    Unlock(view);
+    DrawParallax(view, cameraX, cameraY);
+    return DrawBackgroundBlocks(view, cameraX, cameraY) == 0 && DrawForegroundBlocks(view, cameraX, cameraY, 0) == 0;
+}
+
+static int Render(const char* path, const char* out, bool whole, int cameraX, int cameraY, int ticks) {
+    VideoDevice* device = nullptr;
+    if (!Load(path, &device)) return 1;
+    Step(ticks);
+    const int worldW = levelMap.mapWidth * 32, worldH = levelMap.mapHeight * 32;
+    if (!whole && (cameraX > worldW - 640 || cameraY > worldH - 480)) {
+        std::fprintf(stderr, "error: camera %d,%d puts the view outside the %d x %d map\n", cameraX, cameraY, worldW, worldH);
+        return 1;
+    }
+    // Warp texture and parallax surface are optional here: without the warp source the pass has
+    // nothing to show.
+    bool warp = CreateWarpTexture() == 0;
+    CreateParallaxSurface(device);
+    SurfaceDesc desc{};
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = 640;
+    desc.dwHeight = 480;
+    desc.ddsCaps = DDSCAPS_OFFSCREENPLAIN;
+    Surface* view = nullptr;
+    if (CreateSurface(device, &desc, &view) != DD_OK) {
+        std::fprintf(stderr, "error: no surface for the view\n");
+        return 1;
+    }
+    int outW = whole ? worldW : 640, outH = whole ? worldH : 480;
+    std::vector<uint8_t> picture(size_t(outW) * outH);
+    bool ok = true;
+    std::vector<int> xs, ys;
+    for (int x = 0; whole && x < worldW; x += 640) xs.push_back(std::min(x, worldW - 640));
+    for (int y = 0; whole && y < worldH; y += 480) ys.push_back(std::min(y, worldH - 480));
+    if (!whole) {
+        xs = {cameraX};
+        ys = {cameraY};
+    }
+    for (int cy : ys)
+        for (int cx : xs) {
+            ok = DrawView(view, cx, cy) && ok;
+            SurfaceDesc d{};
+            if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) {
+                ok = false;
+                continue;
+            }
+            int ox = whole ? cx : 0, oy = whole ? cy : 0;
+            for (int y = 0; y < 480; ++y) std::memcpy(&picture[size_t(oy + y) * outW + ox], d.lpSurface + y * d.lPitch, 640);
+            Unlock(view);
+        }
+    Release(view);
+    ReleaseParallaxSurface();
+    if (warp) FreeWarpTexture();
+    if (!ok) {
+        std::fprintf(stderr, "error: a drawing pass failed\n");
+        return 1;
+    }
+    bool written = WriteIndexedPng(out, picture.data(), outW, outH, outW, levelMap.palette);
+    FreeLevelMap();
+    Release(device);
+    return written ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    std::string command = argv[1];
+    const char* path = argv[2];
+    int ticks = 0, cameraX = 0, cameraY = 0;
+    bool whole = false;
+    const char* out = nullptr;
+    int i = 3;
+    if (command == "render") {
+        if (argc < 4) return Usage();
+        out = argv[3];
+        i = 4;
+    }
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--ticks" && i + 1 < argc) {
+            if (!ParseInt(argv[++i], &ticks)) return Usage();
+        } else if (command == "render" && a == "--whole") {
+            whole = true;
+        } else if (command == "render" && a == "--camera" && i + 1 < argc) {
+            std::string v = argv[++i];
+            size_t comma = v.find(',');
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma).c_str(), &cameraX) ||
+                !ParseInt(v.substr(comma + 1).c_str(), &cameraY))
+                return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    if (command == "info" && argc == 3) return Info(path);
+    if (command == "cells") return Cells(path, ticks);
+    if (command == "render") return Render(path, out, whole, cameraX, cameraY, ticks);
+    return Usage();
+}

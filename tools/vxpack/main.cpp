@@ -1,0 +1,109 @@
+// vxpack: builds, lists and unpacks "VXDATA.GWP" resource packs with the game's own reader.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file_writers.h"
+#include "res/resource_file.h"
+
+static int Usage() {
+    std::fprintf(stderr,
+                 "usage: vxpack create OUT.GWP FILE...   store each file under its base name\n"
+                 "       vxpack list PACK                 NAME OFFSET LENGTH per stored file\n"
+                 "       vxpack extract PACK NAME [-o OUT] the stored bytes (to stdout without -o)\n");
+    return 2;
+}
+
+static std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+static int Create(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    std::vector<PackFile> files;
+    for (int i = 3; i < argc; ++i) {
+        PackFile f;
+        f.name = BaseName(argv[i]);
+        if (!ReadWholeFile(argv[i], &f.data)) {
+            std::fprintf(stderr, "vxpack: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        files.push_back(std::move(f));
+    }
+    uint64_t total = 64 + 32ull * files.size();
+    for (const PackFile& f : files) total += f.data.size();
+    if (total > 0x7FFFFFFFull) {
+        std::fprintf(stderr, "vxpack: %llu bytes do not fit the pack's 32-bit offsets\n",
+                     static_cast<unsigned long long>(total));
+        return 1;
+    }
+    std::string error;
+    Bytes pack = BuildPack(files, &error);
+    if (pack.empty()) {
+        std::fprintf(stderr, "vxpack: %s\n", error.c_str());
+        return 1;
+    }
+    if (!WriteWholeFile(argv[2], pack)) {
+        std::fprintf(stderr, "vxpack: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
+
+static std::FILE* OpenPack(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) std::fprintf(stderr, "vxpack: cannot open %s\n", path);
+    return f;
+}
+
+static int List(int argc, char** argv) {
+    if (argc != 3) return Usage();
+    std::FILE* pack = OpenPack(argv[2]);
+    if (!pack) return 1;
+    std::vector<PackListing> files;
+    std::string error;
+    int result = ReadPackDirectory(pack, &files, &error);
+    std::fclose(pack);
+    if (result != 0) {
+        std::fprintf(stderr, "vxpack: %s: malformed pack: %s\n", argv[2], error.c_str());
+        return 1;
+    }
+    for (const PackListing& f : files) std::printf("%s %d %d\n", f.name.c_str(), f.offset, f.length);
+    return 0;
+}
+
+static int Extract(int argc, char** argv) {
+    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "-o") == 0)) return Usage();
+    std::FILE* pack = OpenPack(argv[2]);
+    if (!pack) return 1;
+    size_t length = 0;
+    uint8_t* data = LoadFromPack(pack, argv[3], nullptr, 0, &length);
+    std::fclose(pack);
+    if (!data) {
+        std::fprintf(stderr, "vxpack: %s: \"%s\" not found (or the pack is malformed)\n", argv[2], argv[3]);
+        return 1;
+    }
+    Bytes bytes(data, data + length);
+    std::free(data);
+    if (argc == 6) {
+        if (!WriteWholeFile(argv[5], bytes)) {
+            std::fprintf(stderr, "vxpack: cannot write %s\n", argv[5]);
+            return 1;
+        }
+        return 0;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) return 1;
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1];
+    if (command == "create") return Create(argc, argv);
+    if (command == "list") return List(argc, argv);
+    if (command == "extract") return Extract(argc, argv);
+    return Usage();
+}
