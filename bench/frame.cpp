@@ -1,0 +1,346 @@
+// Benchmark of one busy frame: the five drawing passes and the HUD, and the present step's palette
+// conversion, each next to the memory copies and SDL blit that bound it.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "file_writers.h"
+#include "game/depth_list.h"
+#include "game/game_state.h"
+#include "game/objects.h"
+#include "map/layer_draw.h"
+#include "map/level_loader.h"
+#include "map/level_map.h"
+#include "platform/palette_convert.h"
+#include "platform/surface.h"
+#include "platform/video.h"
+#include "render/font.h"
+#include "render/hud.h"
+#include "render/light.h"
+#include "render/parallax.h"
+#include "render/sprites.h"
+#include "render/warp.h"
+#include "res/resource_file.h"
+#include "res/sprite_images.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+struct Scene {
+    bool ready = false;
+    std::string what;
+    VideoDevice* device = nullptr;
+    Surface* back = nullptr;
+    std::vector<uint32_t> argb = std::vector<uint32_t>(W * H);
+    std::vector<uint8_t> frame8 = std::vector<uint8_t>(W * H);
+    std::vector<uint32_t> copy32 = std::vector<uint32_t>(W * H);
+    PaletteEntry palette[256];
+    GameObject ownObjects[MAX_OBJECTS];
+};
+Scene scene;
+
+// Object placement of a busy moment: the robot, blobs around it, shots of every weapon in flight,
+// enemy shots and an explosion.
+struct Placement { int kind, dx, dy; };
+std::vector<Placement> BusyPlacements() {
+    std::vector<Placement> p = {{OBJ_ROBOT, 0, 0}};
+    for (int i = 0; i < 10; ++i) p.push_back({i % 2 ? OBJ_REDBLOB : OBJ_BLUEBLOB, -280 + 60 * i, -150 + (i * 73) % 300});
+    for (int i = 0; i < 3; ++i) p.push_back({OBJ_FIREBLOB, 150 + 20 * i, 120 - 30 * i});
+    for (int i = 0; i < 6; ++i) {
+        p.push_back({OBJ_SHOT1, 40 + 30 * i, -10});
+        p.push_back({OBJ_SHOT2, -30, -40 - 30 * i});
+        p.push_back({OBJ_SHOT3, -60 - 35 * i, 30 + 10 * i});
+    }
+    for (int i = 0; i < 5; ++i) p.push_back({OBJ_ALIENSHOT, -200 + 80 * i, 100});
+    for (int i = 0; i < 20; ++i) p.push_back({OBJ_PARTICLE, 200 + (i % 5) * 14, -100 + (i / 5) * 14});
+    return p;
+}
+
+const SpriteImage* ImageOf(int kind) {
+    switch (kind) {
+    case OBJ_ROBOT: return &RobotImage;
+    case OBJ_BLUEBLOB: return &BlueBlobImage;
+    case OBJ_REDBLOB: return &RedBlobImage;
+    case OBJ_FIREBLOB: return &FireBlobImage;
+    case OBJ_SHOT1: return &Shot1Image;
+    case OBJ_SHOT2: return &Shot2Image;
+    case OBJ_SHOT3: return &Shot3Image;
+    case OBJ_ALIENSHOT: return &AlienShotImage;
+    default: return &ExplosionImage;
+    }
+}
+
+int32_t Header(const SpriteImage& im, int word) {
+    const uint8_t* p = im.data + 4 * word;
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// Objects straight into the pool's slots when the game's own pool is not available.
+void PlaceObjects(int centreX, int centreY) {
+    std::vector<Placement> placements = BusyPlacements();
+    bool ownPool = AllocObject(OBJ_ROBOT) == nullptr;
+    if (!ownPool) CreateObjectPool();
+    for (size_t i = 0; i < placements.size() && i < size_t(MAX_OBJECTS); ++i) {
+        const Placement& p = placements[i];
+        GameObject* o = ownPool ? &scene.ownObjects[i] : AllocObject(p.kind);
+        if (!o) break;
+        if (ownPool) {
+            const SpriteImage& im = *ImageOf(p.kind);
+            *o = GameObject{};
+            o->kind = int8_t(p.kind);
+            o->surface = im.surface;
+            o->width = Header(im, 0);
+            o->height = Header(im, 1);
+            int frames = Header(im, 2);
+            bool shot = p.kind == OBJ_SHOT1 || p.kind == OBJ_SHOT2 || p.kind == OBJ_SHOT3;
+            if (shot) {
+                o->flags = OBJF_NOSHADOW | OBJF_GLOW;
+                o->glowOffset = o->width * o->height * (frames / 2);
+            }
+            if (p.kind == OBJ_PARTICLE) o->flags = OBJF_NOSHADOW;
+            ObjectPool[i] = o;
+        }
+        o->x = centreX + p.dx;
+        o->y = centreY + p.dy;
+        o->frameY = o->height * int(i % 2);
+    }
+    if (ownPool) {
+        depthCount = 0;
+        for (int i = 0; i < MAX_OBJECTS; ++i)
+            if (ObjectPool[i] && ObjectPool[i]->kind) DepthList[depthCount++] = {ObjectPool[i]->y + ObjectPool[i]->height, i};
+        std::qsort(DepthList, size_t(depthCount), sizeof(DepthEntry), [](const void* a, const void* b) {
+            return static_cast<const DepthEntry*>(b)->bottom - static_cast<const DepthEntry*>(a)->bottom;
+        });
+    } else {
+        SortObjects();
+    }
+}
+
+bool LoadDefaultLevel() {
+    fs::path data = fs::path(VX_BINARY_DIR) / ".." / "data";
+    if (!fs::exists(data / "LEVEL01.FMP") && !fs::exists(data / "VXDATA.GWP")) return false;
+    fs::current_path(data);
+    if (CreateWarpTexture() != 0) {
+        std::fprintf(stderr, "bench: %s\n", WarpErrorText());
+        return false;
+    }
+    size_t length = 0;
+    uint8_t* level = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
+    if (!level) return false;
+    int loaded = LoadLevelMap(level, length, scene.device);
+    std::free(level);
+    if (loaded != 0) {
+        std::fprintf(stderr, "bench: %s\n", LevelMapErrorText());
+        return false;
+    }
+    if (LoadSpriteImages(scene.device) != 0) {
+        std::fprintf(stderr, "bench: %s\n", SpriteImagesErrorText());
+        return false;
+    }
+    if (CreateParallaxSurface(scene.device) != 0) return false;
+    std::memcpy(scene.palette, levelMap.palette, sizeof scene.palette);
+    BuildRemapTables(scene.palette);
+    return true;
+}
+
+// The back buffer and a palette, enough for the copies and conversions: a noisy picture until a
+// composed frame replaces it.
+bool SetUpBuffers() {
+    if (scene.back) return true;
+    if (DirectDrawCreate(&scene.device) != DD_OK) return false;
+    scene.back = CreateMemorySurface(W, H);
+    if (!scene.back) return false;
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    uint32_t seed = 12345;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) d.lpSurface[y * d.lPitch + x] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    Unlock(scene.back);
+    for (int i = 0; i < 256; ++i) scene.palette[i] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 0};
+    return true;
+}
+
+bool SetUpScene() {
+    static bool tried = false;
+    if (scene.ready || tried) return scene.ready;
+    tried = true;
+    if (!SetUpBuffers()) return false;
+    if (!LoadDefaultLevel()) {
+        std::fprintf(stderr, "bench: the default data set (build/data) with its level and sprites is needed\n");
+        return false;
+    }
+    // Look for the busiest spot: the camera on the map's centre, where the level is open floor.
+    gameState.cameraX = 800 - 320;
+    gameState.cameraY = 1520 - 240 - 200;
+    gameState.score = 123450;
+    gameState.lives = 3;
+    gameState.weapon = 2;
+    gameState.ammo[2] = 17;
+    PlaceObjects(gameState.cameraX + 320, gameState.cameraY + 240);
+    for (int i = 0; i < 500; ++i) StepWarpTexture(100.0);
+    scene.what = "default level";
+    scene.ready = true;
+    return true;
+}
+
+// The five passes and the HUD, as the frame driver runs them.
+void Compose() {
+    const int cx = gameState.cameraX, cy = gameState.cameraY;
+    DrawParallax(scene.back, cx, cy);
+    DrawBackgroundBlocks(scene.back, cx, cy);
+    DrawShadows(scene.back, cx, cy);
+    DrawSprites(scene.back, cx, cy);
+    DrawForegroundBlocks(scene.back, cx, cy, 0);
+    DrawHud(scene.back);
+}
+
+void ConvertBackBuffer() {
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    ConvertPaletteFrame(d.lpSurface, d.lPitch, W, H, scene.palette, scene.argb.data(), W * 4);
+    Unlock(scene.back);
+}
+
+#define NEED_SCENE(state)                                   \
+    if (!SetUpScene()) {                                    \
+        state.SkipWithError("no default data set");         \
+        return;                                             \
+    }
+#define NEED_BUFFERS(state)                                 \
+    if (!SetUpBuffers()) {                                  \
+        state.SkipWithError("no memory");                   \
+        return;                                             \
+    }                                                       \
+    if (SetUpScene()) Compose();
+
+void BM_Memcpy8BitFrame(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    const uint8_t* src = d.lpSurface;
+    Unlock(scene.back);
+    for (auto _ : state) {
+        std::memcpy(scene.frame8.data(), src, W * H);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Memcpy32BitFrame(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    for (auto _ : state) {
+        std::memcpy(scene.copy32.data(), scene.argb.data(), W * H * 4);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ComposeFrame(benchmark::State& state) {
+    NEED_SCENE(state);
+    for (auto _ : state) {
+        Compose();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PaletteConversion(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    for (auto _ : state) {
+        ConvertBackBuffer();
+        benchmark::ClobberMemory();
+    }
+}
+
+// What a processor without AVX-512 VBMI gets.
+void BM_PaletteConversionTablePath(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    AllowVectorPaletteConvert(false);
+    for (auto _ : state) {
+        ConvertBackBuffer();
+        benchmark::ClobberMemory();
+    }
+    AllowVectorPaletteConvert(true);
+}
+
+void BM_SdlBlit8To32(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(d.lpSurface, W, H, 8, d.lPitch, SDL_PIXELFORMAT_INDEX8);
+    Unlock(scene.back);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = {scene.palette[i].red, scene.palette[i].green, scene.palette[i].blue, 255};
+    SDL_SetPaletteColors(src->format->palette, colours, 0, 256);
+    for (auto _ : state) {
+        SDL_BlitSurface(src, nullptr, dst, nullptr);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
+// Everything the processor does for a frame: one tick's warp step, the passes, the HUD and the
+// palette conversion (the hand-over to the display excluded).
+void BM_WholeFrame(benchmark::State& state) {
+    NEED_SCENE(state);
+    for (auto _ : state) {
+        StepWarpTexture(100.0);
+        Compose();
+        ConvertBackBuffer();
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteConversionTablePath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time so that the goals can be printed as ratios after the run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> micros;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred) micros[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.micros;
+    auto has = [&](const char* n) { return t.count(n) > 0; };
+    if (has("BM_ComposeFrame") && has("BM_Memcpy8BitFrame"))
+        std::printf("compose / memcpy 8-bit frame:        %6.2f  (goal <= 8)\n", t["BM_ComposeFrame"] / t["BM_Memcpy8BitFrame"]);
+    if (has("BM_PaletteConversion") && has("BM_SdlBlit8To32"))
+        std::printf("palette conversion / SDL blit:       %6.2f  (goal < 1)\n", t["BM_PaletteConversion"] / t["BM_SdlBlit8To32"]);
+    if (has("BM_PaletteConversion") && has("BM_Memcpy32BitFrame"))
+        std::printf("palette conversion / memcpy 32-bit:  %6.2f  (goal <= 4)\n", t["BM_PaletteConversion"] / t["BM_Memcpy32BitFrame"]);
+    if (has("BM_PaletteConversionTablePath") && has("BM_SdlBlit8To32"))
+        std::printf("  table path / SDL blit:             %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_SdlBlit8To32"]);
+    if (has("BM_PaletteConversionTablePath") && has("BM_Memcpy32BitFrame"))
+        std::printf("  table path / memcpy 32-bit:        %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_Memcpy32BitFrame"]);
+    if (has("BM_WholeFrame"))
+        std::printf("whole frame:                         %6.1f us (goal < 500 us)\n", t["BM_WholeFrame"]);
+    if (!scene.what.empty()) std::printf("scene: %s, %d objects listed\n", scene.what.c_str(), int(depthCount));
+    benchmark::Shutdown();
+    return 0;
+}
