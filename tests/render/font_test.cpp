@@ -41,7 +41,7 @@ Bytes Font(const std::map<int, Bytes>& glyphs) {
 
 int Load(const Bytes& file) {
     uint8_t* copy = static_cast<uint8_t*>(std::malloc(file.size() ? file.size() : 1));
-    std::memcpy(copy, file.data(), file.size());
+    if (!file.empty()) std::memcpy(copy, file.data(), file.size());
     return LoadFontFromMemory(copy, file.size());
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -186,7 +187,11 @@ TEST_F(WarpFile, LoadsTheSourceTwiceOneCopyBelowTheOther) {
 
 TEST_F(WarpFile, RefusesAnyOtherLengthAndSaysWhy) {
     for (size_t length : {size_t(0), size_t(16), size_t(65551), size_t(65553), size_t(131088)}) {
-        ASSERT_TRUE(WriteWholeFile("PARALAYR.GFX", Bytes(length, 7)));
+        std::FILE* f = std::fopen("PARALAYR.GFX", "wb");
+        ASSERT_NE(f, nullptr);
+        Bytes bytes(length, 7);
+        if (length) ASSERT_EQ(std::fwrite(bytes.data(), 1, length, f), length);
+        std::fclose(f);
         EXPECT_EQ(CreateWarpTexture(), -1) << length;
         EXPECT_NE(std::string(WarpErrorText()).find(std::to_string(length) + " bytes"), std::string::npos)
             << WarpErrorText();
