@@ -64,6 +64,98 @@ static bool RectInside(const Rect& r, int width, int height) {
            r.left < r.right && r.top < r.bottom;
 }
 
+// Row loops of BltFast. Map blocks and most sprites are 32 pixels wide, so 32-pixel rows get
+// loops of their own: one AVX2 register per row where the processor has it, else two SSE2 ones.
+#if defined(__x86_64__) || defined(__i386__)
+#define VX_SIMD_X86 1
+#include <immintrin.h>
+#endif
+
+#if VX_SIMD_X86
+static const bool haveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+__attribute__((target("avx2"))) static void CopyRows32Avx2(uint8_t* d, int dp, const uint8_t* s, int sp, int h) {
+    for (int row = 0; row < h; ++row, s += sp, d += dp)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+}
+
+static void CopyRows32Sse2(uint8_t* d, int dp, const uint8_t* s, int sp, int h) {
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+    }
+}
+
+// Pixels whose value v has (v - lo) <= span (unsigned) are the key and keep the destination.
+__attribute__((target("avx2"))) static void KeyRows32Avx2(uint8_t* d, int dp, const uint8_t* s, int sp, int h,
+                                                          uint8_t lo, uint8_t span) {
+    const __m256i vlo = _mm256_set1_epi8(char(lo)), vspan = _mm256_set1_epi8(char(span));
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        __m256i t = _mm256_sub_epi8(src, vlo);
+        __m256i isKey = _mm256_cmpeq_epi8(_mm256_min_epu8(t, vspan), t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(src, dst, isKey));
+    }
+}
+
+static inline __m128i Key16(__m128i src, __m128i dst, __m128i vlo, __m128i vspan) {
+    __m128i t = _mm_sub_epi8(src, vlo);
+    __m128i isKey = _mm_cmpeq_epi8(_mm_min_epu8(t, vspan), t);
+    return _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src));
+}
+
+static void KeyRows32Sse2(uint8_t* d, int dp, const uint8_t* s, int sp, int h, uint8_t lo, uint8_t span) {
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        __m128i a = Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), vlo, vspan);
+        __m128i b = Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), vlo, vspan);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+    }
+}
+#endif
+
+static void CopyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h) {
+#if VX_SIMD_X86
+    if (w == 32) {
+        if (haveAvx2) CopyRows32Avx2(d, dp, s, sp, h);
+        else CopyRows32Sse2(d, dp, s, sp, h);
+        return;
+    }
+#endif
+    for (int row = 0; row < h; ++row, s += sp, d += dp) std::memcpy(d, s, size_t(w));
+}
+
+static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, uint8_t lo, uint8_t span) {
+#if VX_SIMD_X86
+    if (w == 32) {
+        if (haveAvx2) KeyRows32Avx2(d, dp, s, sp, h, lo, span);
+        else KeyRows32Sse2(d, dp, s, sp, h, lo, span);
+        return;
+    }
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
+#endif
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        int i = 0;
+#if VX_SIMD_X86
+        for (; i + 16 <= w; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), vlo, vspan));
+#endif
+        for (; i < w; ++i)
+            if (uint8_t(s[i] - lo) > span) d[i] = s[i];
+    }
+}
+
 int BltFast(Surface* dst, int x, int y, Surface* src, const Rect* rect, uint32_t flags) {
     if (!dst || !src) return DDERR_INVALIDPARAMS;
     if (dst->lost || src->lost) return DDERR_SURFACELOST;
@@ -75,16 +167,22 @@ int BltFast(Surface* dst, int x, int y, Surface* src, const Rect* rect, uint32_t
 
     const uint8_t* s = src->pixels + size_t(r.top) * src->pitch + r.left;
     uint8_t* d = dst->pixels + size_t(y) * dst->pitch + x;
-    if (!(flags & DDBLTFAST_SRCCOLORKEY) || !src->hasKey) {
-        for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) std::memmove(d, s, size_t(w));
+    const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->hasKey;
+    // A surface copied onto itself keeps the plain row-by-row loops, whose overlap behaviour
+    // callers may rely on.
+    if (src == dst) {
+        if (!keyed) {
+            for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) std::memmove(d, s, size_t(w));
+            return DD_OK;
+        }
+        const uint8_t lo = src->keyLow, span = uint8_t(src->keyHigh - src->keyLow);
+        for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch)
+            for (int i = 0; i < w; ++i)
+                if (uint8_t(s[i] - lo) > span) d[i] = s[i];
         return DD_OK;
     }
-    const uint8_t lo = src->keyLow, span = uint8_t(src->keyHigh - src->keyLow);
-    for (int row = 0; row < h; ++row, s += src->pitch, d += dst->pitch) {
-        for (int i = 0; i < w; ++i) {
-            if (uint8_t(s[i] - lo) > span) d[i] = s[i];
-        }
-    }
+    if (!keyed) CopyRows(d, dst->pitch, s, src->pitch, w, h);
+    else KeyRows(d, dst->pitch, s, src->pitch, w, h, src->keyLow, uint8_t(src->keyHigh - src->keyLow));
     return DD_OK;
 }
 
