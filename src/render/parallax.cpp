@@ -41,10 +41,16 @@ void RestoreParallaxSurface() {
     if (parallaxSurface) Restore(parallaxSurface);
 }
 
-// One surface row: the texture row, the row reversed, then the row's first 32 bytes again.
-static void WriteTileRow(uint8_t* row, const uint8_t* texel) {
+// One surface row: the texture row, the row reversed, then the row's first 32 bytes again. The
+// reversal goes eight bytes at a time through a byte swap.
+static void MakeTileRow(uint8_t* row, const uint8_t* texel) {
     std::memcpy(row, texel, TEXTURE_SIZE);
-    for (int j = 0; j < TEXTURE_SIZE; ++j) row[TEXTURE_SIZE + j] = texel[TEXTURE_SIZE - 1 - j];
+    for (int k = 0; k < TEXTURE_SIZE / 8; ++k) {
+        uint64_t eight;
+        std::memcpy(&eight, texel + TEXTURE_SIZE - 8 - 8 * k, 8);
+        eight = __builtin_bswap64(eight);
+        std::memcpy(row + TEXTURE_SIZE + 8 * k, &eight, 8);
+    }
     std::memcpy(row + TILE, texel, SURFACE_SIZE - TILE);
 }
 
@@ -54,11 +60,13 @@ static int RefreshParallaxSurface() {
     if (Lock(parallaxSurface, nullptr, &desc, DDLOCK_WAIT | DDLOCK_WRITEONLY) != DD_OK) return -1;
     static const uint8_t blank[TEXTURE_SIZE * TEXTURE_SIZE] = {};
     const uint8_t* texture = warpTexture ? warpTexture : blank;
-    for (int k = 0; k < TEXTURE_SIZE; ++k)
-        WriteTileRow(desc.lpSurface + size_t(k) * desc.lPitch, texture + k * TEXTURE_SIZE);
-    for (int k = 0; k < TEXTURE_SIZE; ++k)
-        WriteTileRow(desc.lpSurface + size_t(TEXTURE_SIZE + k) * desc.lPitch,
-                     texture + (TEXTURE_SIZE - 1 - k) * TEXTURE_SIZE);
+    // Surface rows k and 127 - k both come from texture row k.
+    for (int k = 0; k < TEXTURE_SIZE; ++k) {
+        uint8_t row[SURFACE_SIZE];
+        MakeTileRow(row, texture + k * TEXTURE_SIZE);
+        std::memcpy(desc.lpSurface + size_t(k) * desc.lPitch, row, SURFACE_SIZE);
+        std::memcpy(desc.lpSurface + size_t(TILE - 1 - k) * desc.lPitch, row, SURFACE_SIZE);
+    }
     Unlock(parallaxSurface);
     Rect top{0, 0, SURFACE_SIZE, CELL};
     BltFast(parallaxSurface, 0, TILE, parallaxSurface, &top, DDBLTFAST_WAIT);
@@ -92,21 +100,32 @@ TileSpans SpansFor(int camera, int view) {
 }
 
 struct TileContext {
-    Surface* target;
+    SurfaceDesc target;     // locked for the whole tiling
+    SurfaceDesc backdrop;   // the parallax surface, locked for reading
     int cameraX, cameraY;
     int originX, originY;
     const TileSpans* columns;
     const TileSpans* rows;
 };
 
+// An opaque copy of one backdrop rectangle into its screen cell, done in the locked memory: one
+// lock for all tiles instead of a blit call per tile. DD_OK, or DDERR_INVALIDRECT when the cell does
+// not fit the target (nothing is written then), as the blit would answer.
 int DrawTile(const TileContext& c, int column, int row) {
-    int sx = c.columns->start[column], sy = c.rows->start[row];
-    int w = c.columns->size[column], h = c.rows->size[row];
+    const int sx = c.columns->start[column], sy = c.rows->start[row];
+    const int w = c.columns->size[column], h = c.rows->size[row];
     const BlockRecord* block = GetMapCell((c.cameraX + sx) / CELL, (c.cameraY + sy) / CELL);
     if (!block || !(block->flags & BLKF_SEETHROUGH)) return DD_OK;
-    int left = (c.originX + sx) % TILE, top = (c.originY + sy) % TILE;
-    Rect rect{left, top, left + w, top + h};
-    return BltFast(c.target, sx, sy, parallaxSurface, &rect, DDBLTFAST_WAIT);
+    if (sx + w > int(c.target.dwWidth) || sy + h > int(c.target.dwHeight)) return DDERR_INVALIDRECT;
+    const int left = (c.originX + sx) % TILE, top = (c.originY + sy) % TILE;
+    const uint8_t* from = c.backdrop.lpSurface + size_t(top) * c.backdrop.lPitch + left;
+    uint8_t* to = c.target.lpSurface + size_t(sy) * c.target.lPitch + sx;
+    if (w == CELL) {
+        for (int y = 0; y < h; ++y, from += c.backdrop.lPitch, to += c.target.lPitch) std::memcpy(to, from, CELL);
+    } else {
+        for (int y = 0; y < h; ++y, from += c.backdrop.lPitch, to += c.target.lPitch) std::memcpy(to, from, size_t(w));
+    }
+    return DD_OK;
 }
 
 }  // namespace
@@ -116,9 +135,15 @@ int DrawParallax(Surface* target, int cameraX, int cameraY) {
 
     TileSpans columns = SpansFor(cameraX, VIEW_WIDTH);
     TileSpans rows = SpansFor(cameraY, VIEW_HEIGHT);
-    TileContext c{target, cameraX, cameraY, (cameraX / 2) % TILE, (cameraY / 2) % TILE, &columns, &rows};
+    TileContext c{{}, {}, cameraX, cameraY, (cameraX / 2) % TILE, (cameraY / 2) % TILE, &columns, &rows};
     if (c.originX < 0) c.originX += TILE;
     if (c.originY < 0) c.originY += TILE;
+    // A target that cannot be locked is one every tile blit would fail on.
+    if (Lock(parallaxSurface, nullptr, &c.backdrop, DDLOCK_WAIT) != DD_OK) return -1;
+    if (Lock(target, nullptr, &c.target, DDLOCK_WAIT | DDLOCK_WRITEONLY) != DD_OK) {
+        Unlock(parallaxSurface);
+        return -1;
+    }
     const int lastColumn = columns.count - 1, lastRow = rows.count - 1;
 
     // The border ring first, counter-clockwise from the top-left; its results are not looked at.
@@ -131,10 +156,16 @@ int DrawParallax(Surface* target, int cameraX, int cameraY) {
     DrawTile(c, lastColumn, 0);
     for (int col = lastColumn - 1; col >= 1; --col) DrawTile(c, col, 0);
 
-    for (int r = 1; r < lastRow; ++r) {
+    int result = 0;
+    for (int r = 1; r < lastRow && result == 0; ++r) {
         for (int col = 1; col < lastColumn; ++col) {
-            if (DrawTile(c, col, r) != DD_OK) return -1;
+            if (DrawTile(c, col, r) != DD_OK) {
+                result = -1;
+                break;
+            }
         }
     }
-    return 0;
+    Unlock(target);
+    Unlock(parallaxSurface);
+    return result;
 }

@@ -190,7 +190,9 @@ TEST_F(WarpFile, RefusesAnyOtherLengthAndSaysWhy) {
         std::FILE* f = std::fopen("PARALAYR.GFX", "wb");
         ASSERT_NE(f, nullptr);
         Bytes bytes(length, 7);
-        if (length) ASSERT_EQ(std::fwrite(bytes.data(), 1, length, f), length);
+        if (length) {
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, length, f), length);
+        }
         std::fclose(f);
         EXPECT_EQ(CreateWarpTexture(), -1) << length;
         EXPECT_NE(std::string(WarpErrorText()).find(std::to_string(length) + " bytes"), std::string::npos)
