@@ -100,32 +100,21 @@ TileSpans SpansFor(int camera, int view) {
 }
 
 struct TileContext {
-    SurfaceDesc target;     // locked for the whole tiling
-    SurfaceDesc backdrop;   // the parallax surface, locked for reading
+    Surface* target;
     int cameraX, cameraY;
     int originX, originY;
     const TileSpans* columns;
     const TileSpans* rows;
 };
 
-// An opaque copy of one backdrop rectangle into its screen cell, done in the locked memory: one
-// lock for all tiles instead of a blit call per tile. DD_OK, or DDERR_INVALIDRECT when the cell does
-// not fit the target (nothing is written then), as the blit would answer.
 int DrawTile(const TileContext& c, int column, int row) {
-    const int sx = c.columns->start[column], sy = c.rows->start[row];
-    const int w = c.columns->size[column], h = c.rows->size[row];
+    int sx = c.columns->start[column], sy = c.rows->start[row];
+    int w = c.columns->size[column], h = c.rows->size[row];
     const BlockRecord* block = GetMapCell((c.cameraX + sx) / CELL, (c.cameraY + sy) / CELL);
     if (!block || !(block->flags & BLKF_SEETHROUGH)) return DD_OK;
-    if (sx + w > int(c.target.dwWidth) || sy + h > int(c.target.dwHeight)) return DDERR_INVALIDRECT;
-    const int left = (c.originX + sx) % TILE, top = (c.originY + sy) % TILE;
-    const uint8_t* from = c.backdrop.lpSurface + size_t(top) * c.backdrop.lPitch + left;
-    uint8_t* to = c.target.lpSurface + size_t(sy) * c.target.lPitch + sx;
-    if (w == CELL) {
-        for (int y = 0; y < h; ++y, from += c.backdrop.lPitch, to += c.target.lPitch) std::memcpy(to, from, CELL);
-    } else {
-        for (int y = 0; y < h; ++y, from += c.backdrop.lPitch, to += c.target.lPitch) std::memcpy(to, from, size_t(w));
-    }
-    return DD_OK;
+    int left = (c.originX + sx) % TILE, top = (c.originY + sy) % TILE;
+    Rect rect{left, top, left + w, top + h};
+    return BltFast(c.target, sx, sy, parallaxSurface, &rect, DDBLTFAST_WAIT);
 }
 
 }  // namespace
@@ -135,15 +124,9 @@ int DrawParallax(Surface* target, int cameraX, int cameraY) {
 
     TileSpans columns = SpansFor(cameraX, VIEW_WIDTH);
     TileSpans rows = SpansFor(cameraY, VIEW_HEIGHT);
-    TileContext c{{}, {}, cameraX, cameraY, (cameraX / 2) % TILE, (cameraY / 2) % TILE, &columns, &rows};
+    TileContext c{target, cameraX, cameraY, (cameraX / 2) % TILE, (cameraY / 2) % TILE, &columns, &rows};
     if (c.originX < 0) c.originX += TILE;
     if (c.originY < 0) c.originY += TILE;
-    // A target that cannot be locked is one every tile blit would fail on.
-    if (Lock(parallaxSurface, nullptr, &c.backdrop, DDLOCK_WAIT) != DD_OK) return -1;
-    if (Lock(target, nullptr, &c.target, DDLOCK_WAIT | DDLOCK_WRITEONLY) != DD_OK) {
-        Unlock(parallaxSurface);
-        return -1;
-    }
     const int lastColumn = columns.count - 1, lastRow = rows.count - 1;
 
     // The border ring first, counter-clockwise from the top-left; its results are not looked at.
@@ -156,16 +139,10 @@ int DrawParallax(Surface* target, int cameraX, int cameraY) {
     DrawTile(c, lastColumn, 0);
     for (int col = lastColumn - 1; col >= 1; --col) DrawTile(c, col, 0);
 
-    int result = 0;
-    for (int r = 1; r < lastRow && result == 0; ++r) {
+    for (int r = 1; r < lastRow; ++r) {
         for (int col = 1; col < lastColumn; ++col) {
-            if (DrawTile(c, col, r) != DD_OK) {
-                result = -1;
-                break;
-            }
+            if (DrawTile(c, col, r) != DD_OK) return -1;
         }
     }
-    Unlock(target);
-    Unlock(parallaxSurface);
-    return result;
+    return 0;
 }
