@@ -1,6 +1,8 @@
-// Placeholder entry until the shell is built.
-#include <cstdio>
+// The game's entry: hands the resources built into the executable to the shell.
+#include "app/embedded_resources.h"
+#include "app/shell.h"
+
 int main() {
-    std::fprintf(stderr, "vexmire: the game shell is not built yet\n");
-    return 1;
+    const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
+    return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
 }

@@ -11,6 +11,8 @@ extern Surface* FrontSurface;
 extern Surface* BackSurface;
 extern Palette* gamePalette;
 
+// 0, or -1 with nothing of the device left (DisplayErrorText says which step failed).
 int SetupDisplay(Window* window);
 void ReleaseDisplay();
 void CreateGamePalette();
+const char* DisplayErrorText();

@@ -12,3 +12,33 @@ int BackendSetDisplayMode(Window* window, int width, int height);
 void BackendRestoreDisplayMode();
 // Shows an 8-bit frame through its palette and waits until it is on screen.
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]);
+
+struct Icon;
+
+// Windows. Each top-level window has a counterpart in the backend; children live only in the
+// window layer, which draws them into their parent's picture.
+int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height,
+                        uint32_t style, uint32_t exStyle);
+void BackendDestroyWindow(Window* window);
+void BackendShowWindow(Window* window, bool show);
+void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int height);
+// The window's client picture changed (0x00RRGGBB pixels, rows `width` apart).
+void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int height);
+// Turns what the window system has queued into the window layer's event calls below; with
+// `wait`, first waits for something to happen.
+void BackendPumpEvents(bool wait);
+void BackendShowCursor(bool visible);
+int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type);
+
+// What the window layer offers the backends: window-system events as they arrive.
+enum MouseEvent { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_LEAVE };
+void WindowKeyEvent(Window* window, int virtualKey, bool down);
+void WindowFocusEvent(Window* window, bool focused);
+void WindowCloseEvent(Window* window);
+void WindowExposeEvent(Window* window);
+// (x, y) in the client area of the top-level `window`; the layer finds the child under it.
+void WindowMouseEvent(Window* window, MouseEvent event, int x, int y);
+// The window that owns the display: deactivating it loses every surface.
+void SetDisplayWindow(Window* window);
+// Brings a top-level window to the front and asks for the keyboard for it.
+void BackendRaiseWindow(Window* window);

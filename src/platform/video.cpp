@@ -40,6 +40,7 @@ int SetDisplayMode(VideoDevice* device, int width, int height, int bitsPerPixel)
     device->height = height;
     device->bitsPerPixel = bitsPerPixel;
     device->modeSet = true;
+    SetDisplayWindow(device->window);
     return DD_OK;
 }
 
@@ -114,7 +115,10 @@ int Flip(Surface* front, Surface* targetOverride, uint32_t flags) {
 
 void Release(VideoDevice* device) {
     if (!device) return;
-    if (device->modeSet) BackendRestoreDisplayMode();
+    if (device->modeSet) {
+        BackendRestoreDisplayMode();
+        SetDisplayWindow(nullptr);
+    }
     delete device;
 }
 

@@ -1,6 +1,10 @@
 // Controls of the headless backend for tests, tools and benchmarks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/surface.h"
 
@@ -12,3 +16,22 @@ void SetNullCalendarTime(int64_t seconds);
 const uint8_t* NullPresentedPixels(int* width, int* height, int* pitch);
 const PaletteEntry* NullPresentedPalette();
 int NullFlipCount();
+
+struct Window;
+
+// Windows: message boxes are recorded instead of shown, and window-system events come from a
+// script: each time the message loop waits, the next scripted event runs. Waiting with nothing
+// left posts WM_QUIT with NULL_WAIT_EXHAUSTED, since no event could ever arrive.
+constexpr int NULL_WAIT_EXHAUSTED = 97;
+struct NullMessageBox {
+    Window* owner;
+    std::string text, caption;
+    uint32_t type;
+};
+void NullScriptEvent(std::function<void()> event);
+void NullClearScript();
+size_t NullScriptLeft();
+const std::vector<NullMessageBox>& NullMessageBoxes();
+void NullClearMessageBoxes();
+bool NullCursorVisible();
+int NullWindowPresentCount();

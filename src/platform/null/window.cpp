@@ -1,3 +1,47 @@
-// Placeholder until this module is built; every function does nothing and fails where it can.
+// Headless windows: no screen, a recorded cursor and message boxes, and scripted window-system events.
+#include <cstdio>
+#include <deque>
+#include <functional>
+
+#include "platform/backend.h"
+#include "platform/null/null_platform.h"
 #include "platform/window.h"
-Window* GetForegroundWindow() { return nullptr; }
+
+static std::vector<NullMessageBox> boxes;
+static std::deque<std::function<void()>> script;
+static bool cursorVisible = true;
+static int presentCount = 0;
+
+int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t) { return 0; }
+void BackendDestroyWindow(Window*) {}
+void BackendShowWindow(Window*, bool) {}
+void BackendRaiseWindow(Window*) {}
+void BackendSetWindowIcon(Window*, const uint32_t*, int, int) {}
+void BackendPresentWindow(Window*, const uint32_t*, int, int) { ++presentCount; }
+void BackendShowCursor(bool visible) { cursorVisible = visible; }
+
+int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
+    boxes.push_back(NullMessageBox{owner, text, caption, type});
+    return IDOK;
+}
+
+void BackendPumpEvents(bool wait) {
+    if (!wait) return;
+    if (script.empty()) {
+        // Nobody else can ever post here, so waiting now would never end.
+        std::fprintf(stderr, "null backend: waiting with no scripted event left\n");
+        PostQuitMessage(NULL_WAIT_EXHAUSTED);
+        return;
+    }
+    auto event = std::move(script.front());
+    script.pop_front();
+    event();
+}
+
+void NullScriptEvent(std::function<void()> event) { script.push_back(std::move(event)); }
+void NullClearScript() { script.clear(); }
+size_t NullScriptLeft() { return script.size(); }
+const std::vector<NullMessageBox>& NullMessageBoxes() { return boxes; }
+void NullClearMessageBoxes() { boxes.clear(); }
+bool NullCursorVisible() { return cursorVisible; }
+int NullWindowPresentCount() { return presentCount; }

@@ -1,3 +1,253 @@
-// Placeholder until this module is built; every function does nothing and fails where it can.
+// SDL windows and events: top-level windows, their pictures, keys, focus, mouse, cursor and message box.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_windows.h"
 #include "platform/window.h"
-Window* GetForegroundWindow() { return nullptr; }
+
+static std::vector<std::unique_ptr<SdlWindow>> sdlWindows;
+static bool videoReady = false;
+// After a window is raised, focus news about other windows that is still in flight is stale.
+static Window* expectedFocus = nullptr;
+static Uint64 expectedFocusUntil = 0;
+
+static bool InitVideo() {
+    if (videoReady) return true;
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
+        return false;
+    }
+    videoReady = true;
+    return true;
+}
+
+SdlWindow* FindSdlWindow(const Window* window) {
+    for (auto& w : sdlWindows)
+        if (w->window == window) return w.get();
+    return nullptr;
+}
+
+SdlWindow* FindSdlWindowById(Uint32 windowId) {
+    for (auto& w : sdlWindows)
+        if (w->sdl && SDL_GetWindowID(w->sdl) == windowId) return w.get();
+    return nullptr;
+}
+
+int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height, uint32_t style,
+                        uint32_t exStyle) {
+    if (!InitVideo()) return -1;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+    if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    auto w = std::make_unique<SdlWindow>();
+    w->window = window;
+    w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!w->sdl) {
+        std::fprintf(stderr, "vexmire: cannot open a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    sdlWindows.push_back(std::move(w));
+    return 0;
+}
+
+void BackendDestroyWindow(Window* window) {
+    for (auto it = sdlWindows.begin(); it != sdlWindows.end(); ++it) {
+        SdlWindow* w = it->get();
+        if (w->window != window) continue;
+        if (w->isDisplay) BackendRestoreDisplayMode();
+        if (w->texture) SDL_DestroyTexture(w->texture);
+        if (w->renderer) SDL_DestroyRenderer(w->renderer);
+        SDL_DestroyWindow(w->sdl);
+        sdlWindows.erase(it);
+        break;
+    }
+    if (expectedFocus == window) expectedFocus = nullptr;
+}
+
+void BackendShowWindow(Window* window, bool show) {
+    if (SdlWindow* w = FindSdlWindow(window)) {
+        if (show) SDL_ShowWindow(w->sdl);
+        else SDL_HideWindow(w->sdl);
+    }
+}
+
+void BackendRaiseWindow(Window* window) {
+    if (SdlWindow* w = FindSdlWindow(window)) {
+        SDL_RaiseWindow(w->sdl);
+        expectedFocus = window;
+        expectedFocusUntil = SDL_GetTicks64() + 1500;
+    }
+}
+
+void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int height) {
+    SdlWindow* w = FindSdlWindow(window);
+    if (!w) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(w->sdl, icon);
+    SDL_FreeSurface(icon);
+}
+
+void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int height) {
+    SdlWindow* w = FindSdlWindow(window);
+    if (!w || w->isDisplay || !EnsureTexture(w, width, height)) return;
+    SDL_UpdateTexture(w->texture, nullptr, pixels, width * 4);
+    PresentTexture(w);
+}
+
+void BackendShowCursor(bool visible) {
+    if (InitVideo()) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+    SdlWindow* parent = FindSdlWindow(owner);
+    if (SDL_ShowSimpleMessageBox(flags, caption, text, parent ? parent->sdl : nullptr) != 0) {
+        std::fprintf(stderr, "vexmire: cannot show a message box: %s\n", SDL_GetError());
+        return 0;
+    }
+    return IDOK;
+}
+
+static int VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return int('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return int('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + int(key - SDLK_F1);
+    switch (key) {
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_END: return VK_END;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_PAUSE: return VK_PAUSE;
+    default: return 0;
+    }
+}
+
+static bool StaleFocus(Window* window, bool gained) {
+    if (!expectedFocus) return false;
+    if (SDL_GetTicks64() > expectedFocusUntil) {
+        expectedFocus = nullptr;
+        return false;
+    }
+    if (window == expectedFocus) {
+        if (gained) expectedFocus = nullptr;
+        return !gained;
+    }
+    return gained;
+}
+
+static void HandleWindowEvent(const SDL_WindowEvent& e) {
+    SdlWindow* w = FindSdlWindowById(e.windowID);
+    if (!w) return;
+    Window* window = w->window;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (!StaleFocus(window, true)) WindowFocusEvent(window, true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (!StaleFocus(window, false)) WindowFocusEvent(window, false);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        WindowCloseEvent(window);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (w->isDisplay) PresentTexture(w);   // the last frame again, e.g. while the game is paused
+        else WindowExposeEvent(window);
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        WindowMouseEvent(window, MOUSE_LEAVE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+// Mouse positions in the window's picture, which PresentTexture may have scaled and centred.
+static void PicturePoint(SdlWindow* w, int x, int y, int* px, int* py) {
+    *px = x;
+    *py = y;
+    if (!w->renderer || !w->textureWidth) return;
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
+    SDL_GetWindowSize(w->sdl, &ww, &wh);
+    double hi = ww ? double(ow) / ww : 1.0;   // high-DPI outputs have more pixels than the window
+    double scale = std::min(double(ow) / w->textureWidth, double(oh) / w->textureHeight);
+    if (scale >= 1.0) scale = double(int(scale));
+    int dw = int(w->textureWidth * scale), dh = int(w->textureHeight * scale);
+    *px = int((x * hi - (ow - dw) / 2) / scale);
+    *py = int((y * hi - (oh - dh) / 2) / scale);
+}
+
+static void HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        // Interrupted from outside (a signal, the session ending): close every window as a player would.
+        for (auto& w : sdlWindows) WindowCloseEvent(w->window);
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        SdlWindow* w = FindSdlWindowById(e.key.windowID);
+        if (!w) break;
+        bool down = e.type == SDL_KEYDOWN;
+        if (w->isDisplay && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            (e.key.keysym.mod & KMOD_ALT)) {
+            if (down && !e.key.repeat) ToggleDisplayWindowed(w);
+            break;
+        }
+        if (int vk = VirtualKey(e.key.keysym.sym)) WindowKeyEvent(w->window, vk, down);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+        SdlWindow* w = FindSdlWindowById(id);
+        if (!w) break;
+        int x = 0, y = 0;
+        if (e.type == SDL_MOUSEMOTION) PicturePoint(w, e.motion.x, e.motion.y, &x, &y);
+        else if (e.button.button == SDL_BUTTON_LEFT) PicturePoint(w, e.button.x, e.button.y, &x, &y);
+        else break;
+        MouseEvent kind = e.type == SDL_MOUSEMOTION ? MOUSE_MOVE : e.type == SDL_MOUSEBUTTONDOWN ? MOUSE_DOWN : MOUSE_UP;
+        WindowMouseEvent(w->window, kind, x, y);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BackendPumpEvents(bool wait) {
+    if (!videoReady) return;
+    SDL_Event e;
+    // A bounded wait, so that nothing missed can keep the loop asleep for long.
+    if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}

@@ -1,0 +1,115 @@
+// The game window and the Start sequence that builds a game inside it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/display.h"
+#include "app/shell.h"
+#include "device/input.h"
+#include "device/sound.h"
+#include "game/game_state.h"
+#include "map/level_loader.h"
+#include "map/level_map.h"
+#include "render/parallax.h"
+#include "res/resource_file.h"
+#include "res/sprite_images.h"
+
+static std::string startError;
+
+const char* StartErrorText() { return startError.c_str(); }
+
+intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case WM_CREATE:
+        savedCursor = SetCursor(nullptr);
+        OpenSound(window);
+        return 0;
+    case WM_DESTROY:
+        FreeSpriteImages();
+        ReleaseParallaxSurface();
+        FreeLevelMap();
+        ReleaseDisplay();
+        CloseInput();
+        CloseSound();
+        SetCursor(savedCursor);
+        return 0;
+    case WM_ACTIVATE:
+        gameActive = wParam != 0 ? 1 : 0;
+        return 0;
+    case WM_PAINT: {
+        PaintStruct ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        SetCursor(nullptr);
+        return 1;
+    case WM_KEYDOWN:
+        return 0;
+    case WM_KEYUP:
+        if (wParam == uintptr_t(VK_ESCAPE)) {
+            gameActive = 0;
+            PostMessage(gameWindow, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    case WM_COMMAND:
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+// Ends the program after a failed Start: the game window's destroy handler releases what exists,
+// and the player is told what failed before the loop sees WM_QUIT.
+static int Abandon(const std::string& why) {
+    DestroyWindow(gameWindow);
+    gameWindow = nullptr;
+    startError = why;
+    std::fprintf(stderr, "vexmire: the game could not be started: %s\n", why.c_str());
+    std::string text = "The game could not be started:\n" + why;
+    MessageBox(launcherWindow, text.c_str(), "Vexmire - Early Preview", MB_OK | MB_ICONERROR);
+    PostQuitMessage(EXIT_START_FAILED);
+    return -1;
+}
+
+int StartGame() {
+    startError.clear();
+    gameWindow = CreateWindowEx(WS_EX_TOPMOST, GAME_CLASS, "VX Game Window", WS_POPUP, 0, 0, 640, 480, nullptr, 0,
+                                appInstance, nullptr);
+    ShowWindow(gameWindow, SW_SHOW);
+    UpdateWindow(gameWindow);
+    if (SetupDisplay(gameWindow) != 0) return Abandon(DisplayErrorText());
+
+    size_t length = 0;
+    uint8_t* image = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
+    if (!image) {
+        ReleaseDisplay();
+        return Abandon("LEVEL01.FMP was found neither in the working directory nor in the pack VXDATA.GWP");
+    }
+    if (LoadLevelMap(image, length, directDraw) != 0) {
+        std::free(image);
+        ReleaseDisplay();
+        return Abandon(std::string("LEVEL01.FMP could not be loaded: ") + LevelMapErrorText());
+    }
+    std::free(image);
+
+    if (LoadSpriteImages(directDraw) != 0) {
+        FreeSpriteImages();
+        FreeLevelMap();
+        ReleaseDisplay();
+        return Abandon(std::string("the sprite images could not be loaded: ") + SpriteImagesErrorText());
+    }
+    if (CreateParallaxSurface(directDraw) != 0) {
+        FreeSpriteImages();
+        FreeLevelMap();
+        ReleaseDisplay();
+        return Abandon("the parallax surface could not be created");
+    }
+    CreateGamePalette();
+    OpenInput(gameWindow);
+    // A game without its object pool would run with no robot; refuse it like the other failures.
+    if (NewGame() != 0) return Abandon("the object pool could not be made");
+    gameActive = 1;
+    return 0;
+}

@@ -1,0 +1,127 @@
+// Program entry, the window classes, the launcher and the message loop that runs the game when idle.
+#include "app/shell.h"
+
+#include <cstdio>
+
+#include "app/display.h"
+#include "app/frame_driver.h"
+#include "game/game_state.h"
+#include "render/warp.h"
+#include "res/sprite_images.h"
+
+const Instance* appInstance = nullptr;
+Window* gameWindow = nullptr;
+Window* launcherWindow = nullptr;
+int gameActive = 0;
+Cursor* savedCursor = nullptr;
+
+const char* const INFORMATION_TEXT =
+    "Contact: see the README.md that comes with this program.\n"
+    "Web: see the Information section of that README.md.\n"
+    "\n"
+    "Early preview, I am aware of all the faults, this is a 'slightly' playable demo (alpha).\n"
+    "\n"
+    "DISCLAIMER: You use this software at your own risk, the author will not be held resposible for any "
+    "loss of anything by any means at all.\n"
+    "\n"
+    "Use arrow keys to move, ctrl to fire, shift to change weapons. ESC to exit (or lose all lives)";
+
+void RegisterWindowClasses(const Instance* instance) {
+    appInstance = instance;
+    WindowClass wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
+    wc.classExtra = 0;
+    wc.windowExtra = 0;
+    wc.instance = instance;
+    wc.icon = LoadIcon(instance, "VXICON");
+    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.menuName = nullptr;
+
+    wc.windowProc = LauncherWindowProc;
+    wc.background = GRAY_BRUSH;
+    wc.className = LAUNCHER_CLASS;
+    RegisterClass(&wc);
+
+    wc.windowProc = GameWindowProc;
+    wc.background = BLACK_BRUSH;
+    wc.className = GAME_CLASS;
+    RegisterClass(&wc);
+}
+
+intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PaintStruct ps;
+        DeviceContext* dc = BeginPaint(window, &ps);
+        Bitmap* logo = LoadBitmap(appInstance, "VXLOGO");
+        DeviceContext* memory = CreateCompatibleDC(dc);
+        Bitmap* previous = SelectObject(memory, logo);
+        BitBlt(dc, 0, 0, 320, 240, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, previous);
+        DeleteDC(memory);
+        DeleteObject(logo);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (LowWord(wParam) == uint32_t(ID_INFO))
+            MessageBox(window, INFORMATION_TEXT, "Vexmire Preview", MB_OK | MB_ICONINFORMATION);
+        else if (LowWord(wParam) == uint32_t(ID_START))
+            StartGame();
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+bool MessageLoopPass(int* exitCode) {
+    Message msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            if (exitCode) *exitCode = int(msg.wParam);
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        return true;
+    }
+    if (gameActive) RunFrame(FrontSurface, BackSurface);
+    if (gameState.gameOver && gameWindow) {
+        DestroyWindow(gameWindow);
+        gameWindow = nullptr;
+    } else if (!gameActive) {
+        // Nothing to run until the next message: sleep instead of polling the queue.
+        WaitMessage();
+    }
+    return true;
+}
+
+int WinMain(const Instance* instance, const Instance*, const char*, int showCommand) {
+    if (CreateWarpTexture() != 0) {
+        std::fprintf(stderr, "vexmire: the warp texture could not be prepared: %s\n", WarpErrorText());
+        return -1;
+    }
+    RegisterWindowClasses(instance);
+    launcherWindow = CreateWindowEx(0, LAUNCHER_CLASS, "Vexmire - Early Preview",
+                                    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, 328, 268, nullptr, 0, instance, nullptr);
+    CreateWindowEx(0, "button", "Start-o-matic", WS_CHILD | WS_VISIBLE, 106, 140, 120, 30, launcherWindow, ID_START,
+                   instance, nullptr);
+    CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
+                   instance, nullptr);
+    ShowWindow(launcherWindow, showCommand);
+    UpdateWindow(launcherWindow);
+
+    int exitCode = 0;
+    while (MessageLoopPass(&exitCode)) {
+    }
+    launcherWindow = nullptr;
+    FreeSpriteImages();
+    FreeWarpTexture();
+    return exitCode;
+}

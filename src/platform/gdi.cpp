@@ -1,0 +1,172 @@
+// Painting: device contexts over a window's picture or a bitmap, BitBlt, and 8-bit BMP resources.
+#include <algorithm>
+#include <memory>
+
+#include "platform/backend.h"
+#include "platform/window_internal.h"
+
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;   // top row first, `width` bytes a row
+    uint32_t colors[256] = {};     // 0x00RRGGBB
+};
+
+struct Icon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
+struct DeviceContext {
+    Window* window = nullptr;      // painting into this window's picture, or
+    Bitmap* selected = nullptr;    // a memory context holding a bitmap
+    Rect clip{};                   // in the top-level picture, for a window context
+    int originX = 0, originY = 0;
+};
+
+static uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+static uint16_t ReadLE16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// An uncompressed 8-bit BMP file: file header, info header, colour table, rows padded to 4 bytes.
+static std::unique_ptr<Bitmap> DecodeBmp(const uint8_t* data, size_t size) {
+    if (!data || size < 54 || data[0] != 'B' || data[1] != 'M') return nullptr;
+    uint32_t dataOffset = ReadLE32(data + 10);
+    uint32_t infoSize = ReadLE32(data + 14);
+    int32_t width = int32_t(ReadLE32(data + 18));
+    int32_t height = int32_t(ReadLE32(data + 22));
+    uint16_t planes = ReadLE16(data + 26);
+    uint16_t bits = ReadLE16(data + 28);
+    uint32_t compression = ReadLE32(data + 30);
+    uint32_t colorsUsed = ReadLE32(data + 46);
+    if (infoSize < 40 || planes != 1 || bits != 8 || compression != 0) return nullptr;
+    bool topDown = height < 0;
+    if (topDown) height = -height;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return nullptr;
+    if (colorsUsed == 0 || colorsUsed > 256) colorsUsed = 256;
+    uint64_t tableStart = 14 + uint64_t(infoSize);
+    if (tableStart + uint64_t(colorsUsed) * 4 > size) return nullptr;
+    uint64_t stride = (uint64_t(width) + 3) & ~uint64_t(3);
+    if (uint64_t(dataOffset) + stride * uint64_t(height) > size) return nullptr;
+
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->width = width;
+    bitmap->height = height;
+    for (uint32_t i = 0; i < colorsUsed; ++i) {
+        const uint8_t* q = data + tableStart + i * 4;
+        bitmap->colors[i] = uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0];
+    }
+    bitmap->pixels.resize(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row) {
+        int fileRow = topDown ? row : height - 1 - row;
+        const uint8_t* src = data + dataOffset + stride * uint64_t(fileRow);
+        std::copy(src, src + width, bitmap->pixels.begin() + ptrdiff_t(row) * width);
+    }
+    return bitmap;
+}
+
+Bitmap* LoadBitmap(const Instance* instance, const char* name) {
+    const Resource* r = FindResource(instance, name);
+    return r ? DecodeBmp(r->data, r->size).release() : nullptr;
+}
+
+int DeleteObject(Bitmap* bitmap) {
+    delete bitmap;
+    return bitmap ? 1 : 0;
+}
+
+int BitmapWidth(const Bitmap* bitmap) { return bitmap ? bitmap->width : 0; }
+int BitmapHeight(const Bitmap* bitmap) { return bitmap ? bitmap->height : 0; }
+
+Icon* LoadIcon(const Instance* instance, const char* name) {
+    // Icons are loaded once per class and shared, as system icons are.
+    static std::vector<std::pair<const Resource*, std::unique_ptr<Icon>>> loaded;
+    const Resource* r = FindResource(instance, name);
+    if (!r) return nullptr;
+    for (auto& entry : loaded)
+        if (entry.first == r) return entry.second.get();
+    auto bitmap = DecodeBmp(r->data, r->size);
+    if (!bitmap) return nullptr;
+    auto icon = std::make_unique<Icon>();
+    icon->width = bitmap->width;
+    icon->height = bitmap->height;
+    icon->argb.resize(bitmap->pixels.size());
+    for (size_t i = 0; i < bitmap->pixels.size(); ++i) {
+        uint8_t index = bitmap->pixels[i];
+        icon->argb[i] = index == 0 ? 0 : 0xFF000000u | bitmap->colors[index];
+    }
+    loaded.emplace_back(r, std::move(icon));
+    return loaded.back().second.get();
+}
+
+const uint32_t* IconPixels(const Icon* icon, int* width, int* height) {
+    if (!icon) return nullptr;
+    *width = icon->width;
+    *height = icon->height;
+    return icon->argb.data();
+}
+
+DeviceContext* BeginPaint(Window* window, PaintStruct* paint) {
+    if (!IsWindow(window) || !paint) return nullptr;
+    Window* top = TopLevelOf(window);
+    auto* dc = new DeviceContext;
+    dc->window = window;
+    if (window->parent) {
+        dc->originX = window->x;
+        dc->originY = window->y;
+    }
+    dc->clip = Rect{dc->originX, dc->originY, dc->originX + window->width, dc->originY + window->height};
+    dc->clip.right = std::min(dc->clip.right, top->width);
+    dc->clip.bottom = std::min(dc->clip.bottom, top->height);
+    paint->dc = dc;
+    paint->erase = window->needsErase ? 1 : 0;
+    paint->paint = Rect{0, 0, window->width, window->height};
+    if (window->needsErase && !window->parent && !top->pixels.empty())
+        std::fill(top->pixels.begin(), top->pixels.end(), BrushColor(window->windowClass->desc.background));
+    window->needsPaint = false;
+    window->needsErase = false;
+    return dc;
+}
+
+int EndPaint(Window* window, const PaintStruct* paint) {
+    if (paint) delete paint->dc;
+    if (!IsWindow(window)) return 0;
+    Window* top = TopLevelOf(window);
+    // The display's owner shows the game's frames, never its window picture.
+    if (top != WindowDisplayOwner() && !top->pixels.empty())
+        BackendPresentWindow(top, top->pixels.data(), top->width, top->height);
+    return 1;
+}
+
+DeviceContext* CreateCompatibleDC(DeviceContext*) { return new DeviceContext; }
+
+int DeleteDC(DeviceContext* dc) {
+    delete dc;
+    return dc ? 1 : 0;
+}
+
+Bitmap* SelectObject(DeviceContext* dc, Bitmap* bitmap) {
+    if (!dc || dc->window) return nullptr;
+    Bitmap* previous = dc->selected;
+    dc->selected = bitmap;
+    return previous;
+}
+
+int BitBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceContext* src, int srcX, int srcY,
+           uint32_t rop) {
+    if (!dst || !src || rop != SRCCOPY || !dst->window || !src->selected) return 0;
+    if (!IsWindow(dst->window)) return 0;
+    Window* top = TopLevelOf(dst->window);
+    if (top->pixels.empty()) return 1;
+    const Bitmap* b = src->selected;
+    for (int row = 0; row < height; ++row) {
+        int sy = srcY + row, dy = dst->originY + y + row;
+        if (sy < 0 || sy >= b->height || dy < dst->clip.top || dy >= dst->clip.bottom) continue;
+        for (int col = 0; col < width; ++col) {
+            int sx = srcX + col, dx = dst->originX + x + col;
+            if (sx < 0 || sx >= b->width || dx < dst->clip.left || dx >= dst->clip.right) continue;
+            top->pixels[size_t(dy) * top->width + dx] = b->colors[b->pixels[size_t(sy) * b->width + sx]];
+        }
+    }
+    return 1;
+}
