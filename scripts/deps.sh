@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libpng-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
+  xfonts-base   # X core fonts: SDL draws its message boxes with them
 )
 
 missing=()

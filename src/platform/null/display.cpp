@@ -10,7 +10,10 @@ static PaletteEntry presentedPalette[256];
 static int presentedWidth = 0, presentedHeight = 0;
 static int flipCount = 0;
 
-int BackendSetDisplayMode(Window*, int, int) { return 0; }
+static bool failDisplayMode = false;
+
+int BackendSetDisplayMode(Window*, int, int) { return failDisplayMode ? -1 : 0; }
+void NullFailDisplayMode(bool fail) { failDisplayMode = fail; }
 void BackendRestoreDisplayMode() {}
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {

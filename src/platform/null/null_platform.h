@@ -35,3 +35,5 @@ const std::vector<NullMessageBox>& NullMessageBoxes();
 void NullClearMessageBoxes();
 bool NullCursorVisible();
 int NullWindowPresentCount();
+// The next display-mode changes fail (as a display that cannot do 640 x 480 x 8 would).
+void NullFailDisplayMode(bool fail);

@@ -1,0 +1,324 @@
+// The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
+#include <gmock/gmock.h>
+
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "shell_fixture.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+const std::vector<std::string> kStartCalls = {
+    "OpenSound",        "LoadResourceFile", "LoadLevelMap",     "LoadSpriteImages", "CreateParallaxSurface",
+    "OpenInput",        "CreateObjectPool", "AllocObject",      "RewindBlockAnims", "BuildRemapTables"};
+const std::vector<std::string> kDestroyCalls = {"FreeSpriteImages", "ReleaseParallaxSurface", "FreeLevelMap",
+                                                "CloseInput", "CloseSound"};
+
+TEST_F(ShellTest, StartBuildsTheGameInOrderAndRunsNoFrameBeforeItReturns) {
+    int flips = NullFlipCount();
+    ClickStart();
+    EXPECT_EQ(doubles.calls, kStartCalls);
+    ASSERT_TRUE(IsWindow(gameWindow));
+    EXPECT_STREQ(GetClassName(gameWindow), GAME_CLASS);
+    EXPECT_EQ(GetWindowStyle(gameWindow) & WS_POPUP, WS_POPUP);
+    EXPECT_EQ(GetWindowExStyle(gameWindow), WS_EX_TOPMOST);
+    Rect r;
+    GetClientRect(gameWindow, &r);
+    EXPECT_EQ(r.right, 640);
+    EXPECT_EQ(r.bottom, 480);
+    EXPECT_EQ(GetForegroundWindow(), gameWindow);
+    EXPECT_EQ(gameActive, 1);
+    EXPECT_FALSE(NullCursorVisible());
+    ASSERT_NE(FrontSurface, nullptr);
+    EXPECT_EQ(GetSurfacePalette(FrontSurface), gamePalette);
+    EXPECT_EQ(GetSurfacePalette(BackSurface), gamePalette);
+    EXPECT_EQ(doubles.frames, 0);
+    EXPECT_EQ(NullFlipCount(), flips);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(NullMessageBoxes().empty());
+}
+
+struct FailCase {
+    const char* name;
+    void (*arrange)();
+    std::vector<std::string> calls;   // after OpenSound; "(active)": the step's own release, before the window goes
+    const char* why;
+};
+
+TEST_F(ShellTest, EachFailingStepOfStartReleasesSaysWhyAndEndsTheProgram) {
+    const FailCase cases[] = {
+        {"display", [] { NullFailDisplayMode(true); }, {}, "640 x 480"},
+        {"level file", [] { doubles.levelFileMissing = true; }, {"LoadResourceFile"}, "LEVEL01.FMP was found neither"},
+        {"level map", [] { doubles.levelMapResult = -1; }, {"LoadResourceFile", "LoadLevelMap"}, "bad chunk"},
+        {"sprite images",
+         [] { doubles.spriteImagesResult = -1; },
+         {"LoadResourceFile", "LoadLevelMap", "LoadSpriteImages", "FreeSpriteImages(active)", "FreeLevelMap"},
+         "ROBOT.GFX is missing"},
+        {"parallax",
+         [] { doubles.parallaxResult = -1; },
+         {"LoadResourceFile", "LoadLevelMap", "LoadSpriteImages", "CreateParallaxSurface",
+          "FreeSpriteImages(active)", "FreeLevelMap"},
+         "parallax surface"},
+        {"object pool",
+         [] { doubles.objectPoolResult = -1; },
+         {"LoadResourceFile", "LoadLevelMap", "LoadSpriteImages", "CreateParallaxSurface", "OpenInput",
+          "CreateObjectPool", "AllocObject", "RewindBlockAnims", "BuildRemapTables"},
+         "object pool"},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        quit = false;
+        c.arrange();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(StartGame(), -1);
+        std::string err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> expected = {"OpenSound"};
+        expected.insert(expected.end(), c.calls.begin(), c.calls.end());
+        expected.insert(expected.end(), kDestroyCalls.begin(), kDestroyCalls.end());
+        EXPECT_EQ(doubles.calls, expected);
+        EXPECT_EQ(gameWindow, nullptr);
+        EXPECT_EQ(directDraw, nullptr);
+        EXPECT_EQ(FrontSurface, nullptr);
+        EXPECT_TRUE(NullCursorVisible());
+        EXPECT_THAT(StartErrorText(), HasSubstr(c.why));
+        EXPECT_THAT(err, HasSubstr(c.why));
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        ASSERT_EQ(NullMessageBoxes().size(), 1u);
+        EXPECT_EQ(NullMessageBoxes()[0].owner, launcherWindow);
+        EXPECT_THAT(NullMessageBoxes()[0].text, HasSubstr(c.why));
+        EXPECT_EQ(NullMessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+        // The loop then ends with a failure code; the launcher has not been closed.
+        Drain();
+        EXPECT_TRUE(quit);
+        EXPECT_EQ(exitCode, EXIT_START_FAILED);
+        EXPECT_TRUE(IsWindow(launcherWindow));
+        EXPECT_EQ(doubles.frames, 0);
+    }
+}
+
+TEST_F(ShellTest, EscapeEndsTheGameOnReleaseAndTheLauncherStays) {
+    ClickStart();
+    ASSERT_TRUE(IdlePass());
+    Key(VK_ESCAPE, true);
+    EXPECT_TRUE(IsWindow(gameWindow));
+    EXPECT_EQ(gameActive, 1);
+    ASSERT_TRUE(IdlePass());
+    EXPECT_EQ(doubles.frames, 2);
+
+    size_t mark = Mark();
+    Window* game = gameWindow;
+    Key(VK_ESCAPE, false);
+    EXPECT_FALSE(IsWindow(game));
+    EXPECT_EQ(gameActive, 0);
+    EXPECT_EQ(CallsSince(mark), kDestroyCalls);
+    EXPECT_EQ(directDraw, nullptr);
+    EXPECT_TRUE(NullCursorVisible());
+    EXPECT_EQ(GetForegroundWindow(), launcherWindow);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(doubles.frames, 2);
+    EXPECT_EQ(gameWindow, game);   // stale until the next Start, as before
+}
+
+TEST_F(ShellTest, OtherKeysDoNothing) {
+    ClickStart();
+    for (int vk : {VK_LEFT, VK_CONTROL, VK_RETURN, int('Q')}) {
+        Key(vk, true);
+        Key(vk, false);
+    }
+    EXPECT_TRUE(IsWindow(gameWindow));
+    EXPECT_EQ(gameActive, 1);
+}
+
+TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackCatchesUpAndRepairs) {
+    ClickStart();
+    ASSERT_TRUE(IdlePass());
+    EXPECT_EQ(doubles.ticks, 0);
+
+    WindowFocusEvent(gameWindow, false);
+    Drain();
+    EXPECT_EQ(gameActive, 0);
+    EXPECT_EQ(IsLost(FrontSurface), DDERR_SURFACELOST);
+    EXPECT_EQ(IsLost(BackSurface), DDERR_SURFACELOST);
+    EXPECT_FALSE(DisplayMemoryAvailable());
+
+    // Paused: an idle pass runs no frame but waits; coming back arrives while it waits.
+    AdvanceNullClock(1000);
+    Window* game = gameWindow;
+    NullScriptEvent([game] { WindowFocusEvent(game, true); });
+    ASSERT_TRUE(MessageLoopPass(&exitCode));
+    EXPECT_EQ(NullScriptLeft(), 0u);
+    EXPECT_EQ(doubles.frames, 1);
+    EXPECT_EQ(gameActive, 1);
+    EXPECT_TRUE(DisplayMemoryAvailable());
+
+    size_t mark = Mark();
+    doubles.logTicks = false;
+    ASSERT_TRUE(IdlePass());
+    EXPECT_EQ(doubles.ticks, 99);   // 1000 ms behind, at most 10 ms left over
+    EXPECT_THAT(CallsSince(mark), ElementsAre("DrawParallax", "RestoreParallaxSurface", "DrawBackgroundBlocks",
+                                              "DrawShadows", "DrawSprites", "DrawForegroundBlocks", "DrawHud"));
+    EXPECT_EQ(IsLost(BackSurface), DD_OK);
+}
+
+TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
+    ClickStart();
+    doubles.logTicks = false;
+    int ticksAtEnd = 0;
+    doubles.onDamage = [&] {
+        if (doubles.ticks == 2) gameState.gameOver = 1;
+    };
+    AdvanceNullClock(35);   // three ticks in one frame
+    size_t mark = Mark();
+    ASSERT_TRUE(IdlePass());
+    ticksAtEnd = doubles.ticks;
+    EXPECT_EQ(ticksAtEnd, 3);   // the frame is finished first
+    EXPECT_EQ(doubles.frames, 1);
+    EXPECT_EQ(gameWindow, nullptr);
+    EXPECT_EQ(gameActive, 0);
+    std::vector<std::string> calls = CallsSince(mark);
+    // Deactivation came first, so the release ran with the game inactive.
+    EXPECT_THAT(calls, testing::Contains("FreeSpriteImages"));
+    EXPECT_THAT(calls, testing::Not(testing::Contains("FreeSpriteImages(active)")));
+    EXPECT_EQ(GetForegroundWindow(), launcherWindow);
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(ShellTest, ASecondStartBeginsFromFreshState) {
+    ClickStart();
+    gameState.score = 4200;
+    gameState.lives = -1;
+    gameState.ammo[1] = 3;
+    gameState.gameOver = 1;
+    AdvanceNullClock(5);
+    ASSERT_TRUE(IdlePass());
+    ASSERT_EQ(gameWindow, nullptr);
+
+    size_t mark = Mark();
+    ClickStart();
+    EXPECT_EQ(CallsSince(mark), kStartCalls);
+    ASSERT_TRUE(IsWindow(gameWindow));
+    EXPECT_EQ(gameState.gameOver, 0);
+    EXPECT_EQ(gameState.score, 0);
+    EXPECT_EQ(gameState.lives, 3);
+    EXPECT_EQ(gameState.ammo[1], 50);
+    EXPECT_EQ(gameActive, 1);
+    ASSERT_TRUE(IdlePass());
+    EXPECT_TRUE(IsWindow(gameWindow));
+}
+
+TEST_F(ShellTest, WithoutAGameTheLoopWaitsInsteadOfSpinning) {
+    bool ran = false;
+    NullScriptEvent([&] { ran = true; });
+    ASSERT_TRUE(MessageLoopPass(&exitCode));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(doubles.frames, 0);
+
+    ClickStart();
+    NullScriptEvent([] {});
+    ASSERT_TRUE(IdlePass());
+    EXPECT_EQ(NullScriptLeft(), 1u);   // a running game never waits
+    EXPECT_EQ(doubles.frames, 1);
+}
+
+TEST_F(ShellTest, TheInformationBoxShowsEightLines) {
+    ClickInformation();
+    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    const NullMessageBox& box = NullMessageBoxes()[0];
+    EXPECT_EQ(box.owner, launcherWindow);
+    EXPECT_EQ(box.caption, "Vexmire Preview");
+    EXPECT_EQ(box.type, 0x40u);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = box.text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(box.text.substr(start, nl - start));
+    lines.push_back(box.text.substr(start));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_THAT(lines[0], HasSubstr("README"));
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], "Early preview, I am aware of all the faults, this is a 'slightly' playable demo (alpha).");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "DISCLAIMER: You use this software at your own risk, the author will not be held "
+                        "resposible for any loss of anything by any means at all.");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "Use arrow keys to move, ctrl to fire, shift to change weapons. ESC to exit (or lose all lives)");
+    EXPECT_EQ(gameWindow, nullptr);
+}
+
+TEST_F(ShellTest, TheLauncherShowsTheLogoAtTheTopLeftUnderItsButtons) {
+    int w = 0, h = 0;
+    const uint32_t* px = WindowPixels(launcherWindow, &w, &h);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, 328);
+    EXPECT_EQ(h, 268);
+    EXPECT_EQ(px[0], 0xFF0000u);               // the logo's top row, the file's last
+    EXPECT_EQ(px[1 * w + 5], 0x0000FFu);
+    EXPECT_EQ(px[239 * w + 319], 0x0000FFu);
+    EXPECT_EQ(px[10 * w + 324], 0x808080u);    // the grey class brush beside the logo
+    EXPECT_EQ(px[250 * w + 10], 0x808080u);
+    EXPECT_NE(px[150 * w + 160], 0x0000FFu);   // a button lies over the logo
+    EXPECT_NE(px[185 * w + 160], 0x0000FFu);
+}
+
+TEST_F(ShellTest, ClosingTheLauncherEndsTheLoopWithZero) {
+    WindowCloseEvent(launcherWindow);
+    Drain();
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(IsWindow(launcherWindow));
+}
+
+TEST_F(ShellTest, WinMainRunsLauncherGameEscapeAndCloseToExitCodeZero) {
+    ResetPlatform();
+    doubles.calls.clear();
+    NullScriptEvent([] {
+        WindowMouseEvent(launcherWindow, MOUSE_DOWN, 160, 185);
+        WindowMouseEvent(launcherWindow, MOUSE_UP, 160, 185);
+    });
+    NullScriptEvent([] {
+        WindowMouseEvent(launcherWindow, MOUSE_DOWN, 160, 155);
+        WindowMouseEvent(launcherWindow, MOUSE_UP, 160, 155);
+    });
+    doubles.onHud = [] {
+        AdvanceNullClock(16);
+        if (doubles.frames == 5) {
+            WindowKeyEvent(gameWindow, VK_ESCAPE, true);
+            WindowKeyEvent(gameWindow, VK_ESCAPE, false);
+        }
+    };
+    NullScriptEvent([] { WindowCloseEvent(launcherWindow); });
+    EXPECT_EQ(WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL), 0);
+    EXPECT_EQ(NullScriptLeft(), 0u);
+    EXPECT_EQ(NullMessageBoxes().size(), 1u);
+    EXPECT_EQ(doubles.frames, 5);
+    ASSERT_GE(doubles.calls.size(), 3u);
+    EXPECT_EQ(doubles.calls.front(), "CreateWarpTexture");
+    EXPECT_THAT(std::vector<std::string>(doubles.calls.end() - 2, doubles.calls.end()),
+                ElementsAre("FreeSpriteImages", "FreeWarpTexture"));
+}
+
+TEST_F(ShellTest, WinMainEndsWithMinusOneBeforeAnyWindowWhenTheWarpTextureFails) {
+    ResetPlatform();
+    doubles.calls.clear();
+    doubles.warpResult = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("PARALAYR.GFX is missing"));
+    EXPECT_THAT(doubles.calls, ElementsAre("CreateWarpTexture"));
+    EXPECT_EQ(launcherWindow, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST_F(ShellTest, TheGameWindowHidesThePointerEvenWhenAskedForACursor) {
+    ClickStart();
+    EXPECT_EQ(SendMessage(gameWindow, WM_SETCURSOR, 0, 0), 1);
+    EXPECT_FALSE(NullCursorVisible());
+    SendMessage(launcherWindow, WM_SETCURSOR, 0, 0);   // the launcher's class cursor is the arrow
+    EXPECT_TRUE(NullCursorVisible());
+}
+
+}  // namespace
