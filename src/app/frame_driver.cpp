@@ -41,9 +41,9 @@ static void MusicStep() {
             g.musicCountdown = 192;
             PlaySoundSlot(SND_MUSIC1);
         }
+        ++g.musicPhrase;
+        if (g.musicPhrase > 4) g.musicPhrase = 0;
     }
-    ++g.musicPhrase;
-    if (g.musicPhrase > 4) g.musicPhrase = 0;
 }
 
 static void RunTick() {
