@@ -69,7 +69,7 @@ struct Scene {
             cells[i] = h % 16 == 0 ? -16 : int16_t(32 * (1 + h % 7));
         }
         int frames[] = {1, 3, 6};
-        AnimSpec anim{BANIM_LOOP, 3, 3, 0, 3, 0};
+        AnimSetup anim{BANIM_LOOP, 3, 3, 0, 3, 0};
         InstallLevelMap(50, 50, cells.data(), blocks, 8, frames, 3, &anim, 1);
         view = CreateMemorySurface(VIEW_W, VIEW_H);
         tile = images[0];

@@ -164,7 +164,7 @@ void FreeLevelMap() {
 static void PutNative32(uint8_t* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 int InstallLevelMap(int width, int height, const int16_t* cells, const BlockRecord* blocks,
-                    int blockCount, const int* frames, int frameCount, const AnimSpec* anims,
+                    int blockCount, const int* frames, int frameCount, const AnimSetup* anims,
                     int animCount) {
     FreeLevelMap();
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || blockCount < 0 ||
@@ -174,7 +174,7 @@ int InstallLevelMap(int width, int height, const int16_t* cells, const BlockReco
     for (int i = 0; i < frameCount; ++i)
         if (frames[i] < 0 || frames[i] >= blockCount) return -1;
     for (int i = 0; i < animCount; ++i) {
-        const AnimSpec& s = anims[i];
+        const AnimSetup& s = anims[i];
         if (s.first < 0 || s.first > s.end || s.end > frameCount || s.current < 0 || s.current >= frameCount)
             return -1;
     }

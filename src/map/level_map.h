@@ -89,7 +89,7 @@ void FreeLevelMap();
 // Building a small map in memory without a file, for tests of the modules that read the map.
 // Frame lists and animations are given by block index; animation i of `anims` becomes animation
 // number i + 1. Positions count frame-list entries.
-struct AnimSpec {
+struct AnimSetup {
     int8_t mode;
     uint8_t reload;
     int8_t ticksLeft;
@@ -105,4 +105,4 @@ struct AnimSpec {
 // describe a consistent map (nothing is installed then). FreeLevelMap releases the copies.
 int InstallLevelMap(int width, int height, const int16_t* cells, const BlockRecord* blocks,
                     int blockCount, const int* frames = nullptr, int frameCount = 0,
-                    const AnimSpec* anims = nullptr, int animCount = 0);
+                    const AnimSetup* anims = nullptr, int animCount = 0);

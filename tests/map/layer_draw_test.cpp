@@ -54,7 +54,7 @@ protected:
             cells[i] = pick == 6 ? -16 : pick == 7 ? 0 : int16_t(32 * (pick % BLOCKS));
         }
         int frames[] = {1, 2, 3};
-        AnimSpec anim{BANIM_LOOP, 0, 0, 0, 3, 0};
+        AnimSetup anim{BANIM_LOOP, 0, 0, 0, 3, 0};
         ASSERT_EQ(InstallLevelMap(W, H, cells.data(), blocks, BLOCKS, frames, 3, &anim, 1), 0);
         dst = CreateMemorySurface(650, 490);   // wider than the view: pitch 656, spare rows below
         Clear();

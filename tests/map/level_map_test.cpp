@@ -13,10 +13,10 @@ BlockRecord blocks[10];
 int IndexOf(const BlockRecord* b) { return int(b - levelMap.blocks); }
 
 // A 4 x 3 map of ten blocks whose cell (0, 0) shows animation 1, over frames of blocks 1, 2, 3.
-void InstallOneAnim(AnimSpec spec, std::vector<int> frames = {1, 2, 3}) {
+void InstallOneAnim(AnimSetup setup, std::vector<int> frames = {1, 2, 3}) {
     int16_t cells[12] = {-16, 32, 64, 96, 128, 160, 192, 224, 256, 288, 0, 0};
     for (int i = 0; i < 10; ++i) blocks[i].trigger = uint8_t(i);
-    ASSERT_EQ(InstallLevelMap(4, 3, cells, blocks, 10, frames.data(), int(frames.size()), &spec, 1), 0);
+    ASSERT_EQ(InstallLevelMap(4, 3, cells, blocks, 10, frames.data(), int(frames.size()), &setup, 1), 0);
 }
 
 std::string Shown(int ticks) {
@@ -65,7 +65,7 @@ TEST(LevelMap, PutMapCellScalesAndGetMapCellFollows) {
 }
 
 TEST(LevelMap, EveryModeStepsExactly) {
-    struct Case { const char* name; AnimSpec spec; std::vector<int> frames; int rewoundShows; const char* shown; int8_t modeAfter; } cases[] = {
+    struct Case { const char* name; AnimSetup setup; std::vector<int> frames; int rewoundShows; const char* shown; int8_t modeAfter; } cases[] = {
         {"loop", {BANIM_LOOP, 0, 0, 0, 3, 0}, {1, 2, 3}, 1, "2312", BANIM_LOOP},
         {"loopback", {BANIM_LOOPBACK, 0, 0, 0, 3, 0}, {1, 2, 3}, 3, "2132", BANIM_LOOPBACK},
         {"once", {BANIM_ONCE, 0, 0, 0, 3, 0}, {1, 2, 3}, 1, "23111", BANIM_ONCEDONE},
@@ -83,7 +83,7 @@ TEST(LevelMap, EveryModeStepsExactly) {
         {"none", {BANIM_NONE, 0, 0, 0, 3, 0}, {1, 2, 3}, 1, "1111", BANIM_NONE},
     };
     for (const Case& c : cases) {
-        InstallOneAnim(c.spec, c.frames);
+        InstallOneAnim(c.setup, c.frames);
         RewindBlockAnims();
         EXPECT_EQ(IndexOf(GetMapCell(0, 0)), c.rewoundShows) << c.name;
         EXPECT_EQ(Shown(int(std::string(c.shown).size())), c.shown) << c.name;
@@ -162,9 +162,9 @@ TEST(LevelMap, DoorStyleRewindAndMissingAnimations) {
 
 TEST(LevelMap, InstallRefusesInconsistentMaps) {
     int frames[] = {1, 2};
-    AnimSpec ok{BANIM_LOOP, 0, 0, 0, 2, 0};
-    AnimSpec badEnd{BANIM_LOOP, 0, 0, 0, 3, 0};
-    AnimSpec badCurrent{BANIM_LOOP, 0, 0, 0, 2, 2};
+    AnimSetup ok{BANIM_LOOP, 0, 0, 0, 2, 0};
+    AnimSetup badEnd{BANIM_LOOP, 0, 0, 0, 3, 0};
+    AnimSetup badCurrent{BANIM_LOOP, 0, 0, 0, 2, 2};
     int badFrames[] = {1, 10};
     EXPECT_EQ(InstallLevelMap(2, 2, nullptr, blocks, 10, frames, 2, &ok, 1), 0);
     EXPECT_EQ(InstallLevelMap(0, 2, nullptr, blocks, 10), -1);
