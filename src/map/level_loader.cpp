@@ -35,6 +35,15 @@ static uint32_t LE32(const uint8_t* p) {
 }
 static int16_t LE16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
+// A chunk id as printable text for the reasons, whatever bytes the file holds.
+struct IdText {
+    char text[5];
+    explicit IdText(const uint8_t* id) {
+        for (int i = 0; i < 4; ++i) text[i] = id[i] >= 0x20 && id[i] < 0x7F ? char(id[i]) : '?';
+        text[4] = 0;
+    }
+};
+
 static void PutNative32(uint8_t* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
 
 static uint8_t* CopyChunk(const uint8_t* data, size_t n) {
@@ -101,7 +110,7 @@ static int DecodeChunk(const uint8_t* id, const uint8_t* d, size_t n) {
     *target = nullptr;
     *size = 0;
     uint8_t* copy = CopyChunk(d, n);
-    if (!copy) return Refuse(MAPERR_NOMEMORY, "out of memory for chunk \"%.4s\"", reinterpret_cast<const char*>(id));
+    if (!copy) return Refuse(MAPERR_NOMEMORY, "out of memory for chunk \"%s\"", IdText(id).text);
     *target = copy;
     *size = n;
     if (target == &levelMap.animData) levelMap.animDataEnd = copy + n;
@@ -250,8 +259,8 @@ static int ReadMap(const uint8_t* image, size_t size, VideoDevice* directDraw) {
         const uint8_t* id = image + position;
         uint64_t n = BE32(id + 4);
         if (n > total - position - 8)
-            return Refuse(MAPERR_BADFORMAT, "chunk \"%.4s\" at byte %llu (%llu bytes) runs past the end of \"FORM\"",
-                          reinterpret_cast<const char*>(id), static_cast<unsigned long long>(position),
+            return Refuse(MAPERR_BADFORMAT, "chunk \"%s\" at byte %llu (%llu bytes) runs past the end of \"FORM\"",
+                          IdText(id).text, static_cast<unsigned long long>(position),
                           static_cast<unsigned long long>(n));
         if (DecodeChunk(id, id + 8, size_t(n)) != 0) return -1;
         position += 8 + n;
