@@ -46,7 +46,7 @@ protected:
 
 TEST_F(Tools, VxpackCreatesListsAndExtracts) {
     WriteWholeFile(P("ROBOT.GFX"), Bytes{1, 2, 3});
-    WriteWholeFile(P("EMPTY"), Bytes{});
+    std::fclose(std::fopen(P("EMPTY").c_str(), "wb"));
     fs::create_directories(dir / "sub");
     WriteWholeFile(P("sub/LEVEL01.FMP"), Bytes{9, 8});
     ToolRun r = Tool("vxpack create OUT.GWP ROBOT.GFX EMPTY sub/LEVEL01.FMP");
@@ -59,6 +59,9 @@ TEST_F(Tools, VxpackCreatesListsAndExtracts) {
     Bytes got;
     ASSERT_TRUE(ReadWholeFile(P("got.bin"), &got));
     EXPECT_EQ(got, (Bytes{9, 8}));
+    r = Tool("vxpack extract OUT.GWP EMPTY -o empty.bin");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::file_size(dir / "empty.bin"), 0u);
     r = Tool("vxpack extract OUT.GWP ROBOT.GFX");
     EXPECT_EQ(r.out, std::string("\1\2\3"));
     r = Tool("vxpack extract OUT.GWP robot.gfx");

@@ -32,18 +32,28 @@ static const char* ErrorName(int error) {
     }
 }
 
+// The headless video device of this run and everything drawn with it, released on every exit.
+static VideoDevice* device = nullptr;
+
+static int Finish(int status) {
+    FreeLevelMap();
+    if (device) Release(device);
+    device = nullptr;
+    return status;
+}
+
 // Loads the map headlessly; false (with the reason on stderr) when the loader refuses it.
-static bool Load(const char* path, VideoDevice** device) {
+static bool Load(const char* path) {
     Bytes image;
     if (!ReadWholeFile(path, &image)) {
         std::fprintf(stderr, "error: cannot read %s\n", path);
         return false;
     }
-    if (DirectDrawCreate(device) != DD_OK) {
+    if (DirectDrawCreate(&device) != DD_OK) {
         std::fprintf(stderr, "error: no video device\n");
         return false;
     }
-    if (LoadLevelMap(image.data(), image.size(), *device) != 0) {
+    if (LoadLevelMap(image.data(), image.size(), device) != 0) {
         std::fprintf(stderr, "error: %s: %s\n", ErrorName(levelMap.loadError), LevelMapErrorText());
         return false;
     }
@@ -66,8 +76,7 @@ static void Step(int ticks) {
 }
 
 static int Info(const char* path) {
-    VideoDevice* device = nullptr;
-    if (!Load(path, &device)) return 1;
+    if (!Load(path)) return Finish(1);
     RewindBlockAnims();
     const LevelMap& m = levelMap;
     std::printf("mapWidth %d\nmapHeight %d\nblockWidth %d\nblockHeight %d\nblockDepth %d\n", m.mapWidth,
@@ -86,14 +95,11 @@ static int Info(const char* path) {
     std::printf("\nseeThroughCells %d\ntriggers", seeThrough);
     for (int t : triggers) std::printf(" %d", t);
     std::printf("\n");
-    FreeLevelMap();
-    Release(device);
-    return 0;
+    return Finish(0);
 }
 
 static int Cells(const char* path, int ticks) {
-    VideoDevice* device = nullptr;
-    if (!Load(path, &device)) return 1;
+    if (!Load(path)) return Finish(1);
     Step(ticks);
     for (int y = 0; y < levelMap.mapHeight; ++y) {
         std::string line;
@@ -103,9 +109,7 @@ static int Cells(const char* path, int ticks) {
         }
         std::printf("%s\n", line.c_str());
     }
-    FreeLevelMap();
-    Release(device);
-    return 0;
+    return Finish(0);
 }
 
 // One 640 x 480 view in the frame's order of the map's passes: parallax, background, foreground.
@@ -119,13 +123,12 @@ static bool DrawView(Surface* view, int cameraX, int cameraY) {
 }
 
 static int Render(const char* path, const char* out, bool whole, int cameraX, int cameraY, int ticks) {
-    VideoDevice* device = nullptr;
-    if (!Load(path, &device)) return 1;
+    if (!Load(path)) return Finish(1);
     Step(ticks);
     const int worldW = levelMap.mapWidth * 32, worldH = levelMap.mapHeight * 32;
     if (!whole && (cameraX > worldW - 640 || cameraY > worldH - 480)) {
         std::fprintf(stderr, "error: camera %d,%d puts the view outside the %d x %d map\n", cameraX, cameraY, worldW, worldH);
-        return 1;
+        return Finish(1);
     }
     // Warp texture and parallax surface are optional here: without the warp source the pass has
     // nothing to show.
@@ -140,7 +143,9 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
     Surface* view = nullptr;
     if (CreateSurface(device, &desc, &view) != DD_OK) {
         std::fprintf(stderr, "error: no surface for the view\n");
-        return 1;
+        ReleaseParallaxSurface();
+        if (warp) FreeWarpTexture();
+        return Finish(1);
     }
     int outW = whole ? worldW : 640, outH = whole ? worldH : 480;
     std::vector<uint8_t> picture(size_t(outW) * outH);
@@ -169,12 +174,10 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
     if (warp) FreeWarpTexture();
     if (!ok) {
         std::fprintf(stderr, "error: a drawing pass failed\n");
-        return 1;
+        return Finish(1);
     }
     bool written = WriteIndexedPng(out, picture.data(), outW, outH, outW, levelMap.palette);
-    FreeLevelMap();
-    Release(device);
-    return written ? 0 : 1;
+    return Finish(written ? 0 : 1);
 }
 
 int main(int argc, char** argv) {

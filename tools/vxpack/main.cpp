@@ -86,17 +86,17 @@ static int Extract(int argc, char** argv) {
         std::fprintf(stderr, "vxpack: %s: \"%s\" not found (or the pack is malformed)\n", argv[2], argv[3]);
         return 1;
     }
-    Bytes bytes(data, data + length);
-    std::free(data);
-    if (argc == 6) {
-        if (!WriteWholeFile(argv[5], bytes)) {
-            std::fprintf(stderr, "vxpack: cannot write %s\n", argv[5]);
-            return 1;
-        }
-        return 0;
+    std::FILE* out = argc == 6 ? std::fopen(argv[5], "wb") : stdout;
+    if (!out) {
+        std::fprintf(stderr, "vxpack: cannot write %s\n", argv[5]);
+        std::free(data);
+        return 1;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) return 1;
-    return 0;
+    bool ok = length == 0 || std::fwrite(data, 1, length, out) == length;
+    std::free(data);
+    ok = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && ok;
+    if (!ok) std::fprintf(stderr, "vxpack: cannot write %s\n", argc == 6 ? argv[5] : "to standard output");
+    return ok ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
