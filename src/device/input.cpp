@@ -1,5 +1,137 @@
-// Placeholder until this module is built; every function does nothing and fails where it can.
+// The game's controls: the keyboard and the first usable joystick, read once per tick and folded into one control word.
 #include "device/input.h"
-int OpenInput(Window*) { return -1; }
-void CloseInput() {}
-int ReadControls() { return 0; }
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/input_device.h"
+
+static InputSystem* directInput = nullptr;
+static InputDevice* keyboardDevice = nullptr;
+static InputDevice* joystickDevice = nullptr;
+
+static constexpr uint32_t COOPERATIVE_LEVEL = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
+
+static int Warn(const char* step) {
+    std::fprintf(stderr, "vexmire: warning: no controls: %s (%s)\n", step, InputErrorText());
+    return -1;
+}
+
+int OpenInput(Window* window) {
+    // A second open without a close would lose the first set of devices.
+    if (directInput) CloseInput();
+    directInput = nullptr;
+    keyboardDevice = nullptr;
+
+    if (DirectInputCreate(DIRECTINPUT_VERSION, &directInput) != DI_OK) {
+        directInput = nullptr;
+        return Warn("cannot open input");
+    }
+    const char* failed = nullptr;
+    if (CreateDevice(directInput, GUID_SysKeyboard, &keyboardDevice) != DI_OK) {
+        keyboardDevice = nullptr;
+        failed = "cannot open the keyboard";
+    } else if (SetDataFormat(keyboardDevice, &c_dfDIKeyboard) != DI_OK) {
+        failed = "cannot set the keyboard's data format";
+    } else if (SetCooperativeLevel(keyboardDevice, window, COOPERATIVE_LEVEL) != DI_OK) {
+        failed = "cannot share the keyboard with the game window";
+    } else if (Acquire(keyboardDevice) != DI_OK) {
+        failed = "cannot acquire the keyboard";
+    }
+    if (failed) {
+        Warn(failed);
+        CloseInput();
+        return -1;
+    }
+    EnumDevices(directInput, DIDEVTYPE_JOYSTICK, JoystickEnumCallback, window, DIEDFL_ATTACHEDONLY);
+    return 0;
+}
+
+int JoystickEnumCallback(const DeviceInstance* instance, void* context) {
+    Window* window = static_cast<Window*>(context);
+    InputDevice* device = nullptr;
+    if (CreateDevice(directInput, instance->guidInstance, &device) != DI_OK) return DIENUM_CONTINUE;
+    if (SetDataFormat(device, &c_dfDIJoystick) != DI_OK) {
+        Release(device);
+        return DIENUM_CONTINUE;
+    }
+    if (SetCooperativeLevel(device, window, COOPERATIVE_LEVEL) != DI_OK) {
+        Release(device);
+        return DIENUM_CONTINUE;
+    }
+    PropRange range{};
+    range.diph.dwSize = sizeof(PropRange);
+    range.diph.dwHeaderSize = sizeof(PropHeader);
+    range.diph.dwHow = DIPH_BYOFFSET;
+    range.lMin = -1000;
+    range.lMax = 1000;
+    range.diph.dwObj = DIJOFS_X;
+    bool ready = SetProperty(device, DIPROP_RANGE, &range.diph) == DI_OK;
+    range.diph.dwObj = DIJOFS_Y;
+    ready = ready && SetProperty(device, DIPROP_RANGE, &range.diph) == DI_OK;
+    ready = ready && Acquire(device) == DI_OK;
+    // A joystick that got this far ends the search, set up or not.
+    if (!ready) {
+        Release(device);
+        return DIENUM_STOP;
+    }
+    joystickDevice = device;
+    return DIENUM_STOP;
+}
+
+// Reads a device's state, re-acquiring it once when the first read fails.
+static bool ReadDevice(InputDevice* device, uint32_t size, void* state) {
+    if (GetDeviceState(device, size, state) == DI_OK) return true;
+    if (Acquire(device) != DI_OK) return false;
+    return GetDeviceState(device, size, state) == DI_OK;
+}
+
+int ReadControls() {
+    int word = 0;
+    if (keyboardDevice) {
+        uint8_t keys[256];
+        if (!ReadDevice(keyboardDevice, sizeof keys, keys)) return -1;
+        auto held = [&](int key) { return (keys[key] & 0x80) != 0; };
+        if (held(DIK_UP)) word |= CTRL_UP;
+        if (held(DIK_DOWN)) word |= CTRL_DOWN;
+        if (held(DIK_LEFT)) word |= CTRL_LEFT;
+        if (held(DIK_RIGHT)) word |= CTRL_RIGHT;
+        if (held(DIK_LCONTROL) || held(DIK_RCONTROL)) word |= CTRL_FIRE;
+        if (held(DIK_LSHIFT) || held(DIK_RSHIFT)) word |= CTRL_SWITCH;
+        if (held(DIK_LMENU) || held(DIK_RMENU)) word |= CTRL_EXTRA1;
+        if (held(DIK_SPACE)) word |= CTRL_EXTRA2;
+    }
+    if (joystickDevice) {
+        JoyState joy;
+        if (!ReadDevice(joystickDevice, sizeof joy, &joy)) return -1;
+        if (joy.lX < 0)
+            word |= CTRL_LEFT;
+        else if (joy.lX > 0)
+            word |= CTRL_RIGHT;
+        if (joy.lY < 0)
+            word |= CTRL_UP;
+        else if (joy.lY > 0)
+            word |= CTRL_DOWN;
+        if (joy.rgbButtons[0] & 0x80) word |= CTRL_FIRE;
+        if (joy.rgbButtons[1] & 0x80) word |= CTRL_SWITCH;
+        if (joy.rgbButtons[2] & 0x80) word |= CTRL_EXTRA1;
+        if (joy.rgbButtons[3] & 0x80) word |= CTRL_EXTRA2;
+    }
+    return word;
+}
+
+void CloseInput() {
+    if (!directInput) return;
+    if (keyboardDevice) {
+        Unacquire(keyboardDevice);
+        Release(keyboardDevice);
+        keyboardDevice = nullptr;
+    }
+    if (joystickDevice) {
+        Unacquire(joystickDevice);
+        Release(joystickDevice);
+        joystickDevice = nullptr;
+    }
+    Release(directInput);
+    directInput = nullptr;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Window;
+struct DeviceInstance;
 
 constexpr int CTRL_UP = 0x01;
 constexpr int CTRL_DOWN = 0x02;
@@ -12,7 +13,11 @@ constexpr int CTRL_SWITCH = 0x20;
 constexpr int CTRL_EXTRA1 = 0x40;
 constexpr int CTRL_EXTRA2 = 0x80;
 
+// 0, or -1 when the input object or the keyboard cannot be set up (everything is then closed and
+// the game runs without controls). A joystick is looked for too; not finding one is no failure.
 int OpenInput(Window* window);
 void CloseInput();
 // This tick's control word, or -1 when a device cannot be read.
 int ReadControls();
+// Sets up the first joystick that gets far enough; `context` is the game window.
+int JoystickEnumCallback(const DeviceInstance* instance, void* context);

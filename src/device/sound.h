@@ -1,8 +1,10 @@
 // Sampled sound: six WAV files in slots, each played from its start on request.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct Window;
+struct SoundBuffer;
 
 constexpr int SOUND_SLOTS = 32;
 
@@ -13,8 +15,43 @@ constexpr int SND_THUD = 3;
 constexpr int SND_MUSIC1 = 4;
 constexpr int SND_MUSIC2 = 5;
 
+// A slot holds one static buffer with one whole sample, or null when empty.
+using SoundSlot = SoundBuffer*;
+
+// The WAV header is read at these fixed offsets; the samples follow it.
+constexpr int WAV_HEADER_SIZE = 44;
+constexpr int WAV_CHANNELS = 22;
+constexpr int WAV_SAMPLE_RATE = 24;
+constexpr int WAV_BLOCK_ALIGN = 32;
+constexpr int WAV_BITS = 34;
+constexpr int WAV_DATA_LENGTH = 40;
+
+// The fields of a WAV file image that are read.
+struct WavInfo {
+    uint16_t channels;
+    uint32_t sampleRate;
+    uint16_t blockAlign;
+    uint16_t bitsPerSample;
+    uint32_t dataLength;
+    const uint8_t* samples;   // inside the image, dataLength bytes
+};
+// 0, or 1 when the image is shorter than its header or its data runs past its end.
+int ReadWavHeader(const uint8_t* image, size_t length, WavInfo* info);
+
+// 0, or -1 when the device or any of the six sounds cannot be had (sound is then closed).
 int OpenSound(Window* window);
 void CloseSound();
+// 0 when the slot restarted or is empty; 1 when sound is not ready, the slot is outside
+// 0-31 or a device call failed.
 int PlaySoundSlot(int slot);
 int StopAllSounds();
+// 0, or 1 when the file is missing or damaged or the buffer cannot be made or filled.
 int LoadSoundSlot(const char* name, int slot);
+int CreateSoundSlotBuffer(int slot, uint32_t dataLength, uint32_t sampleRate, uint16_t bitsPerSample,
+                          uint16_t blockAlign, int stereo);
+int FillSoundBuffer(SoundBuffer* buffer, const uint8_t* samples, uint32_t length);
+
+// The buffer in a slot, null when empty or outside 0-31 (lets tests and tools name what played).
+SoundBuffer* GetSoundSlotBuffer(int slot);
+// Why the last LoadSoundSlot failed, in words ("" after a success).
+const char* SoundLoadError();
