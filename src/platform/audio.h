@@ -68,6 +68,8 @@ struct SoundBufferDesc {
 // `device` must be null (the default device). DSERR_NODRIVER when no audio output can be opened.
 int DirectSoundCreate(const void* device, SoundDevice** out);
 int SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level);
+// The format the device mixes into and sends to the output.
+int GetDeviceFormat(SoundDevice* device, WaveFormat* format);
 // A static buffer of desc->dwBufferBytes bytes (silence until filled). The format is what the
 // bytes are: nChannels 1 or 2 channels of 8, 16, 24 or 32-bit samples (8-bit unsigned, the others
 // signed little-endian), in frames of nBlockAlign bytes; a frame may be longer than its channels,

@@ -118,6 +118,12 @@ int SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level) {
     return Record(NA_COOPERATIVE, nullptr, DS_OK);
 }
 
+int GetDeviceFormat(SoundDevice* device, WaveFormat* format) {
+    if (!device || !format) return Fail(DSERR_INVALIDPARAM, "no device");
+    *format = WaveFormat{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16};
+    return DS_OK;
+}
+
 int CreateSoundBuffer(SoundDevice* device, const SoundBufferDesc* desc, SoundBuffer** out) {
     if (!device || !out) return Record(NA_CREATEBUFFER, nullptr, Fail(DSERR_INVALIDPARAM, "no device"));
     *out = nullptr;

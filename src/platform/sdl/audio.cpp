@@ -96,6 +96,15 @@ int SetCooperativeLevel(SoundDevice* device, Window* window, uint32_t level) {
     return DS_OK;
 }
 
+int GetDeviceFormat(SoundDevice* device, WaveFormat* format) {
+    if (!device || !format) return Fail(DSERR_INVALIDPARAM, "no device");
+    uint16_t bits = uint16_t(SDL_AUDIO_BITSIZE(deviceFormat));
+    uint16_t align = uint16_t(bits / 8 * deviceChannels);
+    *format = WaveFormat{WAVE_FORMAT_PCM, uint16_t(deviceChannels), uint32_t(deviceRate),
+                         uint32_t(deviceRate) * align, align, bits};
+    return DS_OK;
+}
+
 static int TakeChannel(SoundBuffer* b) {
     for (size_t i = 0; i < channelOwners.size(); ++i) {
         if (!channelOwners[i]) {

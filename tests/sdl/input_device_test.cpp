@@ -1,0 +1,215 @@
+// The SDL input devices: key codes from scancodes, the foreground rule, gamepads and raw joysticks with their dead zone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/input.h"
+#include "platform/input_device.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/window.h"
+
+namespace {
+
+Window* GameWindow() {
+    static int storage;
+    return reinterpret_cast<Window*>(&storage);
+}
+
+TEST(SdlKeys, TheGamesKeysHaveTheirKeyCodes) {
+    // SDL scancodes are USB usage numbers.
+    struct Case {
+        int scancode, key;
+    } cases[] = {
+        {82, DIK_UP},      {81, DIK_DOWN},   {80, DIK_LEFT},   {79, DIK_RIGHT},   {224, DIK_LCONTROL},
+        {228, DIK_RCONTROL}, {225, DIK_LSHIFT}, {229, DIK_RSHIFT}, {226, DIK_LMENU}, {230, DIK_RMENU},
+        {44, DIK_SPACE},   {41, DIK_ESCAPE}, {4, DIK_A},       {29, DIK_Z},       {30, DIK_1},
+        {39, DIK_0},       {40, DIK_RETURN}, {88, DIK_NUMPADENTER}, {96, DIK_NUMPAD8}, {0, 0}, {300, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeyCodeForScancode(c.scancode), c.key) << "scancode " << c.scancode;
+}
+
+TEST(SdlAxis, ADeadZoneAroundTheMiddleThenAScaleToTheRange) {
+    struct Case {
+        int32_t raw;
+        uint32_t zone;
+        int32_t lMin, lMax, out;
+    } cases[] = {
+        {0, 2400, -1000, 1000, 0},          {-1, 2400, -1000, 1000, 0},
+        {2000, 2400, -1000, 1000, 0},       {-7800, 2400, -1000, 1000, 0},   // drift of a stick at rest
+        {32767, 2400, -1000, 1000, 1000},   {-32768, 2400, -1000, 1000, -1000},
+        {20000, 2400, -1000, 1000, 487},    {-20000, 2400, -1000, 1000, -487},
+        {2000, 0, -1000, 1000, 61},         {32767, 10000, -1000, 1000, 0},
+        {32767, 2400, 0, 65535, 65535},     {0, 2400, 0, 65535, 32767},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScaleAxis(c.raw, -32768, 32767, c.zone, c.lMin, c.lMax), c.out) << c.raw << " zone " << c.zone;
+}
+
+class SdlInput : public ::testing::Test {
+protected:
+    InputSystem* system = nullptr;
+    void SetUp() override { ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK) << InputErrorText(); }
+    void TearDown() override {
+        Release(system);
+        SdlDetachVirtualJoysticks();
+    }
+    std::vector<DeviceInstance> Joysticks() {
+        std::vector<DeviceInstance> found;
+        EnumDevices(
+            system, DIDEVTYPE_JOYSTICK,
+            [](const DeviceInstance* d, void* list) {
+                static_cast<std::vector<DeviceInstance>*>(list)->push_back(*d);
+                return DIENUM_CONTINUE;
+            },
+            &found, DIEDFL_ATTACHEDONLY);
+        return found;
+    }
+    // A joystick set up the way the game sets one up, but for the background (no game window here).
+    InputDevice* OpenJoystick(const DeviceInstance& instance) {
+        InputDevice* d = nullptr;
+        EXPECT_EQ(CreateDevice(system, instance.guidInstance, &d), DI_OK) << InputErrorText();
+        if (!d) return nullptr;
+        EXPECT_EQ(SetDataFormat(d, &c_dfDIJoystick), DI_OK);
+        EXPECT_EQ(SetCooperativeLevel(d, GameWindow(), DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+        PropRange range{{sizeof(PropRange), sizeof(PropHeader), DIJOFS_X, DIPH_BYOFFSET}, -1000, 1000};
+        EXPECT_EQ(SetProperty(d, DIPROP_RANGE, &range.diph), DI_OK);
+        range.diph.dwObj = DIJOFS_Y;
+        EXPECT_EQ(SetProperty(d, DIPROP_RANGE, &range.diph), DI_OK);
+        EXPECT_EQ(Acquire(d), DI_OK) << InputErrorText();
+        return d;
+    }
+    JoyState Read(InputDevice* d) {
+        JoyState s{};
+        EXPECT_EQ(GetDeviceState(d, sizeof s, &s), DI_OK) << InputErrorText();
+        return s;
+    }
+};
+
+TEST_F(SdlInput, AForegroundKeyboardNeedsTheGameWindowInTheForeground) {
+    ASSERT_NE(GetForegroundWindow(), GameWindow());
+    InputDevice* keyboard = nullptr;
+    ASSERT_EQ(CreateDevice(system, GUID_SysKeyboard, &keyboard), DI_OK);
+    uint8_t keys[256];
+    EXPECT_EQ(GetDeviceState(keyboard, 256, keys), DIERR_INVALIDPARAM) << "no data format yet";
+    ASSERT_EQ(SetDataFormat(keyboard, &c_dfDIKeyboard), DI_OK);
+    ASSERT_EQ(SetCooperativeLevel(keyboard, GameWindow(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+    EXPECT_EQ(Acquire(keyboard), DIERR_OTHERAPPHASPRIO);
+    EXPECT_EQ(GetDeviceState(keyboard, 256, keys), DIERR_NOTACQUIRED);
+    // In the background it reads, and under the dummy video driver no key is held.
+    ASSERT_EQ(SetCooperativeLevel(keyboard, GameWindow(), DISCL_NONEXCLUSIVE | DISCL_BACKGROUND), DI_OK);
+    ASSERT_EQ(Acquire(keyboard), DI_OK);
+    EXPECT_EQ(SetDataFormat(keyboard, &c_dfDIKeyboard), DIERR_ACQUIRED);
+    EXPECT_EQ(GetDeviceState(keyboard, 80, keys), DIERR_INVALIDPARAM);
+    for (uint8_t& k : keys) k = 0x55;
+    ASSERT_EQ(GetDeviceState(keyboard, 256, keys), DI_OK);
+    for (uint8_t k : keys) EXPECT_EQ(k, 0);
+}
+
+TEST_F(SdlInput, OpeningInputForAWindowInTheBackgroundFailsWithAWarning) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenInput(GameWindow()), -1);
+    std::string warning = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("vexmire: warning: no controls: cannot acquire the keyboard"), std::string::npos) << warning;
+    EXPECT_EQ(ReadControls(), 0);
+    CloseInput();
+}
+
+TEST_F(SdlInput, AGamepadReadsThroughTheControllerMappingWithItsStickAtRestAsZero) {
+    int pad = SdlAttachVirtualJoystick(true, 6, 15, 0);
+    ASSERT_GE(pad, 0);
+    ASSERT_TRUE(SdlVirtualIsGamepad(pad));
+    std::vector<DeviceInstance> found = Joysticks();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].dwDevType, DIDEVTYPE_JOYSTICK);
+    InputDevice* d = OpenJoystick(found[0]);
+    ASSERT_NE(d, nullptr);
+
+    // Virtual gamepad: axes and buttons in SDL's game-controller order.
+    enum { LEFTX, LEFTY };
+    enum { A, B, X, Y, BACK, GUIDE, START, LSTICK, RSTICK, LSHOULDER, RSHOULDER, DUP, DDOWN, DLEFT, DRIGHT };
+    struct Case {
+        int x, y;
+        std::vector<int> buttons;
+        int32_t lX, lY;
+        std::vector<int> held;   // JoyState buttons expected held
+    } cases[] = {
+        {0, 0, {}, 0, 0, {}},
+        {1500, -2500, {}, 0, 0, {}},   // drift inside the dead zone
+        {32767, 0, {}, 1000, 0, {}},
+        {-32768, 32767, {}, -1000, 1000, {}},
+        {0, 0, {A}, 0, 0, {0}},
+        {0, 0, {B, Y}, 0, 0, {1, 3}},
+        {0, 0, {X}, 0, 0, {2}},
+        {0, 0, {LSHOULDER, START}, 0, 0, {4, 7}},
+        {0, 0, {DLEFT, DUP}, -1000, -1000, {}},   // the d-pad steers while the stick rests
+        {20000, 0, {DLEFT}, 487, 0, {}},          // and the stick wins when it is moved
+    };
+    for (const Case& c : cases) {
+        SdlSetVirtualAxis(pad, LEFTX, c.x);
+        SdlSetVirtualAxis(pad, LEFTY, c.y);
+        for (int b = 0; b < 15; ++b)
+            SdlSetVirtualButton(pad, b, std::find(c.buttons.begin(), c.buttons.end(), b) != c.buttons.end());
+        JoyState s = Read(d);
+        EXPECT_EQ(s.lX, c.lX) << c.x;
+        EXPECT_EQ(s.lY, c.lY) << c.y;
+        for (int b = 0; b < 8; ++b) {
+            bool expected = std::find(c.held.begin(), c.held.end(), b) != c.held.end();
+            EXPECT_EQ(s.rgbButtons[b], expected ? 0x80 : 0) << "button " << b;
+        }
+    }
+    SdlSetVirtualButton(pad, DDOWN, true);
+    SdlSetVirtualButton(pad, DRIGHT, true);
+    SdlSetVirtualAxis(pad, LEFTX, 0);
+    EXPECT_EQ(Read(d).rgdwPOV[0], 13500u);
+}
+
+TEST_F(SdlInput, AnyOtherJoystickIsReadRaw) {
+    int stick = SdlAttachVirtualJoystick(false, 2, 6, 1);
+    ASSERT_GE(stick, 0);
+    ASSERT_FALSE(SdlVirtualIsGamepad(stick));
+    std::vector<DeviceInstance> found = Joysticks();
+    ASSERT_EQ(found.size(), 1u);
+    InputDevice* d = OpenJoystick(found[0]);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Read(d).lX, 0);
+    SdlSetVirtualAxis(stick, 0, -3000);
+    SdlSetVirtualAxis(stick, 1, 32767);
+    SdlSetVirtualButton(stick, 0, true);
+    SdlSetVirtualButton(stick, 3, true);
+    JoyState s = Read(d);
+    EXPECT_EQ(s.lX, 0);
+    EXPECT_EQ(s.lY, 1000);
+    EXPECT_EQ(s.rgbButtons[0], 0x80);
+    EXPECT_EQ(s.rgbButtons[1], 0);
+    EXPECT_EQ(s.rgbButtons[3], 0x80);
+    SdlSetVirtualAxis(stick, 1, 0);
+    SdlSetVirtualHat(stick, 0, true, false, false, false);
+    s = Read(d);
+    EXPECT_EQ(s.lY, -1000) << "the hat steers like the stick";
+    EXPECT_EQ(s.rgdwPOV[0], 0u);
+    // A custom dead zone of nothing lets small movements through.
+    Unacquire(d);
+    PropDword zone{{sizeof(PropDword), sizeof(PropHeader), 0, DIPH_DEVICE}, 0};
+    ASSERT_EQ(SetProperty(d, DIPROP_DEADZONE, &zone.diph), DI_OK);
+    ASSERT_EQ(Acquire(d), DI_OK);
+    SdlSetVirtualHat(stick, 0, false, false, false, false);
+    EXPECT_LT(Read(d).lX, 0);
+}
+
+TEST_F(SdlInput, AJoystickThatGoesAwayCannotBeReadOrAcquired) {
+    ASSERT_GE(SdlAttachVirtualJoystick(true, 6, 15, 0), 0);
+    std::vector<DeviceInstance> found = Joysticks();
+    ASSERT_EQ(found.size(), 1u);
+    InputDevice* d = OpenJoystick(found[0]);
+    ASSERT_NE(d, nullptr);
+    SdlDetachVirtualJoysticks();
+    JoyState s{};
+    EXPECT_EQ(GetDeviceState(d, sizeof s, &s), DIERR_INPUTLOST);
+    EXPECT_NE(Acquire(d), DI_OK);
+    EXPECT_TRUE(Joysticks().empty());
+    InputDevice* again = nullptr;
+    EXPECT_EQ(CreateDevice(system, found[0].guidInstance, &again), DIERR_DEVICENOTREG);
+}
+
+}  // namespace
