@@ -1,0 +1,26 @@
+// The whole default data set in memory: every file of the game plus the logo and icons.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "art.h"
+#include "font.h"
+#include "level.h"
+#include "sprites.h"
+
+struct DataSet {
+    Palette256 palette;
+    LevelBuild level;
+    std::vector<std::pair<std::string, Sheet>> sheets;   // file name, sheet (PARALAYR.GFX included)
+    std::vector<Glyph> glyphs;
+    std::vector<PackFile> files;                         // the game's files, in pack order
+    Img logo;
+    std::vector<Img> icons;                              // square, in ICON_SIZES order
+};
+
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Builds everything from the sources in dataDir; false with a message on stderr.
+bool BuildDataSet(const std::string& dataDir, DataSet* set);
+// Contact sheets, remap swatch, font sheet, level picture and logo as PNG files in dir.
+bool WritePreviews(const DataSet& set, const std::string& dir);

@@ -1,0 +1,99 @@
+// vxdata: generates the default data set (loose files and the pack "VXDATA.GWP") from data/.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dataset.h"
+#include "logo.h"
+#include "png_io.h"
+
+static std::string DefaultDataDir() {
+    // The tool lives in build/<preset>/; the sources are two levels up.
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+        path[n] = 0;
+        std::string exe(path);
+        std::string dir = exe.substr(0, exe.rfind('/')) + "/../../data";
+        struct stat st;
+        if (stat((dir + "/level.txt").c_str(), &st) == 0) return dir;
+    }
+    return "data";
+}
+
+static bool MakeDirs(const std::string& dir) {
+    std::string partial;
+    for (size_t i = 0; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            if (!partial.empty()) mkdir(partial.c_str(), 0755);
+        }
+        if (i < dir.size()) partial += dir[i];
+    }
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static int Usage() {
+    std::fprintf(stderr,
+                 "usage: vxdata [--out DIR] [--data DIR] [--preview DIR]\n"
+                 "  --out DIR      where the files and VXDATA.GWP go (default build/data)\n"
+                 "  --data DIR     the sources (default: data/ of the source tree)\n"
+                 "  --preview DIR  also write PNG previews of everything there\n");
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    std::string out = "build/data", data = DefaultDataDir(), preview;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--out" || a == "--data" || a == "--preview") && i + 1 < argc) {
+            (a == "--out" ? out : a == "--data" ? data : preview) = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    DataSet set;
+    if (!BuildDataSet(data, &set)) return 1;
+    if (!MakeDirs(out)) {
+        std::fprintf(stderr, "vxdata: cannot create %s\n", out.c_str());
+        return 1;
+    }
+    for (const PackFile& f : set.files)
+        if (!WriteWholeFile(out + "/" + f.name, f.data)) {
+            std::fprintf(stderr, "vxdata: cannot write %s/%s\n", out.c_str(), f.name.c_str());
+            return 1;
+        }
+    std::string error;
+    Bytes pack = BuildPack(set.files, &error);
+    if (pack.empty() || !WriteWholeFile(out + "/VXDATA.GWP", pack)) {
+        std::fprintf(stderr, "vxdata: cannot write the pack: %s\n", error.c_str());
+        return 1;
+    }
+    // The executable's resources and the desktop icon, beside the data set.
+    std::string res = out + "/resources";
+    if (!MakeDirs(res) || !WriteWholeFile(res + "/VXLOGO.BMP", BmpBytes(set.logo, set.palette))) {
+        std::fprintf(stderr, "vxdata: cannot write %s/VXLOGO.BMP\n", res.c_str());
+        return 1;
+    }
+    Bytes logoRaw(set.logo.px.begin(), set.logo.px.end());
+    WriteWholeFile(res + "/VXLOGO.PAL", PaletteBytes(set.palette));
+    WriteWholeFile(res + "/VXLOGO.IDX", logoRaw);
+    for (size_t i = 0; i < set.icons.size(); ++i) {
+        const Img& icon = set.icons[i];
+        std::string name = res + "/vexmire-" + std::to_string(ICON_SIZES[i]) + ".png";
+        if (!WriteIndexedPng(name, icon.px.data(), icon.w, icon.h, icon.w, set.palette.e, true)) return 1;
+    }
+    if (!preview.empty()) {
+        if (!MakeDirs(preview) || !WritePreviews(set, preview)) {
+            std::fprintf(stderr, "vxdata: cannot write previews to %s\n", preview.c_str());
+            return 1;
+        }
+    }
+    std::printf("vxdata: %zu files, %zu bytes in %s/VXDATA.GWP; %zu block graphics, %zu blocks, %zu animations\n",
+                set.files.size(), pack.size(), out.c_str(), set.level.graphics.size(), set.level.blocks.size(),
+                set.level.anims.size());
+    return 0;
+}
