@@ -383,12 +383,12 @@ Sheet Shot2Sheet() {
 }
 
 Sheet Shot3Sheet() {
-    // A pulsing red orb; its glow breathes with it.
+    // A pulsing red orb; its glow breathes with it. The game swings through frames 0-3 and back.
     Sheet s{20, 20, {}};
-    const int frames = 6;
+    const int frames = 4;
     std::vector<Img> orbs, glows;
     for (int f = 0; f < frames; ++f) {
-        double pulse = 0.5 - 0.5 * std::cos(f * 2 * PI / frames);
+        double pulse = f / double(frames - 1);
         double r = 4.2 + pulse * 1.6;
         Img orb(20, 20), glow(20, 20);
         for (int y = 0; y < 20; ++y)
@@ -424,6 +424,9 @@ Sheet AlienShotSheet() {
                 img.at(x, y) = d < 0.35 ? Col(R_GREEN, 15) : Dither(R_GREEN, 14 - d * 7 + pulse * 2, x, y);
             }
         img.set(4, 4, 255);
+        // A spark circling the core, so the loop reads as spinning as well as pulsing.
+        double a = f * PI / 3;
+        img.set(5 + int(std::lround(std::cos(a) * 3.4)), 5 + int(std::lround(std::sin(a) * 3.4)), Col(R_GREEN, 15));
         Outline(img, 2);
         s.frames.push_back(img);
     }

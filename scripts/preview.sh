@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# PNG previews of the default data set: every sheet, the font and HUD, the remap swatch, the level, the logo.
+# Usage: scripts/preview.sh BUILD_DIR DATA_DIR PREVIEW_DIR
+set -euo pipefail
+build=${1:-build/release}
+data=${2:-build/data}
+out=${3:-build/preview}
+mkdir -p "$out"
+"$build/vxdata" --out "$data" --preview "$out" >/dev/null
+# The sheets once more through the modders' converter, as they come out of the files.
+if [ -x "$build/vxgfx" ]; then
+  mkdir -p "$out/sheets"
+  for f in "$data"/*.GFX; do
+    name=$(basename "$f" .GFX)
+    "$build/vxgfx" topng "$f" --palette "$data/LEVEL01.FMP" "$out/sheets/$name.png"
+  done
+fi
+# The whole level drawn by the game's own map code, once that tool exists.
+if [ -x "$build/vxmap" ]; then
+  (cd "$data" && "$OLDPWD/$build/vxmap" render --whole LEVEL01.FMP "$OLDPWD/$out/level-vxmap.png") ||
+    echo "preview: vxmap render failed; level.png is the generator's own rendering" >&2
+fi
+echo "preview: pictures in $out"

@@ -1,0 +1,277 @@
+// The generated sheets, font, sounds and pack: the sizes and layouts the game takes for granted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "data_set_fixture.h"
+
+namespace {
+
+struct SheetHeader {
+    int width, frameHeight, frameCount;
+};
+SheetHeader HeaderOf(const FileBytes& f) {
+    return {int(int32_t(Le32(f, 0))), int(int32_t(Le32(f, 4))), int(int32_t(Le32(f, 8)))};
+}
+
+TEST(SheetData, SizesMatchWhatTheGameUses) {
+    struct Case {
+        const char* name;
+        int width, frameHeight, minFrames, maxFrames;
+    } cases[] = {
+        {"ROBOT.GFX", 30, 42, 8, 8},     {"REDBLOB.GFX", 32, 28, 6, 8}, {"BLUEBLOB.GFX", 32, 28, 6, 8},
+        {"FIREBLOB.GFX", 16, 16, 4, 8},  {"BULLET1.GFX", 0, 0, 2, 2},   {"BULLET2.GFX", 0, 0, 8, 8},
+        {"BULLET3.GFX", 0, 0, 8, 8},    {"ALBLT1.GFX", 10, 10, 4, 8},  {"EXPLODE1.GFX", 24, 24, 6, 8},
+        {"PARALAYR.GFX", 256, 256, 1, 1},
+    };
+    for (const Case& c : cases) {
+        FileBytes f = ReadDataFile(c.name);
+        ASSERT_GE(f.size(), 16u) << c.name;
+        SheetHeader h = HeaderOf(f);
+        if (c.width) {
+            EXPECT_EQ(h.width, c.width) << c.name;
+            EXPECT_EQ(h.frameHeight, c.frameHeight) << c.name;
+        }
+        EXPECT_GT(h.width, 8) << c.name;
+        EXPECT_GT(h.frameHeight, 8) << c.name;
+        EXPECT_GE(h.frameCount, c.minFrames) << c.name;
+        EXPECT_LE(h.frameCount, c.maxFrames) << c.name;
+        EXPECT_EQ(f.size(), 16u + size_t(h.width) * h.frameHeight * h.frameCount) << c.name;
+    }
+    EXPECT_EQ(ReadDataFile("PARALAYR.GFX").size(), 65552u);
+}
+
+TEST(SheetData, EveryFrameHasPixelsAndDiffersFromTheOthers) {
+    for (const char* name : {"ROBOT.GFX", "REDBLOB.GFX", "BLUEBLOB.GFX", "FIREBLOB.GFX", "BULLET2.GFX", "BULLET3.GFX",
+                             "ALBLT1.GFX", "EXPLODE1.GFX"}) {
+        FileBytes f = ReadDataFile(name);
+        SheetHeader h = HeaderOf(f);
+        size_t frame = size_t(h.width) * h.frameHeight;
+        int shown = name[0] == 'B' && name[1] == 'U' ? h.frameCount / 2 : h.frameCount;
+        for (int i = 0; i < shown; ++i) {
+            auto begin = f.begin() + 16 + i * frame;
+            int set = 0;
+            for (size_t k = 0; k < frame; ++k) set += begin[k] != 0;
+            EXPECT_GT(set, 8) << name << " frame " << i;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(std::equal(begin, begin + frame, f.begin() + 16 + j * frame)) << name << " frames " << j << ", " << i;
+        }
+    }
+}
+
+TEST(SheetData, ShotGlowMasksAreLargerThanTheirSprites) {
+    for (const char* name : {"BULLET1.GFX", "BULLET2.GFX", "BULLET3.GFX"}) {
+        FileBytes f = ReadDataFile(name);
+        SheetHeader h = HeaderOf(f);
+        ASSERT_EQ(h.frameCount % 2, 0) << name;
+        size_t frame = size_t(h.width) * h.frameHeight, half = frame * (h.frameCount / 2);
+        for (int i = 0; i < h.frameCount / 2; ++i) {
+            int sprite = 0, glow = 0, covered = 0;
+            for (size_t k = 0; k < frame; ++k) {
+                uint8_t s = f[16 + i * frame + k], g = f[16 + half + i * frame + k];
+                sprite += s != 0;
+                glow += g != 0;
+                covered += s != 0 && g != 0;
+                if (g) {
+                    EXPECT_EQ(g, 1) << name << ": masks are made of 1s";
+                }
+            }
+            EXPECT_GT(glow, sprite) << name << " frame " << i;
+            EXPECT_GT(covered, sprite / 2) << name << " frame " << i << ": the glow lies under the shot";
+        }
+    }
+}
+
+TEST(SheetData, IconSheetHoldsThreeWeaponIconsInTheirRows) {
+    FileBytes f = ReadDataFile("VXICONS.GFX");
+    SheetHeader h = HeaderOf(f);
+    EXPECT_GE(h.frameHeight, 54);
+    EXPECT_EQ(h.frameCount, 1);
+    const int bands[3][2] = {{0, 15}, {15, 32}, {32, 54}};
+    for (const auto& band : bands) {
+        int set = 0;
+        for (int y = band[0]; y < band[1]; ++y)
+            for (int x = 0; x < h.width; ++x) set += f[16 + size_t(y) * h.width + x] != 0;
+        EXPECT_GT(set, 40) << "rows " << band[0] << "-" << band[1];
+    }
+}
+
+TEST(SheetData, WarpSourceTilesWithoutASeam) {
+    FileBytes f = ReadDataFile("PARALAYR.GFX");
+    // Differences across the wrap edges look like differences inside the picture.
+    auto px = [&](int x, int y) { return f[16 + size_t(y & 255) * 256 + (x & 255)]; };
+    long inside = 0, across = 0;
+    for (int i = 0; i < 256; ++i) {
+        inside += px(127, i) != px(128, i);
+        inside += px(i, 127) != px(i, 128);
+        across += px(255, i) != px(0, i);
+        across += px(i, 255) != px(i, 0);
+    }
+    EXPECT_LT(across, inside * 2 + 40);
+    int zero = 0;
+    for (size_t i = 16; i < f.size(); ++i) zero += f[i] == 0;
+    EXPECT_EQ(zero, 0) << "the warp shows every pixel";
+}
+
+// --- font --------------------------------------------------------------------------------------
+
+struct Font {
+    FileBytes f;
+    int Width(int code) const { return f[384 + Le32(f, size_t(code - 32) * 4)]; }
+    // Decodes a glyph; false when a row does not end exactly at the glyph's width.
+    bool Decode(int code, std::vector<uint8_t>* pixels, int* width) const {
+        size_t p = 384 + Le32(f, size_t(code - 32) * 4);
+        if (p >= f.size()) return false;
+        int w = f[p++];
+        *width = w;
+        pixels->assign(size_t(w) * 21, 0);
+        for (int row = 0; row < 21; ++row) {
+            int col = 0;
+            while (col < w) {
+                if (p >= f.size()) return false;
+                int8_t c = int8_t(f[p++]);
+                if (c < 0) {
+                    col -= c;
+                } else {
+                    for (int i = 0; i < c; ++i) {
+                        if (p >= f.size() || col >= w) return false;
+                        (*pixels)[size_t(row) * w + col++] = f[p++];
+                    }
+                }
+            }
+            if (col != w) return false;
+        }
+        return true;
+    }
+    int Advance(const std::string& s) const {
+        int x = 0;
+        for (char c : s) x += Width(static_cast<unsigned char>(c)) - 2;
+        return x;
+    }
+};
+
+TEST(FontData, AllGlyphsDecodeToTheirWidth) {
+    Font font{ReadDataFile("ARB11I.FNT")};
+    ASSERT_GT(font.f.size(), 384u);
+    for (int code = 32; code < 128; ++code) {
+        std::vector<uint8_t> px;
+        int w;
+        ASSERT_TRUE(font.Decode(code, &px, &w)) << "glyph " << code;
+        EXPECT_GE(w, 2) << "glyph " << code;
+        int ink = 0;
+        for (uint8_t p : px) ink += p != 0;
+        if (code > 32 && code < 127) {
+            EXPECT_GT(ink, 4) << "glyph " << char(code);
+        }
+    }
+}
+
+TEST(FontData, HudStringsFitTheirPlaces) {
+    Font font{ReadDataFile("ARB11I.FNT")};
+    for (char d = '0'; d <= '9'; ++d) EXPECT_LE(font.Width(d) - 2, 16) << d;
+    EXPECT_LE(font.Advance("Score:"), 96 - 16);
+    EXPECT_LE(font.Advance("High:"), 528 - 464);
+    EXPECT_LE(font.Advance("1000000"), 640 - 528);
+    EXPECT_LE(font.Advance("Lives:"), 192 - 14 * 5 - 16);
+    EXPECT_EQ(font.Width('['), 16) << "life markers stand 14 apart";
+    // The capitals fill about 14 of the 21 rows.
+    std::vector<uint8_t> px;
+    int w, top = 21, bottom = -1;
+    ASSERT_TRUE(font.Decode('H', &px, &w));
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[size_t(y) * w + x]) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GE(bottom - top + 1, 13);
+    EXPECT_LE(bottom - top + 1, 18);
+}
+
+// --- sounds ------------------------------------------------------------------------------------
+
+struct Wav {
+    FileBytes f;
+    int channels() const { return Le16(f, 22); }
+    uint32_t rate() const { return Le32(f, 24); }
+    int bits() const { return Le16(f, 34); }
+    uint32_t dataLength() const { return Le32(f, 40); }
+    double seconds() const { return dataLength() / double(rate() * Le16(f, 32)); }
+    int peak() const {
+        int p = 0;
+        for (size_t i = 44; i + 1 < f.size(); i += 2) p = std::max(p, std::abs(int(int16_t(Le16(f, i)))));
+        return p;
+    }
+};
+
+TEST(SoundData, CanonicalPcmHeaders) {
+    for (const char* name : {"LASR1.WAV", "EXPL1S.WAV", "SPACDOOR.WAV", "THUD1.WAV", "VXM01.WAV", "VXM03.WAV"}) {
+        Wav w{ReadDataFile(name)};
+        ASSERT_GE(w.f.size(), 44u) << name;
+        EXPECT_EQ(std::string(w.f.begin(), w.f.begin() + 4), "RIFF") << name;
+        EXPECT_EQ(std::string(w.f.begin() + 8, w.f.begin() + 16), "WAVEfmt ") << name;
+        EXPECT_EQ(Le32(w.f, 16), 16u) << name;
+        EXPECT_EQ(Le16(w.f, 20), 1) << name;
+        EXPECT_EQ(std::string(w.f.begin() + 36, w.f.begin() + 40), "data") << name;
+        EXPECT_EQ(w.channels(), 1) << name;
+        EXPECT_EQ(w.rate(), 22050u) << name;
+        EXPECT_EQ(w.bits(), 16) << name;
+        EXPECT_EQ(Le16(w.f, 32), 2) << name;
+        EXPECT_EQ(Le32(w.f, 28), 44100u) << name;
+        EXPECT_EQ(w.dataLength(), w.f.size() - 44) << name;
+        EXPECT_EQ(Le32(w.f, 4), w.f.size() - 8) << name;
+    }
+}
+
+TEST(SoundData, LengthsAndLevels) {
+    struct Case {
+        const char* name;
+        double minSeconds, maxSeconds;
+    } cases[] = {{"LASR1.WAV", 0.08, 0.3}, {"EXPL1S.WAV", 0.5, 1.2}, {"SPACDOOR.WAV", 0.4, 0.9},
+                 {"THUD1.WAV", 0.05, 0.2}, {"VXM01.WAV", 1.90, 1.93}, {"VXM03.WAV", 7.4, 7.58}};
+    for (const Case& c : cases) {
+        Wav w{ReadDataFile(c.name)};
+        EXPECT_GE(w.seconds(), c.minSeconds) << c.name;
+        // A phrase must be over before the pattern starts the next one (193 and 758 ticks).
+        EXPECT_LE(w.seconds(), c.maxSeconds) << c.name;
+        int peak = w.peak();
+        EXPECT_LT(peak, 32767) << c.name << " clips";
+        double db = 20 * std::log10(peak / 32768.0);
+        EXPECT_GT(db, -6.0) << c.name;
+        EXPECT_LT(db, -2.5) << c.name;
+    }
+}
+
+// --- pack and rebuilds -------------------------------------------------------------------------
+
+TEST(PackData, ListsEveryFileWithItsBytes) {
+    FileBytes pack = ReadDataFile("VXDATA.GWP");
+    ASSERT_GE(pack.size(), 32u);
+    EXPECT_EQ(std::string(pack.begin(), pack.begin() + 4), "GWPF");
+    std::vector<std::string> names;
+    std::vector<uint32_t> offsets;
+    for (size_t e = 32; e + 32 <= pack.size(); e += 32) {
+        names.emplace_back(reinterpret_cast<const char*>(&pack[e]), strnlen(reinterpret_cast<const char*>(&pack[e]), 28));
+        offsets.push_back(Le32(pack, e + 28));
+        if (names.back() == "END") break;
+    }
+    ASSERT_EQ(names.size(), kGameFiles.size() + 1);
+    EXPECT_EQ(names.back(), "END");
+    EXPECT_EQ(offsets.back(), pack.size());
+    for (size_t i = 0; i < kGameFiles.size(); ++i) {
+        EXPECT_EQ(names[i], kGameFiles[i]);
+        FileBytes loose = ReadDataFile(kGameFiles[i]);
+        ASSERT_LE(offsets[i], offsets[i + 1]);
+        EXPECT_TRUE(FileBytes(pack.begin() + offsets[i], pack.begin() + offsets[i + 1]) == loose) << kGameFiles[i];
+    }
+}
+
+TEST(PackData, TwoBuildsAreByteIdentical) {
+    std::string dir = std::string(VX_BINARY_DIR) + "/test-data-rebuild";
+    ASSERT_TRUE(RunVxdata(dir));
+    for (const std::string& name : kGameFiles) EXPECT_TRUE(ReadFileAt(dir + "/" + name) == ReadDataFile(name)) << name;
+    EXPECT_TRUE(ReadFileAt(dir + "/VXDATA.GWP") == ReadDataFile("VXDATA.GWP"));
+    EXPECT_TRUE(ReadFileAt(dir + "/resources/VXLOGO.BMP") == ReadDataFile("resources/VXLOGO.BMP"));
+}
+
+}  // namespace
