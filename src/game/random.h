@@ -3,7 +3,7 @@
 #include <cstdint>
 
 namespace vx {
-constexpr int RAND_MAX = 32767;
+constexpr int RAND_LIMIT = 32767;   // not RAND_MAX: <cstdlib> makes that a macro
 int rand();                  // 0..32767
 void srand(uint32_t seed);
 }  // namespace vx

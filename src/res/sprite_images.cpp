@@ -1,21 +1,224 @@
-// Placeholder until this module is built; every function does nothing and fails where it can.
+// Sprite sheets (".GFX") kept in memory with their colour-keyed surfaces, and the all-at-once game loader.
 #include "res/sprite_images.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/objects.h"
+#include "platform/surface.h"
+#include "platform/video.h"
+#include "render/font.h"
+#include "res/resource_file.h"
+
 SpriteImage RobotImage, RedBlobImage, BlueBlobImage, FireBlobImage;
 SpriteImage Shot1Image, Shot2Image, Shot3Image, AlienShotImage, ExplosionImage, IconImage;
-int32_t SheetWidth(const SpriteImage&) { return 0; }
-int32_t SheetFrameHeight(const SpriteImage&) { return 0; }
-int32_t SheetFrameCount(const SpriteImage&) { return 0; }
-const uint8_t* SheetPixels(const SpriteImage&) { return nullptr; }
-int CreateImageSurface(const uint8_t*, VideoDevice*, Surface**, int, int) { return -1; }
-int LoadRobotImage(VideoDevice*) { return -1; }
-int LoadBlobImages(VideoDevice*) { return -1; }
-int LoadShotImages(VideoDevice*) { return -1; }
-int LoadIconImage(VideoDevice*) { return -1; }
-void FreeRobotImage() {}
-void FreeBlobImages() {}
-void FreeShotImages() {}
-void FreeIconImage() {}
-int LoadSpriteImages(VideoDevice*) { return -1; }
-void FreeSpriteImages() {}
-void RestoreSpriteSurfaces() {}
-const char* SpriteImagesErrorText() { return "the sprite loader is not built yet"; }
+
+constexpr size_t SHEET_HEADER_BYTES = 16;
+
+static char errorText[160] = "";
+
+static int32_t ReadLE32(const uint8_t* p) {
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+int32_t SheetWidth(const SpriteImage& image) { return image.data ? ReadLE32(image.data) : 0; }
+int32_t SheetFrameHeight(const SpriteImage& image) { return image.data ? ReadLE32(image.data + 4) : 0; }
+int32_t SheetFrameCount(const SpriteImage& image) { return image.data ? ReadLE32(image.data + 8) : 0; }
+const uint8_t* SheetPixels(const SpriteImage& image) {
+    return image.data ? image.data + SHEET_HEADER_BYTES : nullptr;
+}
+
+// How many rows of a sheet go into its surface.
+enum class Rows { All, Half, OneFrame };
+
+struct ImageSpec {
+    SpriteImage* image;
+    const char* file;
+    Rows rows;
+};
+
+static const ImageSpec kRobot[] = {{&RobotImage, "ROBOT.GFX", Rows::All}};
+static const ImageSpec kBlobs[] = {
+    {&RedBlobImage, "REDBLOB.GFX", Rows::All},
+    {&BlueBlobImage, "BLUEBLOB.GFX", Rows::All},
+    {&FireBlobImage, "FIREBLOB.GFX", Rows::All},
+};
+static const ImageSpec kShots[] = {
+    {&Shot1Image, "BULLET1.GFX", Rows::Half},
+    {&Shot2Image, "BULLET2.GFX", Rows::Half},
+    {&Shot3Image, "BULLET3.GFX", Rows::Half},
+    {&AlienShotImage, "ALBLT1.GFX", Rows::All},
+    {&ExplosionImage, "EXPLODE1.GFX", Rows::All},
+};
+static const ImageSpec kIcons[] = {{&IconImage, "VXICONS.GFX", Rows::OneFrame}};
+
+static int SurfaceRows(const SpriteImage& image, Rows rows) {
+    const int32_t h = SheetFrameHeight(image), count = SheetFrameCount(image);
+    switch (rows) {
+    case Rows::Half: return h * count / 2;
+    case Rows::OneFrame: return h;
+    default: return h * count;
+    }
+}
+
+// The header promises width x frame height x frame count pixels after it; the file must hold exactly
+// that many, with every size positive (and the frames' rows countable in an int), and a shot sheet
+// must have as many glow masks as frames.
+static bool CheckSheet(const char* file, const uint8_t* data, size_t length, Rows rows) {
+    if (length < SHEET_HEADER_BYTES) {
+        std::snprintf(errorText, sizeof errorText, "%s: %zu bytes, shorter than the 16-byte header", file, length);
+        return false;
+    }
+    const int64_t w = ReadLE32(data), h = ReadLE32(data + 4), count = ReadLE32(data + 8);
+    if (w <= 0 || h <= 0 || count <= 0 || h * count > 0x7FFFFFFF) {
+        std::snprintf(errorText, sizeof errorText, "%s: bad sheet header (width %lld, frame height %lld, %lld frames)",
+                      file, (long long)w, (long long)h, (long long)count);
+        return false;
+    }
+    const int64_t expected = int64_t(SHEET_HEADER_BYTES) + w * h * count;
+    if (int64_t(length) != expected) {
+        std::snprintf(errorText, sizeof errorText, "%s: %zu bytes, but its header (%lld x %lld, %lld frames) needs %lld",
+                      file, length, (long long)w, (long long)h, (long long)count, (long long)expected);
+        return false;
+    }
+    if (rows == Rows::Half && count % 2 != 0) {
+        std::snprintf(errorText, sizeof errorText, "%s: a shot sheet needs an even frame count (frames and glow masks), has %lld",
+                      file, (long long)count);
+        return false;
+    }
+    return true;
+}
+
+int CreateImageSurface(const uint8_t* pixels, VideoDevice* directDraw, Surface** surface, int width, int height) {
+    if (!*surface) {
+        SurfaceDesc desc{};
+        desc.dwSize = sizeof desc;
+        desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+        desc.dwHeight = uint32_t(height);
+        desc.dwWidth = uint32_t(width);
+        desc.ddsCaps = DDSCAPS_OFFSCREENPLAIN;
+        if (CreateSurface(directDraw, &desc, surface) != DD_OK) return -1;
+        ColorKey key{0, 0};
+        SetColorKey(*surface, DDCKEY_SRCBLT, &key);
+    }
+    // Stands in for the GDI copy: the first `height` rows of `width` bytes, unchanged.
+    SurfaceDesc locked{};
+    locked.dwSize = sizeof locked;
+    if (Lock(*surface, nullptr, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY) != DD_OK) return -1;
+    if (int(locked.dwWidth) < width || int(locked.dwHeight) < height) {
+        Unlock(*surface);
+        return -1;
+    }
+    for (int row = 0; row < height; ++row)
+        std::memcpy(locked.lpSurface + size_t(row) * size_t(locked.lPitch), pixels + size_t(row) * size_t(width),
+                    size_t(width));
+    Unlock(*surface);
+    return 0;
+}
+
+static void ReleaseImage(SpriteImage& image, bool dataFirst) {
+    if (dataFirst && image.data) {
+        std::free(image.data);
+        image.data = nullptr;
+    }
+    if (image.surface) {
+        Release(image.surface);
+        image.surface = nullptr;
+    }
+    if (image.data) {
+        std::free(image.data);
+        image.data = nullptr;
+    }
+    image.length = 0;
+}
+
+template <size_t N>
+static void FreeGroup(const ImageSpec (&group)[N]) {
+    for (const ImageSpec& spec : group) ReleaseImage(*spec.image, spec.rows == Rows::OneFrame);
+}
+
+void FreeRobotImage() { FreeGroup(kRobot); }
+void FreeBlobImages() { FreeGroup(kBlobs); }
+void FreeShotImages() { FreeGroup(kShots); }
+void FreeIconImage() { FreeGroup(kIcons); }
+
+// Loads each image of a group in order. A missing or malformed file releases the whole group (unless
+// told not to, as for the icons); a surface that cannot be made leaves what was loaded until
+// FreeSpriteImages.
+template <size_t N>
+static int LoadGroup(const ImageSpec (&group)[N], VideoDevice* directDraw, bool freeOnMissing) {
+    FreeGroup(group);
+    for (const ImageSpec& spec : group) {
+        SpriteImage& image = *spec.image;
+        size_t length = 0;
+        uint8_t* data = LoadResourceFile(spec.file, nullptr, 0, &length);
+        if (!data) {
+            std::snprintf(errorText, sizeof errorText, "cannot read %s", spec.file);
+            if (freeOnMissing) FreeGroup(group);
+            return -1;
+        }
+        if (!CheckSheet(spec.file, data, length, spec.rows)) {
+            std::free(data);
+            if (freeOnMissing) FreeGroup(group);
+            return -1;
+        }
+        image.data = data;
+        image.length = length;
+        if (CreateImageSurface(SheetPixels(image), directDraw, &image.surface, SheetWidth(image),
+                               SurfaceRows(image, spec.rows)) != 0) {
+            std::snprintf(errorText, sizeof errorText, "cannot make the surface of %s", spec.file);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int LoadRobotImage(VideoDevice* directDraw) { return LoadGroup(kRobot, directDraw, true); }
+int LoadBlobImages(VideoDevice* directDraw) { return LoadGroup(kBlobs, directDraw, true); }
+int LoadShotImages(VideoDevice* directDraw) { return LoadGroup(kShots, directDraw, true); }
+int LoadIconImage(VideoDevice* directDraw) { return LoadGroup(kIcons, directDraw, false); }
+
+int LoadSpriteImages(VideoDevice* directDraw) {
+    errorText[0] = '\0';
+    int result = LoadRobotImage(directDraw);
+    if (result == 0) result = LoadBlobImages(directDraw);
+    if (result == 0) result = LoadShotImages(directDraw);
+    if (result == 0 && LoadFont() != 0) {
+        std::snprintf(errorText, sizeof errorText, "cannot load the font: %s", FontErrorText());
+        result = -1;
+    }
+    if (result == 0) result = LoadIconImage(directDraw);
+    if (result == 0 && CreateObjectPool() != 0) {
+        std::snprintf(errorText, sizeof errorText, "cannot allocate the object pool");
+        result = -1;
+    }
+    if (result != 0) {
+        FreeSpriteImages();
+        return -1;
+    }
+    return 0;
+}
+
+void FreeSpriteImages() {
+    FreeBlobImages();
+    FreeRobotImage();
+    FreeShotImages();
+    FreeFont();
+    FreeIconImage();
+    FreeObjectPool();
+}
+
+void RestoreSpriteSurfaces() {
+    // Refilled from the copies in memory, with the row counts used at loading.
+    static const ImageSpec* const kAll[] = {&kRobot[0], &kBlobs[0], &kBlobs[1], &kBlobs[2], &kShots[0],
+                                            &kShots[1], &kShots[2], &kShots[3], &kShots[4], &kIcons[0]};
+    for (const ImageSpec* spec : kAll) {
+        SpriteImage& image = *spec->image;
+        if (image.surface && Restore(image.surface) == DD_OK)
+            CreateImageSurface(SheetPixels(image), nullptr, &image.surface, SheetWidth(image),
+                               SurfaceRows(image, spec->rows));
+    }
+}
+
+const char* SpriteImagesErrorText() { return errorText; }
