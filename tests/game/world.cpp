@@ -49,32 +49,27 @@ void RemoveTestSprites() {
 constexpr int TEST_BLOCKS = 8;
 
 void MakeTestMap(int width, int height) {
-    RemoveTestMap();
-    levelMap.mapWidth = int16_t(width);
-    levelMap.mapHeight = int16_t(height);
-    levelMap.blockWidth = levelMap.blockHeight = 32;
-    levelMap.blockDepth = 8;
-    levelMap.blockCount = TEST_BLOCKS;
-    levelMap.blocks = static_cast<BlockRecord*>(std::calloc(TEST_BLOCKS, sizeof(BlockRecord)));
-    levelMap.blocks[B_WALL].flags = BLKF_SOLID | BLKF_STOPSHOTS;
-    levelMap.blocks[B_CRATE].flags = BLKF_SOLID;
-    levelMap.blocks[B_GRATE].flags = BLKF_STOPSHOTS;
-    levelMap.layers[0] = static_cast<int16_t*>(std::calloc(size_t(width) * height, sizeof(int16_t)));
-    FillCells(0, 0, width - 1, height - 1, B_FLOOR);
+    BlockRecord blocks[TEST_BLOCKS] = {};
+    blocks[B_WALL].flags = BLKF_SOLID | BLKF_STOPSHOTS;
+    blocks[B_CRATE].flags = BLKF_SOLID;
+    blocks[B_GRATE].flags = BLKF_STOPSHOTS;
+    std::vector<int16_t> cells(size_t(width) * height, int16_t(B_FLOOR * 32));
+    // Animations 1..DOOR_ANIMS, each of two frames (floor, crate) showing the crate until rewound.
+    const int frames[2] = {B_FLOOR, B_CRATE};
+    AnimSpec anims[DOOR_ANIMS];
+    for (AnimSpec& a : anims) a = AnimSpec{BANIM_NONE, 0, 0, 0, 2, 1};
+    InstallLevelMap(width, height, cells.data(), blocks, TEST_BLOCKS, frames, 2, anims, DOOR_ANIMS);
 }
 
-void RemoveTestMap() {
-    std::free(levelMap.blocks);
-    std::free(levelMap.layers[0]);
-    levelMap.blocks = nullptr;
-    levelMap.layers[0] = nullptr;
-    levelMap.mapWidth = levelMap.mapHeight = 0;
-}
+void RemoveTestMap() { FreeLevelMap(); }
 
 // Written in the layer's own storage (block index x 32), so the tests do not lean on PutMapCell.
 void SetCell(int col, int row, int block) {
     levelMap.layers[0][col + row * levelMap.mapWidth] = int16_t(block * 32);
 }
+
+int CellValue(int col, int row) { return levelMap.layers[0][col + row * levelMap.mapWidth]; }
+
 void SetTrigger(int code) { levelMap.blocks[B_TRIGGER].trigger = uint8_t(code); }
 
 void FillCells(int col0, int row0, int col1, int row1, int block) {

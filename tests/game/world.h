@@ -26,11 +26,14 @@ constexpr int PARTICLE_W = 16, PARTICLE_H = 16, PARTICLE_FRAMES = 6;
 void InstallTestSprites();
 void RemoveTestSprites();
 
-// A map of width x height cells of floor (block 1), with the blocks above.
+// A map of width x height cells of floor (block 1), with the blocks above, and animations 1..43
+// (so the doors' 8..43 exist), each of two frames, floor then crate, showing the crate until rewound.
+constexpr int DOOR_ANIMS = 43;
 void MakeTestMap(int width = 50, int height = 50);
 void RemoveTestMap();
 void SetCell(int col, int row, int block);
-void SetTrigger(int code);   // the trigger code of block B_TRIGGER
+void SetTrigger(int code);
+int CellValue(int col, int row);   // the stored value of a cell of layer 0   // the trigger code of block B_TRIGGER
 // Fills the rectangle of cells [col0, col1] x [row0, row1] with a block.
 void FillCells(int col0, int row0, int col1, int row1, int block);
 
