@@ -29,35 +29,32 @@ const uint8_t* SheetPixels(const SpriteImage& image) {
     return image.data ? image.data + SHEET_HEADER_BYTES : nullptr;
 }
 
-// How many rows of a sheet go into its surface.
-enum class Rows { All, Half, OneFrame };
-
 struct ImageSpec {
     SpriteImage* image;
     const char* file;
-    Rows rows;
+    SheetRows rows;
 };
 
-static const ImageSpec kRobot[] = {{&RobotImage, "ROBOT.GFX", Rows::All}};
+static const ImageSpec kRobot[] = {{&RobotImage, "ROBOT.GFX", SHEET_ALL_ROWS}};
 static const ImageSpec kBlobs[] = {
-    {&RedBlobImage, "REDBLOB.GFX", Rows::All},
-    {&BlueBlobImage, "BLUEBLOB.GFX", Rows::All},
-    {&FireBlobImage, "FIREBLOB.GFX", Rows::All},
+    {&RedBlobImage, "REDBLOB.GFX", SHEET_ALL_ROWS},
+    {&BlueBlobImage, "BLUEBLOB.GFX", SHEET_ALL_ROWS},
+    {&FireBlobImage, "FIREBLOB.GFX", SHEET_ALL_ROWS},
 };
 static const ImageSpec kShots[] = {
-    {&Shot1Image, "BULLET1.GFX", Rows::Half},
-    {&Shot2Image, "BULLET2.GFX", Rows::Half},
-    {&Shot3Image, "BULLET3.GFX", Rows::Half},
-    {&AlienShotImage, "ALBLT1.GFX", Rows::All},
-    {&ExplosionImage, "EXPLODE1.GFX", Rows::All},
+    {&Shot1Image, "BULLET1.GFX", SHEET_HALF_ROWS},
+    {&Shot2Image, "BULLET2.GFX", SHEET_HALF_ROWS},
+    {&Shot3Image, "BULLET3.GFX", SHEET_HALF_ROWS},
+    {&AlienShotImage, "ALBLT1.GFX", SHEET_ALL_ROWS},
+    {&ExplosionImage, "EXPLODE1.GFX", SHEET_ALL_ROWS},
 };
-static const ImageSpec kIcons[] = {{&IconImage, "VXICONS.GFX", Rows::OneFrame}};
+static const ImageSpec kIcons[] = {{&IconImage, "VXICONS.GFX", SHEET_ONE_FRAME}};
 
-static int SurfaceRows(const SpriteImage& image, Rows rows) {
+static int SurfaceRows(const SpriteImage& image, SheetRows rows) {
     const int32_t h = SheetFrameHeight(image), count = SheetFrameCount(image);
     switch (rows) {
-    case Rows::Half: return h * count / 2;
-    case Rows::OneFrame: return h;
+    case SHEET_HALF_ROWS: return h * count / 2;
+    case SHEET_ONE_FRAME: return h;
     default: return h * count;
     }
 }
@@ -65,7 +62,7 @@ static int SurfaceRows(const SpriteImage& image, Rows rows) {
 // The header promises width x frame height x frame count pixels after it; the file must hold exactly
 // that many, with every size positive (and the frames' rows countable in an int), and a shot sheet
 // must have as many glow masks as frames.
-static bool CheckSheet(const char* file, const uint8_t* data, size_t length, Rows rows) {
+static bool CheckSheet(const char* file, const uint8_t* data, size_t length, SheetRows rows) {
     if (length < SHEET_HEADER_BYTES) {
         std::snprintf(errorText, sizeof errorText, "%s: %zu bytes, shorter than the 16-byte header", file, length);
         return false;
@@ -82,7 +79,7 @@ static bool CheckSheet(const char* file, const uint8_t* data, size_t length, Row
                       file, length, (long long)w, (long long)h, (long long)count, (long long)expected);
         return false;
     }
-    if (rows == Rows::Half && count % 2 != 0) {
+    if (rows == SHEET_HALF_ROWS && count % 2 != 0) {
         std::snprintf(errorText, sizeof errorText, "%s: a shot sheet needs an even frame count (frames and glow masks), has %lld",
                       file, (long long)count);
         return false;
@@ -133,9 +130,32 @@ static void ReleaseImage(SpriteImage& image, bool dataFirst) {
     image.length = 0;
 }
 
+// Keeps a checked sheet in the image and fills its surface.
+static int KeepSheet(SpriteImage& image, const char* file, uint8_t* data, size_t length, SheetRows rows,
+                     VideoDevice* directDraw) {
+    image.data = data;
+    image.length = length;
+    if (CreateImageSurface(SheetPixels(image), directDraw, &image.surface, SheetWidth(image),
+                           SurfaceRows(image, rows)) != 0) {
+        std::snprintf(errorText, sizeof errorText, "cannot make the surface of %s", file);
+        return -1;
+    }
+    return 0;
+}
+
+int LoadSpriteImageFromMemory(SpriteImage* image, const char* file, uint8_t* data, size_t length, SheetRows rows,
+                              VideoDevice* directDraw) {
+    if (!CheckSheet(file, data, length, rows)) {
+        std::free(data);
+        return -1;
+    }
+    ReleaseImage(*image, rows == SHEET_ONE_FRAME);
+    return KeepSheet(*image, file, data, length, rows, directDraw);
+}
+
 template <size_t N>
 static void FreeGroup(const ImageSpec (&group)[N]) {
-    for (const ImageSpec& spec : group) ReleaseImage(*spec.image, spec.rows == Rows::OneFrame);
+    for (const ImageSpec& spec : group) ReleaseImage(*spec.image, spec.rows == SHEET_ONE_FRAME);
 }
 
 void FreeRobotImage() { FreeGroup(kRobot); }
@@ -163,13 +183,7 @@ static int LoadGroup(const ImageSpec (&group)[N], VideoDevice* directDraw, bool 
             if (freeOnMissing) FreeGroup(group);
             return -1;
         }
-        image.data = data;
-        image.length = length;
-        if (CreateImageSurface(SheetPixels(image), directDraw, &image.surface, SheetWidth(image),
-                               SurfaceRows(image, spec.rows)) != 0) {
-            std::snprintf(errorText, sizeof errorText, "cannot make the surface of %s", spec.file);
-            return -1;
-        }
+        if (KeepSheet(image, spec.file, data, length, spec.rows, directDraw) != 0) return -1;
     }
     return 0;
 }

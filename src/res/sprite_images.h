@@ -21,6 +21,15 @@ int32_t SheetFrameHeight(const SpriteImage& image);
 int32_t SheetFrameCount(const SpriteImage& image);
 const uint8_t* SheetPixels(const SpriteImage& image);
 
+// How many of a sheet's rows go into its surface: all, the first half (shot sheets, whose second half
+// holds the glow masks), or one frame (the icons).
+enum SheetRows { SHEET_ALL_ROWS, SHEET_HALF_ROWS, SHEET_ONE_FRAME };
+// Checks a whole sheet file image (malloc'd; owned from here on, freed also when refused) and keeps it
+// in `image` with a surface of the chosen rows. Refused: a file shorter than its header, a size that
+// is not positive, a length other than 16 + width x frame height x frame count, or, for a shot sheet,
+// an odd frame count. 0, or -1 with SpriteImagesErrorText naming `file` and the reason.
+int LoadSpriteImageFromMemory(SpriteImage* image, const char* file, uint8_t* data, size_t length, SheetRows rows,
+                              VideoDevice* directDraw);
 int CreateImageSurface(const uint8_t* pixels, VideoDevice* directDraw, Surface** surface, int width, int height);
 int LoadRobotImage(VideoDevice* directDraw);
 int LoadBlobImages(VideoDevice* directDraw);
@@ -33,5 +42,5 @@ void FreeIconImage();
 int LoadSpriteImages(VideoDevice* directDraw);
 void FreeSpriteImages();
 void RestoreSpriteSurfaces();
-// What the last failed LoadSpriteImages could not load, in words.
+// What the last failed load could not load, in words.
 const char* SpriteImagesErrorText();
