@@ -7,20 +7,71 @@
 #include "game/objects.h"
 #include "game/random.h"
 
+// Red, blue and fire blobs and enemy shots, as one bit per kind (all kinds are below 32).
+constexpr uint32_t HITTABLE_KINDS = 1u << OBJ_REDBLOB | 1u << OBJ_BLUEBLOB | 1u << OBJ_FIREBLOB | 1u << OBJ_ALIENSHOT;
+
 static bool IsHittable(const GameObject* o) {
-    if (o->flags & OBJF_NOHIT) return false;
-    return o->kind == OBJ_REDBLOB || o->kind == OBJ_BLUEBLOB || o->kind == OBJ_ALIENSHOT ||
-           o->kind == OBJ_FIREBLOB;
+    const uint32_t kind = uint32_t(uint8_t(o->kind));
+    return (kind < 32) & bool(HITTABLE_KINDS >> (kind & 31) & 1u) & !(o->flags & OBJF_NOHIT);
+}
+
+// Whether the box touches the object; the upper quarter of a sprite is out of reach.
+static bool Touches(const GameObject* o, int left, int top, int right, int bottom) {
+    return (left <= o->x + o->width) & (right >= o->x) & (top <= o->y + o->height) &
+           (bottom >= o->y + o->height / 4);
 }
 
 GameObject* FindObjectInBox(int left, int top, int right, int bottom) {
     for (int n = depthCount - 1; n >= 0; --n) {
         GameObject* o = ObjectPool[DepthList[n].slot];
-        if (!IsHittable(o)) continue;
-        // The upper quarter of a sprite is out of reach.
-        if (left <= o->x + o->width && right >= o->x && top <= o->y + o->height &&
-            bottom >= o->y + o->height / 4)
-            return o;
+        if (Touches(o, left, top, right, bottom) & IsHittable(o)) return o;
+    }
+    return nullptr;
+}
+
+// The hit boxes of the listed objects, copied once per CheckShotHits so that each shot's search is
+// a tight scan; it answers exactly as FindObjectInBox. Within CheckShotHits objects are only freed
+// or made, never moved: a copy that still matches is checked against its object (which may have
+// been freed since), and a fire blob made in a listed slot refreshes that slot's copy.
+namespace {
+struct HitBoxes {
+    int32_t right[MAX_OBJECTS], left[MAX_OBJECTS], bottom[MAX_OBJECTS], quarter[MAX_OBJECTS];
+    int32_t hittable[MAX_OBJECTS];
+    int32_t entryOfSlot[MAX_OBJECTS];
+};
+}  // namespace
+static HitBoxes boxes;
+
+static void CopyBox(int n) {
+    const GameObject* o = ObjectPool[DepthList[n].slot];
+    boxes.right[n] = o->x + o->width;
+    boxes.left[n] = o->x;
+    boxes.bottom[n] = o->y + o->height;
+    boxes.quarter[n] = o->y + o->height / 4;
+    boxes.hittable[n] = IsHittable(o) ? -1 : 0;
+}
+
+static void CopyBoxes() {
+    for (int slot = 0; slot < MAX_OBJECTS; ++slot) boxes.entryOfSlot[slot] = -1;
+    for (int n = 0; n < depthCount; ++n) {
+        CopyBox(n);
+        boxes.entryOfSlot[DepthList[n].slot] = n;
+    }
+}
+
+static void RefreshBoxOf(const GameObject* o) {
+    const int n = boxes.entryOfSlot[o - ObjectPool[0]];
+    if (n >= 0) CopyBox(n);
+}
+
+static GameObject* FindInCopiedBoxes(int left, int top, int right, int bottom) {
+    for (int n = depthCount - 1; n >= 0; --n) {
+        const int32_t near = (left <= boxes.right[n]) & (right >= boxes.left[n]) & (top <= boxes.bottom[n]) &
+                             (bottom >= boxes.quarter[n]);
+        if (!(near & boxes.hittable[n])) continue;
+        GameObject* o = ObjectPool[DepthList[n].slot];
+        if (Touches(o, left, top, right, bottom) & IsHittable(o)) return o;
+        CopyBox(n);   // freed (or replaced) since the copy
     }
     return nullptr;
 }
@@ -73,15 +124,17 @@ static void ThrowFireBlobs(const GameObject* shot) {
         f->timer = 20 + vx::rand() % 100;
         f->dx = 2 - vx::rand() % 5;
         f->dy = 2 - vx::rand() % 5;
+        RefreshBoxOf(f);
     }
 }
 
 void CheckShotHits() {
     GameState& g = gameState;
+    CopyBoxes();
     for (int n = depthCount - 1; n >= 0; --n) {
         GameObject* s = ObjectPool[DepthList[n].slot];
         if (!IsPlayerShot(s->kind)) continue;
-        GameObject* v = FindObjectInBox(s->x + 4, s->y + 12, s->x + s->width - 4, s->y + s->height + 8);
+        GameObject* v = FindInCopiedBoxes(s->x + 4, s->y + 12, s->x + s->width - 4, s->y + s->height + 8);
         if (!v) continue;
         const bool passesThrough = s->kind == OBJ_SHOT2;
         const bool redBlob = v->kind == OBJ_REDBLOB;

@@ -115,3 +115,26 @@ TEST_F(DepthTest, ObjectsAllocatedAfterTheSortWaitForTheNextTick) {
     AnimateObjects();
     EXPECT_EQ(late->frameY, 3 * BLOB_H);
 }
+
+TEST_F(DepthTest, EqualBottomsKeepSlotOrderAndWideRangesSortToo) {
+    // Bottoms spread over more than 65536 pixels take the other sorting path; both must agree.
+    for (int spread : {1, 300, 70000}) {
+        StartTestGame();
+        playerObject->flags |= OBJF_HIDDEN;
+        std::vector<int> bottoms;
+        for (int i = 0; i < 60; ++i) {
+            const int y = (i * 37 % 11) * spread - 5 * spread;
+            Spawn(OBJ_REDBLOB, 0, y);
+            bottoms.push_back(y + BLOB_H);
+        }
+        SortObjects();
+        ASSERT_EQ(depthCount, 60);
+        for (int n = 1; n < depthCount; ++n) {
+            const DepthEntry& a = DepthList[n - 1];
+            const DepthEntry& b = DepthList[n];
+            ASSERT_GE(a.bottom, b.bottom) << "spread " << spread;
+            if (a.bottom == b.bottom) ASSERT_LT(a.slot, b.slot) << "spread " << spread;
+            ASSERT_EQ(a.bottom, bottoms[size_t(a.slot - 1)]);
+        }
+    }
+}

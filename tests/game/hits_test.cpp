@@ -242,3 +242,24 @@ TEST_F(HitsTest, HiddenShotsAndVictimsTakeNoPart) {
     EXPECT_EQ(v->kind, OBJ_BLUEBLOB);
     EXPECT_EQ(s->kind, OBJ_SHOT1);
 }
+
+TEST_F(HitsTest, AFireBlobInASlotFreedThisTickCanBeHitByALaterShot) {
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        Lcg r{seed};
+        for (int i = 0; i < 32; ++i) r();
+        if (r() % 4 == 1) break;
+    }
+    GameObject* red = Spawn(OBJ_REDBLOB, 500, 500);              // slot 1, bottom 532
+    GameObject* pierce = ShotAt(OBJ_SHOT2, 505, 500);            // slot 2, bottom 512, goes first
+    GameObject* later = ShotAt(OBJ_SHOT1, 507, 502);             // slot 3
+    later->height = 20;                                          // bottom 522: after the piercing shot
+    ASSERT_EQ(red, Slot(1));
+    vx::srand(seed);
+    Check();
+    // The red blob's slot, freed after its burst, took the fire blob, which the later shot then hit.
+    EXPECT_EQ(g.score, 90 + 50);
+    EXPECT_EQ(pierce->kind, OBJ_SHOT2);
+    EXPECT_EQ(later->kind == OBJ_SHOT1, false);
+    EXPECT_EQ(CountKind(OBJ_FIREBLOB), 0);
+}
