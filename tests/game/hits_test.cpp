@@ -251,8 +251,9 @@ TEST_F(HitsTest, AFireBlobInASlotFreedThisTickCanBeHitByALaterShot) {
         if (r() % 4 == 1) break;
     }
     GameObject* red = Spawn(OBJ_REDBLOB, 500, 500);              // slot 1, bottom 532
-    GameObject* pierce = ShotAt(OBJ_SHOT2, 505, 500);            // slot 2, bottom 512, goes first
-    GameObject* later = ShotAt(OBJ_SHOT1, 507, 502);             // slot 3
+    GameObject* pierce = ShotAt(OBJ_SHOT2, 528, 500);            // slot 2, bottom 512, goes first
+    // Right of the red blob's box, but over the fire blob thrown from the piercing shot's centre.
+    GameObject* later = ShotAt(OBJ_SHOT1, 536, 502);             // slot 3
     later->height = 20;                                          // bottom 522: after the piercing shot
     ASSERT_EQ(red, Slot(1));
     vx::srand(seed);
