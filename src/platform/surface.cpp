@@ -134,6 +134,20 @@ static void CopyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h)
     for (int row = 0; row < h; ++row, s += sp, d += dp) std::memcpy(d, s, size_t(w));
 }
 
+#if VX_SIMD_X86
+static inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+static inline __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+static inline __m128i Load4(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+static inline void Store4(uint8_t* p, __m128i v) {
+    int32_t x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+}
+#endif
+
 static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, uint8_t lo, uint8_t span) {
 #if VX_SIMD_X86
     if (w == 32) {
@@ -141,19 +155,36 @@ static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, 
         else KeyRows32Sse2(d, dp, s, sp, h, lo, span);
         return;
     }
+    // The keyed copy of a pixel gives the same result whether done once or twice from the same
+    // source and destination bytes, so a row's last piece may overlap the one before it instead of
+    // falling back to single pixels. That piece is read before anything of the row is stored, so it
+    // sees the row as it was and no load waits on a partly overlapping store.
     const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
-#endif
-    for (int row = 0; row < h; ++row, s += sp, d += dp) {
-        int i = 0;
-#if VX_SIMD_X86
-        for (; i + 16 <= w; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), vlo, vspan));
-#endif
-        for (; i < w; ++i)
-            if (uint8_t(s[i] - lo) > span) d[i] = s[i];
+    if (w >= 4) {
+        for (int row = 0; row < h; ++row, s += sp, d += dp) {
+            if (w >= 16) {
+                const __m128i last = Key16(Load16(s + w - 16), Load16(d + w - 16), vlo, vspan);
+                for (int i = 0; i + 16 <= w; i += 16)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Key16(Load16(s + i), Load16(d + i), vlo, vspan));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w - 16), last);
+            } else if (w >= 8) {
+                const __m128i first = Key16(Load8(s), Load8(d), vlo, vspan);
+                const __m128i last = Key16(Load8(s + w - 8), Load8(d + w - 8), vlo, vspan);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d), first);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + w - 8), last);
+            } else {
+                const __m128i first = Key16(Load4(s), Load4(d), vlo, vspan);
+                const __m128i last = Key16(Load4(s + w - 4), Load4(d + w - 4), vlo, vspan);
+                Store4(d, first);
+                Store4(d + w - 4, last);
+            }
+        }
+        return;
     }
+#endif
+    for (int row = 0; row < h; ++row, s += sp, d += dp)
+        for (int i = 0; i < w; ++i)
+            if (uint8_t(s[i] - lo) > span) d[i] = s[i];
 }
 
 int BltFast(Surface* dst, int x, int y, Surface* src, const Rect* rect, uint32_t flags) {

@@ -56,8 +56,8 @@ void MakeTestMap(int width, int height) {
     std::vector<int16_t> cells(size_t(width) * height, int16_t(B_FLOOR * 32));
     // Animations 1..DOOR_ANIMS, each of two frames (floor, crate) showing the crate until rewound.
     const int frames[2] = {B_FLOOR, B_CRATE};
-    AnimSpec anims[DOOR_ANIMS];
-    for (AnimSpec& a : anims) a = AnimSpec{BANIM_NONE, 0, 0, 0, 2, 1};
+    AnimSetup anims[DOOR_ANIMS];
+    for (AnimSetup& a : anims) a = AnimSetup{BANIM_NONE, 0, 0, 0, 2, 1};
     InstallLevelMap(width, height, cells.data(), blocks, TEST_BLOCKS, frames, 2, anims, DOOR_ANIMS);
 }
 
