@@ -78,9 +78,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vxdata: cannot write %s/VXLOGO.BMP\n", res.c_str());
         return 1;
     }
-    Bytes logoRaw(set.logo.px.begin(), set.logo.px.end());
-    WriteWholeFile(res + "/VXLOGO.PAL", PaletteBytes(set.palette));
-    WriteWholeFile(res + "/VXLOGO.IDX", logoRaw);
+    // The window icon is a 32 x 32 BMP with index 0 transparent; the desktop takes PNGs.
+    for (size_t i = 0; i < set.icons.size(); ++i)
+        if (ICON_SIZES[i] == 32 && !WriteWholeFile(res + "/VXICON.BMP", BmpBytes(set.icons[i], set.palette))) {
+            std::fprintf(stderr, "vxdata: cannot write %s/VXICON.BMP\n", res.c_str());
+            return 1;
+        }
     for (size_t i = 0; i < set.icons.size(); ++i) {
         const Img& icon = set.icons[i];
         std::string name = res + "/vexmire-" + std::to_string(ICON_SIZES[i]) + ".png";
