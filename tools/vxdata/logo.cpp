@@ -32,7 +32,7 @@ bool BuildLogo(const Settings& settings, Img* logo) {
     // The title: bold slanted letters with a metallic gradient, dark outline and a cyan rim.
     int tw, th;
     std::vector<double> cover;
-    if (!RenderTextCoverage(settings, "VEXMIRE", 64, 0.22, &tw, &th, &cover)) return false;
+    if (!RenderTextCoverage(settings, "VEXMIRE", 54, 0.22, &tw, &th, &cover)) return false;
     int tx = (320 - tw) / 2, ty = 8;
     Img title(tw, th);
     int top = th, bottom = 0;
