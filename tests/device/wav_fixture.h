@@ -54,8 +54,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         old = std::filesystem::current_path();
-        char tmpl[] = "/tmp/vx_dev_XXXXXX";
-        root = mkdtemp(tmpl);
+        std::string tmpl = "/tmp/vx_dev_" + std::string(6, 'X');   // mkdtemp's pattern
+        root = mkdtemp(tmpl.data());
         std::filesystem::create_directories(root / "none");
         std::filesystem::current_path(root);
         SetPackFallbackFolders((root / "none").c_str(), (root / "none").c_str());

@@ -185,9 +185,9 @@ TEST(SdlSound, TheSixSlotsOpenAndPlayOnTheRealDevice) {
 // With SDL's disk output the mixed samples land in a file: a 440 Hz tone at half volume must come
 // out at that pitch, level and length, the same on both channels.
 TEST(SdlSound, ASineToneReachesTheOutputUnchanged) {
-    char tmpl[] = "/tmp/vx_disk_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string raw = std::string(tmpl) + "/out.raw";
+    std::string folder = "/tmp/vx_disk_" + std::string(6, 'X');   // mkdtemp's pattern
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string raw = folder + "/out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     SoundDevice* device = nullptr;
@@ -234,7 +234,7 @@ TEST(SdlSound, ASineToneReachesTheOutputUnchanged) {
     EXPECT_NEAR(hz, 440, 5);
     EXPECT_NEAR(peak, 16384, 1000);
     EXPECT_EQ(differ, 0) << "mono plays the same on both channels";
-    std::filesystem::remove_all(tmpl);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

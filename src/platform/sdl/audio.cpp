@@ -74,12 +74,15 @@ int DirectSoundCreate(const void* device, SoundDevice** out) {
     if (devices.empty()) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return Fail(DSERR_NODRIVER, std::string("SDL audio: ") + SDL_GetError());
-        if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        // The mixer works in exactly this format; SDL converts for the output when it differs.
+        deviceRate = 44100;
+        deviceFormat = AUDIO_S16SYS;
+        deviceChannels = 2;
+        if (Mix_OpenAudioDevice(deviceRate, deviceFormat, deviceChannels, 1024, nullptr, 0) != 0) {
             std::string why = std::string("SDL_mixer: ") + Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return Fail(DSERR_NODRIVER, why);
         }
-        Mix_QuerySpec(&deviceRate, &deviceFormat, &deviceChannels);
         int count = Mix_AllocateChannels(MIN_CHANNELS);
         channelOwners.assign(size_t(std::max(count, MIN_CHANNELS)), nullptr);
     }
