@@ -2,6 +2,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -65,7 +66,13 @@ public:
         SetPackFallbackFolders(nullptr, nullptr);
         std::filesystem::remove_all(root);
     }
-    void Write(const std::string& name, const Bytes& data) const { WriteWholeFile((root / name).string(), data); }
+    void Write(const std::string& name, const Bytes& data) const {
+        if (data.empty()) {
+            std::fclose(std::fopen((root / name).c_str(), "wb"));
+            return;
+        }
+        WriteWholeFile((root / name).string(), data);
+    }
     void Remove(const std::string& name) const { std::filesystem::remove(root / name); }
     std::filesystem::path root;
 
