@@ -2,7 +2,10 @@
 // clipping to the locked surface.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <map>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "file_writers.h"
 #include "render/font.h"
+#include "res/resource_file.h"
 
 namespace {
 
@@ -177,6 +181,28 @@ TEST_F(FontCodes, DamagedFilesAreRefusedWithAReason) {
     }
     EXPECT_EQ(Load(good), 0) << FontErrorText();
     EXPECT_EQ(Load(withOffset('B', 0)), 0);   // glyphs may share their bytes
+}
+
+TEST_F(FontCodes, LoadFontReadsTheFileByNameOrSaysWhatIsMissing) {
+    namespace fs = std::filesystem;
+    fs::path old = fs::current_path();
+    fs::path dir = fs::temp_directory_path() / ("vx_font_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    SetPackFallbackFolders(dir.c_str(), dir.c_str());
+    EXPECT_EQ(LoadFont(), -1);
+    EXPECT_NE(std::string(FontErrorText()).find("ARB11I.FNT"), std::string::npos) << FontErrorText();
+    ASSERT_TRUE(WriteWholeFile("ARB11I.FNT", Font({{'A', Glyph(3, {{3, 1, 1, 1}})}})));
+    EXPECT_EQ(LoadFont(), 0) << FontErrorText();
+    Canvas c;
+    DrawFontString(&c.desc, "A", 0, 0);
+    EXPECT_EQ(c.Row(0, 0, 4), "111.");
+    ASSERT_TRUE(WriteWholeFile("ARB11I.FNT", Bytes(100, 0)));
+    EXPECT_EQ(LoadFont(), -1);
+    EXPECT_NE(std::string(FontErrorText()).find("too short"), std::string::npos) << FontErrorText();
+    SetPackFallbackFolders(nullptr, nullptr);
+    fs::current_path(old);
+    fs::remove_all(dir);
 }
 
 }  // namespace
