@@ -127,6 +127,35 @@ void PlaceObjects(int centreX, int centreY) {
     }
 }
 
+// The sheets and the font without the game's loader, for a build in which it is not there yet.
+bool LoadSheetsDirectly() {
+    struct Sheet { SpriteImage* image; const char* file; int rows; } sheets[] = {
+        {&RobotImage, "ROBOT.GFX", 2}, {&RedBlobImage, "REDBLOB.GFX", 2}, {&BlueBlobImage, "BLUEBLOB.GFX", 2},
+        {&FireBlobImage, "FIREBLOB.GFX", 2}, {&Shot1Image, "BULLET1.GFX", 1}, {&Shot2Image, "BULLET2.GFX", 1},
+        {&Shot3Image, "BULLET3.GFX", 1}, {&AlienShotImage, "ALBLT1.GFX", 2}, {&ExplosionImage, "EXPLODE1.GFX", 2},
+        {&IconImage, "VXICONS.GFX", 0},
+    };
+    for (const Sheet& s : sheets) {
+        size_t length = 0;
+        s.image->data = LoadResourceFile(s.file, nullptr, 0, &length);
+        if (!s.image->data || length < 16) return false;
+        s.image->length = length;
+        const int w = Header(*s.image, 0), h = Header(*s.image, 1), frames = Header(*s.image, 2);
+        // rows: 2 all frames, 1 the first half, 0 one frame
+        const int rows = s.rows == 2 ? h * frames : s.rows == 1 ? h * frames / 2 : h;
+        s.image->surface = CreateMemorySurface(w, rows);
+        if (!s.image->surface || length < size_t(16 + w * rows)) return false;
+        SurfaceDesc d{};
+        Lock(s.image->surface, nullptr, &d, DDLOCK_WAIT);
+        for (int y = 0; y < rows; ++y) std::memcpy(d.lpSurface + y * d.lPitch, s.image->data + 16 + y * w, size_t(w));
+        Unlock(s.image->surface);
+        ColorKey key{0, 0};
+        SetColorKey(s.image->surface, DDCKEY_SRCBLT, &key);
+    }
+    std::fprintf(stderr, "bench: sheets loaded directly (the game's sprite loader is not in this build)\n");
+    return LoadFont() == 0;
+}
+
 bool LoadDefaultLevel() {
     fs::path data = fs::path(VX_BINARY_DIR) / ".." / "data";
     if (!fs::exists(data / "LEVEL01.FMP") && !fs::exists(data / "VXDATA.GWP")) return false;
@@ -144,7 +173,7 @@ bool LoadDefaultLevel() {
         std::fprintf(stderr, "bench: %s\n", LevelMapErrorText());
         return false;
     }
-    if (LoadSpriteImages(scene.device) != 0) {
+    if (LoadSpriteImages(scene.device) != 0 && !LoadSheetsDirectly()) {
         std::fprintf(stderr, "bench: %s\n", SpriteImagesErrorText());
         return false;
     }
@@ -180,9 +209,9 @@ bool SetUpScene() {
         std::fprintf(stderr, "bench: the default data set (build/data) with its level and sprites is needed\n");
         return false;
     }
-    // Look for the busiest spot: the camera on the map's centre, where the level is open floor.
-    gameState.cameraX = 800 - 320;
-    gameState.cameraY = 1520 - 240 - 200;
+    // The bottom-left corner of the base: open floor, walls, and a third of the view see-through.
+    gameState.cameraX = 0;
+    gameState.cameraY = 1120;
     gameState.score = 123450;
     gameState.lives = 3;
     gameState.weapon = 2;
