@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/palette_convert.h"
 #include "platform/sdl/sdl_windows.h"
 
 static SdlWindow* display = nullptr;
@@ -100,17 +101,10 @@ void BackendRestoreDisplayMode() {
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
     if (!display || !EnsureTexture(display, width, height)) return;
-    Uint32 rgb[256];
-    for (int i = 0; i < 256; ++i)
-        rgb[i] = 0xFF000000u | Uint32(palette[i].red) << 16 | Uint32(palette[i].green) << 8 | palette[i].blue;
     void* out = nullptr;
     int outPitch = 0;
     if (SDL_LockTexture(display->texture, nullptr, &out, &outPitch) != 0) return;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + size_t(y) * size_t(pitch);
-        Uint32* dst = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(out) + size_t(y) * size_t(outPitch));
-        for (int x = 0; x < width; ++x) dst[x] = rgb[src[x]];
-    }
+    ConvertPaletteFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out), outPitch);
     SDL_UnlockTexture(display->texture);
     PresentTexture(display);
 }
