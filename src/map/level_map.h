@@ -56,6 +56,8 @@ struct LevelMap {
     int16_t blockCount, graphicCount;
     PaletteEntry palette[256];
     BlockRecord* blocks;
+    // Frame list (host-order int32 block-record byte offsets, block index * 32: a 32-bit entry
+    // cannot hold a pointer here), terminator slot, then the BlockAnim records in host order.
     uint8_t* animData;
     uint8_t* animDataEnd;
     uint8_t* graphics;
