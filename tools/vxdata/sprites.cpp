@@ -148,25 +148,30 @@ void Outline(Img& img, int shade) {
 // --- robot -------------------------------------------------------------------------------------
 
 Img RenderRobot(int direction, double scale, double originU, double originW, int width, int height) {
-    enum { M_BRASS, M_BRASS_LIGHT, M_STEEL, M_DARK, M_VISOR, M_GREEN, M_RED, M_MUZZLE };
+    enum { M_BRASS, M_BRASS_LIGHT, M_STEEL, M_DARK, M_VISOR, M_GREEN, M_RED, M_MUZZLE, M_HEAD };
     static const Material mats[] = {
-        {R_BRASS, 3.0, 10.5}, {R_BRASS, 4.5, 10.5}, {R_STEEL, 2.5, 10.0}, {R_STEEL, 1.0, 6.0},
-        {R_CYAN, 12, 0, true}, {R_GREEN, 13, 0, true}, {R_RED, 12, 0, true}, {R_CYAN, 14, 0, true}};
+        {R_BRASS, 2.5, 11.0}, {R_BRASS, 4.0, 11.0}, {R_STEEL, 2.0, 10.0}, {R_STEEL, 0.5, 6.5},
+        {R_CYAN, 12, 0, true}, {R_GREEN, 13, 0, true}, {R_RED, 12, 0, true}, {R_ORANGE, 14, 0, true},
+        {R_STEEL, 4.0, 11.0}};
     const double theta = direction * PI / 4;
     std::vector<Prim> prims = {
-        {Prim::BOX, {-6.5, 0, 3}, {2.8, 7.5, 3}, 0, M_DARK},          // treads
-        {Prim::BOX, {6.5, 0, 3}, {2.8, 7.5, 3}, 0, M_DARK},
-        {Prim::BOX, {0, 0, 7}, {5, 4.5, 2.5}, 0, M_STEEL},            // hip
-        {Prim::ELLIPSOID, {0, 0, 15}, {8.5, 7, 7.5}, 0, M_BRASS},     // torso
-        {Prim::CAPSULE, {7.5, -1, 16}, {7.5, 12, 16}, 2.6, M_STEEL},  // gun arm
-        {Prim::ELLIPSOID, {7.5, 12.3, 16}, {1.6, 1.2, 1.6}, 0, M_MUZZLE},
-        {Prim::ELLIPSOID, {-8, 1, 15}, {3, 3, 3}, 0, M_BRASS},        // left shoulder
-        {Prim::ELLIPSOID, {0, 5.8, 16}, {1.8, 1.8, 1.8}, 0, M_GREEN}, // chest light
-        {Prim::ELLIPSOID, {0, 0.5, 25}, {6, 6, 5}, 0, M_BRASS_LIGHT}, // head
-        {Prim::CAPSULE, {-2.5, -2, 28}, {-2.5, -3, 34}, 0.7, M_DARK}, // antenna
-        {Prim::ELLIPSOID, {-2.5, -3, 34.5}, {1.3, 1.3, 1.3}, 0, M_RED},
+        {Prim::BOX, {-6.5, 0, 3}, {3.0, 8.0, 3}, 0, M_DARK},           // treads
+        {Prim::BOX, {6.5, 0, 3}, {3.0, 8.0, 3}, 0, M_DARK},
+        {Prim::BOX, {0, 0, 7.5}, {4.5, 3.5, 2.2}, 0, M_STEEL},         // hip
+        {Prim::ELLIPSOID, {0, 0, 14.5}, {7.8, 6.2, 6.0}, 0, M_BRASS},  // torso
+        {Prim::BOX, {0, 4.2, 14.5}, {4.6, 2.2, 3.6}, 0, M_BRASS_LIGHT}, // chest plate
+        {Prim::CAPSULE, {0, 0, 19}, {0, 0.5, 22}, 2.0, M_DARK},        // neck
+        {Prim::ELLIPSOID, {0, 1, 25.5}, {5.2, 5.2, 4.3}, 0, M_HEAD},   // head
+        {Prim::CAPSULE, {8.2, -2.5, 15}, {8.2, 12.5, 15}, 2.4, M_STEEL}, // gun arm
+        {Prim::ELLIPSOID, {8.2, 13.2, 15}, {1.5, 1.0, 1.5}, 0, M_MUZZLE},
+        {Prim::ELLIPSOID, {8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT}, // shoulder pads
+        {Prim::ELLIPSOID, {-8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT},
+        {Prim::CAPSULE, {-9, 0.5, 16}, {-9.5, 4, 10.5}, 2.1, M_STEEL}, // left arm
+        {Prim::ELLIPSOID, {0, 6.6, 16.5}, {1.4, 1.0, 1.4}, 0, M_GREEN}, // chest light
+        {Prim::CAPSULE, {-2.5, -2, 28}, {-2.5, -3, 33.5}, 0.7, M_DARK}, // antenna
+        {Prim::ELLIPSOID, {-2.5, -3, 34}, {1.3, 1.3, 1.3}, 0, M_RED},
     };
-    const int headId = 8;
+    const int headId = 6;
     Camera cam(48);
     const V3 light = Norm({-0.7, 0.35, 0.9});
     Img img(width, height);
@@ -190,13 +195,13 @@ Img RenderRobot(int direction, double scale, double originU, double originW, int
             Material m = mats[p.material];
             V3 nLocal = h.n;
             // The visor: a band around the front of the head.
-            if (h.id == headId && nLocal.y > 0.45 && std::abs(nLocal.z) < 0.42) m = mats[M_VISOR];
+            if (h.id == headId && nLocal.y > 0.35 && nLocal.z > -0.35 && nLocal.z < 0.45) m = mats[M_VISOR];
             // Tread ribs.
             bool rib = p.material == M_DARK && h.id < 2 && std::fmod(h.p.y + 20, 3.0) < 1.0;
             V3 n = RotZ(nLocal, theta);
             double diffuse = std::max(0.0, Dot(n, light));
             double spec = std::pow(std::max(0.0, Dot(Norm(light + cam.toViewer), n)), 24);
-            double s = m.emissive ? m.base + (m.ramp == R_CYAN ? diffuse * 2 - 1 : 0)
+            double s = m.emissive ? m.base + (m.ramp == R_CYAN ? diffuse * 3 - 1 : 0)
                                   : m.base + diffuse * m.range * 0.85 + spec * 4 - (rib ? 1.5 : 0);
             img.at(px, py) = Dither(m.ramp, std::min(s, 15.0), px, py);
         }
@@ -236,7 +241,7 @@ Img RobotHead(int width, int height) {
 Sheet BlobSheet(bool red) {
     const int W = 32, H = 28, frames = 8;
     Sheet s{W, H, {}};
-    int body = red ? R_RED : R_VIOLET, rim = red ? R_ORANGE : R_CYAN;
+    int body = red ? R_RED : R_DEEPBLUE, rim = red ? R_ORANGE : R_CYAN;
     for (int f = 0; f < frames; ++f) {
         double t = f * 2 * PI / frames;
         double sx = 1 + 0.09 * std::sin(t), sy = 1 - 0.09 * std::sin(t);
@@ -252,10 +257,10 @@ Sheet BlobSheet(bool red) {
                 double q = r / edge, nz = std::sqrt(std::max(0.0, 1 - q * q));
                 double nx = dx / edge, ny = dy / edge;
                 double diffuse = -nx * 0.55 - ny * 0.55 + nz * 0.65;
-                double s = 2.5 + std::max(0.0, diffuse) * 9.5;
+                double s = (red ? 2.5 : 3.5) + std::max(0.0, diffuse) * (red ? 9.5 : 10.5);
                 int ramp = body;
                 // A hot, lighter rim light from below, and the glossy highlight.
-                if (ny > 0.45 && q > 0.7) ramp = rim, s = 6 + (ny - 0.45) * 6;
+                if (ny > 0.55 && q > 0.84) ramp = rim, s = 5 + (ny - 0.55) * 12;
                 double hx = nx + 0.42, hy = ny + 0.48;
                 if (hx * hx + hy * hy < 0.035) s = 15, ramp = red ? R_ORANGE : R_CYAN;
                 else if (hx * hx + hy * hy < 0.08) s = std::max(s, 12.5);
