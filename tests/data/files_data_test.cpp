@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "data_set_fixture.h"
+#include "png_io.h"
 
 namespace {
 
@@ -272,6 +273,34 @@ TEST(PackData, TwoBuildsAreByteIdentical) {
     for (const std::string& name : kGameFiles) EXPECT_TRUE(ReadFileAt(dir + "/" + name) == ReadDataFile(name)) << name;
     EXPECT_TRUE(ReadFileAt(dir + "/VXDATA.GWP") == ReadDataFile("VXDATA.GWP"));
     EXPECT_TRUE(ReadFileAt(dir + "/resources/VXLOGO.BMP") == ReadDataFile("resources/VXLOGO.BMP"));
+}
+
+}  // namespace
+
+namespace {
+
+// The modders' converter: a sheet survives the trip to PNG and back, and foreign colours are refused.
+TEST(VxgfxTool, SheetsRoundTripThroughPngAndStrayColoursAreRefused) {
+    std::string tool = std::string(VX_BINARY_DIR) + "/vxgfx", dir = DataSetDir(), tmp = std::string(VX_BINARY_DIR) + "/test-vxgfx";
+    ASSERT_EQ(std::system(("mkdir -p " + tmp).c_str()), 0);
+    for (const char* name : {"ROBOT.GFX", "BULLET2.GFX", "VXICONS.GFX", "PARALAYR.GFX"}) {
+        FileBytes sheet = ReadDataFile(name);
+        std::string png = tmp + "/" + name + ".png", back = tmp + "/" + name;
+        std::string toPng = tool + " topng " + dir + "/" + name + " --palette " + dir + "/LEVEL01.FMP " + png;
+        std::string fromPng = tool + " frompng " + png + " --frame-height " + std::to_string(Le32(sheet, 4)) +
+                              " --palette " + dir + "/LEVEL01.FMP " + back;
+        ASSERT_EQ(std::system(toPng.c_str()), 0) << toPng;
+        ASSERT_EQ(std::system(fromPng.c_str()), 0) << fromPng;
+        EXPECT_TRUE(ReadFileAt(back) == sheet) << name;
+    }
+    // A picture in colours of its own is not a sheet of this palette.
+    std::string stray = tmp + "/stray.png";
+    PaletteEntry odd[256] = {};
+    odd[7] = {0x12, 0x34, 0x57, 0};
+    std::vector<uint8_t> pixels(64, 7);
+    ASSERT_TRUE(WriteIndexedPng(stray, pixels.data(), 8, 8, 8, odd));
+    std::string cmd = tool + " frompng " + stray + " --frame-height 8 --palette " + dir + "/LEVEL01.FMP " + tmp + "/stray.gfx 2>/dev/null";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// vxgfx: converts sprite sheets (".GFX") to PNG pictures and back, so any sheet can be redrawn by hand.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "file_writers.h"
+#include "png_io.h"
+
+namespace {
+
+uint32_t Le32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint32_t Be32(const Bytes& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+}
+
+// The palette of a level file: its "CMAP" chunk.
+bool LoadLevelPalette(const std::string& path, PaletteEntry palette[256]) {
+    Bytes f;
+    if (!ReadWholeFile(path, &f)) {
+        std::fprintf(stderr, "vxgfx: cannot read %s\n", path.c_str());
+        return false;
+    }
+    if (f.size() < 12 || std::memcmp(f.data(), "FORM", 4) != 0 || std::memcmp(f.data() + 8, "FMAP", 4) != 0) {
+        std::fprintf(stderr, "vxgfx: %s is not a level file\n", path.c_str());
+        return false;
+    }
+    for (size_t pos = 12; pos + 8 <= f.size();) {
+        uint32_t n = Be32(f, pos + 4);
+        if (n > f.size() - pos - 8) break;
+        if (std::memcmp(f.data() + pos, "CMAP", 4) == 0 && n >= 768) {
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {f[pos + 8 + 3 * i], f[pos + 9 + 3 * i], f[pos + 10 + 3 * i], 0};
+            return true;
+        }
+        pos += 8 + n;
+    }
+    std::fprintf(stderr, "vxgfx: %s has no palette (CMAP chunk)\n", path.c_str());
+    return false;
+}
+
+int ToPng(const std::string& sheetPath, const std::string& palettePath, const std::string& out) {
+    PaletteEntry palette[256];
+    if (!LoadLevelPalette(palettePath, palette)) return 1;
+    Bytes f;
+    if (!ReadWholeFile(sheetPath, &f) || f.size() < 16) {
+        std::fprintf(stderr, "vxgfx: cannot read the sheet %s\n", sheetPath.c_str());
+        return 1;
+    }
+    int32_t width = int32_t(Le32(f, 0)), frameHeight = int32_t(Le32(f, 4)), frames = int32_t(Le32(f, 8));
+    if (width <= 0 || frameHeight <= 0 || frames <= 0 || width > 16384 || frameHeight > 16384 ||
+        uint64_t(width) * uint64_t(frameHeight) * uint64_t(frames) != f.size() - 16) {
+        std::fprintf(stderr, "vxgfx: %s: header (%d x %d, %d frames) does not match its %zu bytes\n",
+                     sheetPath.c_str(), width, frameHeight, frames, f.size());
+        return 1;
+    }
+    return WriteIndexedPng(out, f.data() + 16, width, frameHeight * frames, width, palette, true) ? 0 : 1;
+}
+
+int FromPng(const std::string& in, int frameHeight, const std::string& palettePath, const std::string& out) {
+    PaletteEntry palette[256];
+    if (!LoadLevelPalette(palettePath, palette)) return 1;
+    RgbaImage img;
+    if (!ReadPng(in, &img)) return 1;
+    if (frameHeight <= 0 || img.height % frameHeight != 0) {
+        std::fprintf(stderr, "vxgfx: %s is %d rows high, not a whole number of %d-row frames\n", in.c_str(),
+                     img.height, frameHeight);
+        return 1;
+    }
+    // Lowest index first, so a colour that appears twice maps to its first entry; index 0 only
+    // stands for transparent pixels (and for black when nothing else is black).
+    std::map<uint32_t, uint8_t> lookup;
+    for (int i = 255; i >= 1; --i) lookup[uint32_t(palette[i].red) << 16 | palette[i].green << 8 | palette[i].blue] = uint8_t(i);
+    lookup.emplace(uint32_t(palette[0].red) << 16 | palette[0].green << 8 | palette[0].blue, 0);
+    Bytes pixels(size_t(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const uint8_t* p = &img.rgba[(size_t(y) * img.width + x) * 4];
+            if (p[3] == 0) continue;
+            if (p[3] != 255) {
+                std::fprintf(stderr, "vxgfx: %s: pixel (%d, %d) is partly transparent; use fully clear or opaque\n",
+                             in.c_str(), x, y);
+                return 1;
+            }
+            auto it = lookup.find(uint32_t(p[0]) << 16 | p[1] << 8 | p[2]);
+            if (it == lookup.end()) {
+                std::fprintf(stderr, "vxgfx: %s: pixel (%d, %d) colour #%02x%02x%02x is not in the palette\n",
+                             in.c_str(), x, y, p[0], p[1], p[2]);
+                return 1;
+            }
+            pixels[size_t(y) * img.width + x] = it->second;
+        }
+    if (!WriteWholeFile(out, BuildSpriteSheet(img.width, frameHeight, img.height / frameHeight, pixels))) {
+        std::fprintf(stderr, "vxgfx: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: vxgfx topng SHEET.GFX --palette LEVEL01.FMP OUT.png\n"
+                 "       vxgfx frompng IN.png --frame-height H [--palette LEVEL01.FMP] OUT.GFX\n"
+                 "Frames are stacked top to bottom; palette index 0 is the transparent colour.\n"
+                 "The palette is the level's; frompng takes ./LEVEL01.FMP unless told otherwise.\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    std::string command = argv[1], palette = "LEVEL01.FMP";
+    int frameHeight = 0;
+    std::vector<std::string> files;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--palette" && i + 1 < argc) palette = argv[++i];
+        else if (a == "--frame-height" && i + 1 < argc) frameHeight = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] == '-') return Usage();
+        else files.push_back(a);
+    }
+    if (files.size() != 2) return Usage();
+    if (command == "topng") return ToPng(files[0], palette, files[1]);
+    if (command == "frompng") return frameHeight > 0 ? FromPng(files[0], frameHeight, palette, files[1]) : Usage();
+    return Usage();
+}
