@@ -86,7 +86,9 @@ int TranslateMessage(const Message* message) {
         else if ((vk >= '0' && vk <= '9') || vk == VK_SPACE || vk == VK_RETURN || vk == VK_ESCAPE ||
                  vk == VK_BACK || vk == VK_TAB)
             ch = vk;
-        if (ch) PostMessage(message->window, WM_CHAR, uintptr_t(ch), message->lParam);
+        // The character is the very next message, ahead of whatever else waits.
+        if (ch && IsWindow(message->window))
+            queue.push_front(Message{message->window, WM_CHAR, uintptr_t(ch), message->lParam, message->time});
     }
     return 1;
 }
