@@ -162,7 +162,7 @@ TEST_F(Windows, KeysBecomeKeyMessagesAndTranslateAddsCharacters) {
     WindowKeyEvent(a, VK_ESCAPE, false);
     WindowKeyEvent(a, 'Q', true);
     Pump();
-    EXPECT_THAT(seen, ElementsAre("a:keydown:27", "a:keyup:27", "a:char:27", "a:keydown:81", "a:char:113"));
+    EXPECT_THAT(seen, ElementsAre("a:keydown:27", "a:char:27", "a:keyup:27", "a:keydown:81", "a:char:113"));
 }
 
 TEST_F(Windows, AButtonCommandsItsParentOnlyWhenReleasedOverIt) {
