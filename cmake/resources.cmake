@@ -42,7 +42,10 @@ add_custom_command(OUTPUT ${VX_UI_FONT_FILE}
   DEPENDS vxembed COMMENT "Rasterising the launcher's caption font")
 
 set(VX_RESOURCE_SOURCES ${VX_RESOURCE_DIR}/embedded_resources.cpp)
+# The logo that was embedded is also left as resources/VXLOGO.bmp: the end-to-end test compares
+# the launcher on screen with it.
 add_custom_command(OUTPUT ${VX_RESOURCE_SOURCES}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_LOGO_FILE} ${VX_RESOURCE_DIR}/VXLOGO.bmp
   COMMAND vxembed source ${VX_RESOURCE_SOURCES}
           VXLOGO=${VX_LOGO_FILE} VXICON=${VX_ICON_FILE} VXUIFONT=${VX_UI_FONT_FILE}
   DEPENDS vxembed ${VX_LOGO_FILE} ${VX_ICON_FILE} ${VX_UI_FONT_FILE} ${VX_RESOURCE_DEPENDS}

@@ -68,7 +68,7 @@ static int Abandon(const std::string& why) {
     startError = why;
     std::fprintf(stderr, "vexmire: the game could not be started: %s\n", why.c_str());
     std::string text = "The game could not be started:\n" + why;
-    MessageBox(launcherWindow, text.c_str(), "Vexmire - Early Preview", MB_OK | MB_ICONERROR);
+    MessageBox(launcherWindow, text.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
     PostQuitMessage(EXIT_START_FAILED);
     return -1;
 }

@@ -1,0 +1,92 @@
+# Sourced by the end-to-end tests: a private X server with a window manager, and helpers to find,
+# click and photograph the game's windows.
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    E2E_PIDS=()
+}
+
+# Starts Xvfb (1024 x 768) and matchbox on a free display and exports DISPLAY.
+e2e_start_x() {
+    local n
+    for n in $(seq 91 140); do
+        [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
+    done
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=:$n
+    local i
+    for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    matchbox-window-manager -use_titlebar yes >/dev/null 2>&1 &
+    E2E_PIDS+=($!)
+    sleep 0.5
+}
+
+# Ids of the managed windows titled exactly $1 (the window manager's list also holds the message
+# boxes, which SDL opens from a child process).
+e2e_windows_named() {
+    wmctrl -l 2>/dev/null | while read -r id _desk _host title; do
+        [ "$title" = "$1" ] && echo "$id"
+    done
+}
+
+# Prints the id of the first window titled exactly $1, waiting up to $2 seconds.
+e2e_wait_window() {
+    local name=$1 secs=${2:-10} id i
+    for i in $(seq $((secs * 10))); do
+        id=$(e2e_windows_named "$name" | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Succeeds once no window is titled exactly $1 (waiting up to $2 seconds).
+e2e_wait_gone() {
+    local name=$1 secs=${2:-10} i
+    for i in $(seq $((secs * 10))); do
+        [ -z "$(e2e_windows_named "$name")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Geometry of a window: sets WX WY WW WH.
+e2e_geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    WX=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    WY=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    WW=$(echo "$info" | sed -n 's/.*Width: *//p')
+    WH=$(echo "$info" | sed -n 's/.*Height: *//p')
+}
+
+# Where the launcher's 328 x 268 picture lies in its window (it is scaled by a whole number and
+# centred when the window manager makes the window bigger): sets LX LY LS.
+e2e_launcher_layout() {
+    e2e_geometry "$1"
+    local sx=$((WW / 328)) sy=$((WH / 268))
+    LS=$((sx < sy ? sx : sy)); [ "$LS" -lt 1 ] && LS=1
+    LX=$((WX + (WW - 328 * LS) / 2)); LY=$((WY + (WH - 268 * LS) / 2))
+}
+
+# Clicks the point (x, y) of the launcher's picture.
+e2e_click_launcher() {
+    local id=$1 x=$2 y=$3
+    e2e_launcher_layout "$id"
+    xdotool mousemove $((LX + x * LS)) $((LY + y * LS)) sleep 0.2 click 1
+}
+
+e2e_screenshot() {
+    import -window root "$1" 2>/dev/null
+}
+
+# Writes the one file the program needs before its first window, PARALAYR.GFX (a 16-byte header
+# and a 256 x 256 picture), into folder $1: enough for the launcher while no data set exists.
+e2e_write_warp_fixture() {
+    { printf '\x00\x01\x00\x00\x00\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
+      head -c 65536 /dev/zero | tr '\0' '\100'; } >"$1/PARALAYR.GFX"
+}

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# End-to-end: the real game under Xvfb and matchbox, driven by xdotool: the launcher with its logo,
+# Start, arrow keys, Escape back to the launcher, Start again, the Information box, and closing the
+# launcher with exit code 0. The game part needs the default data set (VXDATA.GWP).
+set -u
+build=$1; data=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+out=$build/e2e/launcher
+rm -rf "$out" && mkdir -p "$out/run"
+trap e2e_cleanup EXIT
+fail() { echo "e2e launcher: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
+
+have_data=0
+if [ -f "$data/VXDATA.GWP" ]; then
+    cp "$data/VXDATA.GWP" "$out/run/"   # only the pack, as a player's copy has
+    have_data=1
+else
+    e2e_write_warp_fixture "$out/run"     # enough for the launcher
+fi
+
+e2e_start_x
+(cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+game=$!
+alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
+
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
+sleep 1
+e2e_screenshot "$out/launcher.png"
+# The logo's upper part (above the buttons), scaled back to its own size, must match the embedded one.
+e2e_launcher_layout "$launcher"
+convert "$out/launcher.png" -crop $((320 * LS))x$((130 * LS))+$LX+$LY +repage -sample '320x130!' "$out/logo_seen.png"
+convert "$build/resources/VXLOGO.bmp" -crop 320x130+0+0 +repage "$out/logo_expected.png"
+rmse=$(compare -metric RMSE "$out/logo_seen.png" "$out/logo_expected.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.05) }' || fail "the launcher does not show the logo (RMSE $rmse)"
+echo "e2e launcher: logo on screen (RMSE $rmse against VXLOGO)"
+
+start_and_play() {
+    local round=$1
+    e2e_click_launcher "$launcher" 166 155
+    e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window (round $round)"
+    sleep 2
+    alive "game round $round"
+    e2e_screenshot "$out/game$round-a.png"
+    for key in Right Down Left Up; do
+        xdotool keydown $key sleep 0.6 keyup $key
+    done
+    xdotool keydown Control sleep 0.3 keyup Control
+    sleep 0.5
+    alive "arrow keys, round $round"
+    e2e_screenshot "$out/game$round-b.png"
+    # A drawn game picture: the 640 x 480 view in the middle of the screen, many colours, not black.
+    local shot
+    for shot in a b; do
+        convert "$out/game$round-$shot.png" -crop 640x480+192+144 +repage "$out/view$round-$shot.png"
+        local colours mean
+        colours=$(convert "$out/view$round-$shot.png" -format %k info:)
+        mean=$(convert "$out/view$round-$shot.png" -colorspace Gray -format '%[fx:mean]' info:)
+        [ "$colours" -ge 16 ] || fail "the game view has only $colours colours (round $round, $shot)"
+        awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the game view is black (round $round, $shot)"
+    done
+    cmp -s "$out/view$round-a.png" "$out/view$round-b.png" && fail "the game picture did not change (round $round)"
+    xdotool key Escape
+    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window (round $round)"
+    alive "Escape, round $round"
+    e2e_wait_window "Vexmire - Early Preview" 5 >/dev/null || fail "the launcher is not back after Escape"
+    sleep 0.5
+    echo "e2e launcher: game round $round ok (view colours: $(convert "$out/view$round-a.png" -format %k info:))"
+}
+
+if [ $have_data -eq 1 ]; then
+    start_and_play 1
+    start_and_play 2
+else
+    echo "e2e launcher: SKIPPED the game part (Start, arrow keys, Escape, Start again, game picture):"
+    echo "e2e launcher:   $data/VXDATA.GWP does not exist yet"
+fi
+
+e2e_click_launcher "$launcher" 166 185
+box=$(e2e_wait_window "Vexmire Preview" 10) || fail "the Information box did not appear"
+sleep 0.5
+e2e_screenshot "$out/information.png"
+e2e_geometry "$box"
+xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
+e2e_wait_gone "Vexmire Preview" 5 || fail "the Information box did not close"
+alive "the Information box"
+
+wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
+for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+kill -0 $game 2>/dev/null && { kill $game; fail "closing the launcher did not end the program"; }
+wait $game
+code=$?
+[ $code -eq 0 ] || fail "exit code $code after closing the launcher"
+echo "e2e launcher: ok (closing the launcher ended the program with exit code 0)"
