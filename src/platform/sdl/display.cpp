@@ -4,12 +4,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/palette_convert.h"
+#include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 
 static SdlWindow* display = nullptr;
+// The frame in RGB as it was last handed to SDL, kept only when a test asks to see it.
+static bool keepFrames = false;
+static std::vector<uint32_t> lastFrame;
+static int lastWidth = 0, lastHeight = 0;
 
 bool EnsureTexture(SdlWindow* w, int width, int height) {
     if (!w->renderer) {
@@ -40,14 +46,18 @@ bool EnsureTexture(SdlWindow* w, int width, int height) {
     return true;
 }
 
+SDL_Rect FitRect(int outWidth, int outHeight, int width, int height) {
+    double scale = std::min(double(outWidth) / width, double(outHeight) / height);
+    if (scale >= 1.0) scale = double(int(scale));
+    int dw = std::max(1, int(width * scale)), dh = std::max(1, int(height * scale));
+    return SDL_Rect{(outWidth - dw) / 2, (outHeight - dh) / 2, dw, dh};
+}
+
 void PresentTexture(SdlWindow* w) {
     if (!w->renderer || !w->texture) return;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
-    double scale = std::min(double(ow) / w->textureWidth, double(oh) / w->textureHeight);
-    if (scale >= 1.0) scale = double(int(scale));
-    int dw = std::max(1, int(w->textureWidth * scale)), dh = std::max(1, int(w->textureHeight * scale));
-    SDL_Rect dst{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+    SDL_Rect dst = FitRect(ow, oh, w->textureWidth, w->textureHeight);
     if (w->isDisplay) SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     else SDL_SetRenderDrawColor(w->renderer, 128, 128, 128, 255);
     SDL_RenderClear(w->renderer);
@@ -105,6 +115,27 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
     int outPitch = 0;
     if (SDL_LockTexture(display->texture, nullptr, &out, &outPitch) != 0) return;
     ConvertPaletteFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out), outPitch);
+    if (keepFrames) {
+        lastFrame.resize(size_t(width) * size_t(height));
+        ConvertPaletteFrame(pixels, pitch, width, height, palette, lastFrame.data(), width * 4);
+        lastWidth = width;
+        lastHeight = height;
+    }
     SDL_UnlockTexture(display->texture);
     PresentTexture(display);
+}
+
+void SdlKeepFrames(bool keep) { keepFrames = keep; }
+
+bool SdlDisplayWindowed() { return display && display->windowed; }
+
+const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
+    *width = lastWidth;
+    *height = lastHeight;
+    return lastFrame;
+}
+
+Rect SdlFitRect(int outWidth, int outHeight, int width, int height) {
+    SDL_Rect r = FitRect(outWidth, outHeight, width, height);
+    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
 }

@@ -18,6 +18,9 @@ SdlWindow* FindSdlWindow(const Window* window);
 SdlWindow* FindSdlWindowById(Uint32 windowId);
 // Makes sure a renderer and a streaming texture of width x height exist for the window.
 bool EnsureTexture(SdlWindow* w, int width, int height);
+// Where a texture of width x height goes in an output of outWidth x outHeight: the largest scale
+// that keeps its shape, a whole number when the output is at least as big, centred.
+SDL_Rect FitRect(int outWidth, int outHeight, int width, int height);
 // Shows the window's texture, centred at the largest scale that keeps its shape (whole numbers when
 // the window is at least as big as the texture).
 void PresentTexture(SdlWindow* w);

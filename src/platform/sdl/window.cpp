@@ -2,11 +2,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/window.h"
 
@@ -196,11 +198,9 @@ static void PicturePoint(SdlWindow* w, int x, int y, int* px, int* py) {
     SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
     SDL_GetWindowSize(w->sdl, &ww, &wh);
     double hi = ww ? double(ow) / ww : 1.0;   // high-DPI outputs have more pixels than the window
-    double scale = std::min(double(ow) / w->textureWidth, double(oh) / w->textureHeight);
-    if (scale >= 1.0) scale = double(int(scale));
-    int dw = int(w->textureWidth * scale), dh = int(w->textureHeight * scale);
-    *px = int((x * hi - (ow - dw) / 2) / scale);
-    *py = int((y * hi - (oh - dh) / 2) / scale);
+    SDL_Rect r = FitRect(ow, oh, w->textureWidth, w->textureHeight);
+    *px = int(std::floor((x * hi - r.x) * w->textureWidth / r.w));
+    *py = int(std::floor((y * hi - r.y) * w->textureHeight / r.h));
 }
 
 static void HandleEvent(const SDL_Event& e) {
@@ -250,4 +250,54 @@ void BackendPumpEvents(bool wait) {
     // A bounded wait, so that nothing missed can keep the loop asleep for long.
     if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
     while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+static Uint32 IdOf(Window* window) {
+    SdlWindow* w = FindSdlWindow(window);
+    return w ? SDL_GetWindowID(w->sdl) : 0;
+}
+
+void SdlPushKey(Window* window, const char* keyName, bool down, bool alt) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = IdOf(window);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDL_GetKeyFromName(keyName);
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&e);
+}
+
+void SdlPushFocus(Window* window, bool gained) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = IdOf(window);
+    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+}
+
+void SdlPushClose(Window* window) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = IdOf(window);
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+}
+
+void SdlPushMouse(Window* window, int kind, int x, int y) {
+    SDL_Event e{};
+    if (kind == 0) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = IdOf(window);
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.type = kind == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = IdOf(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = kind == 1 ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
 }

@@ -1,0 +1,21 @@
+// What the SDL backend's tests (under SDL's dummy drivers) use: events pushed into SDL's own queue,
+// and what the display was last asked to show. No SDL types here.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/surface.h"
+
+struct Window;
+
+void SdlPushKey(Window* window, const char* keyName, bool down, bool alt = false);
+void SdlPushFocus(Window* window, bool gained);
+void SdlPushClose(Window* window);
+// kind: 0 move, 1 left button down, 2 left button up; (x, y) in window pixels.
+void SdlPushMouse(Window* window, int kind, int x, int y);
+bool SdlDisplayWindowed();
+// From SdlKeepFrames(true) on, the last frame presented, 0xAARRGGBB, width x height.
+void SdlKeepFrames(bool keep);
+const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
+// Where a picture of width x height goes in an output of outWidth x outHeight.
+Rect SdlFitRect(int outWidth, int outHeight, int width, int height);

@@ -1,0 +1,161 @@
+// The SDL backend under SDL's dummy video driver: events become messages, the display shows frames
+// through the palette, scaled whole-numbered and centred, and Alt+Enter leaves full screen.
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_test_hooks.h"
+#include "platform/surface.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> heard;
+
+intptr_t Proc(Window* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case WM_ACTIVATE: heard.push_back(wParam ? "activate" : "deactivate"); return 0;
+    case WM_KEYDOWN: heard.push_back("down:" + std::to_string(wParam)); return 0;
+    case WM_KEYUP: heard.push_back("up:" + std::to_string(wParam)); return 0;
+    case WM_CLOSE: heard.push_back("close"); return 0;
+    case WM_COMMAND: heard.push_back("command:" + std::to_string(LowWord(wParam))); return 0;
+    default: return DefWindowProc(w, message, wParam, lParam);
+    }
+}
+
+class SdlBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowClass wc{};
+        wc.windowProc = Proc;
+        wc.className = "sdl test";
+        wc.background = GRAY_BRUSH;
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "sdl test", "sdl test", WS_POPUP, 0, 0, 640, 480, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        SdlPushFocus(window, true);   // what the window system says once the window is up
+        Pump();
+        heard.clear();
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        Pump();
+    }
+    static void Pump() {
+        Message m;
+        for (int i = 0; i < 200 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    }
+    Window* window = nullptr;
+};
+
+TEST_F(SdlBackend, KeysBecomeVirtualKeyMessages) {
+    const char* names[] = {"Escape", "Left", "Up", "Right", "Down", "Left Ctrl", "Right Shift", "A", "7", "Return"};
+    for (const char* name : names) {
+        SdlPushKey(window, name, true);
+        SdlPushKey(window, name, false);
+    }
+    Pump();
+    EXPECT_THAT(heard, ElementsAre("down:27", "up:27", "down:37", "up:37", "down:38", "up:38", "down:39", "up:39",
+                                   "down:40", "up:40", "down:17", "up:17", "down:16", "up:16", "down:65", "up:65",
+                                   "down:55", "up:55", "down:13", "up:13"));
+}
+
+TEST_F(SdlBackend, FocusAndCloseRequestsBecomeActivationAndClose) {
+    SdlPushFocus(window, false);
+    Pump();
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    SdlPushFocus(window, true);
+    SdlPushClose(window);
+    Pump();
+    EXPECT_THAT(heard, ElementsAre("deactivate", "activate", "close"));
+    EXPECT_EQ(GetForegroundWindow(), window);
+}
+
+TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
+    VideoDevice* device = nullptr;
+    ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
+    ASSERT_EQ(SetCooperativeLevel(device, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(SetDisplayMode(device, 640, 480, 8), DD_OK);
+    SurfaceDesc desc{};
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    Surface* front = nullptr;
+    ASSERT_EQ(CreateSurface(device, &desc, &front), DD_OK);
+    Surface* back = AttachedSurface(front);
+    PaletteEntry entries[256] = {};
+    entries[9] = {200, 100, 50, 0};
+    Palette* palette = nullptr;
+    ASSERT_EQ(CreatePalette(device, DDPCAPS_8BIT, entries, &palette), DD_OK);
+    SetPalette(front, palette);
+    SetPalette(back, palette);
+    SurfaceDesc d{};
+    ASSERT_EQ(Lock(back, nullptr, &d, DDLOCK_WAIT), DD_OK);
+    d.lpSurface[10 * d.lPitch + 20] = 9;
+    Unlock(back);
+    SdlKeepFrames(true);
+    ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+    int w = 0, h = 0;
+    const std::vector<uint32_t>& frame = SdlLastFrame(&w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(frame[10 * 640 + 20], 0xFFC86432u);
+    EXPECT_EQ(frame[0], 0xFF000000u);
+
+    // Alt+Enter leaves full screen for a window and comes back; a plain Enter is a key.
+    EXPECT_FALSE(SdlDisplayWindowed());
+    SdlPushKey(window, "Return", true, true);
+    SdlPushKey(window, "Return", false, true);
+    Pump();
+    EXPECT_TRUE(SdlDisplayWindowed());
+    EXPECT_TRUE(heard.empty());
+    SdlPushKey(window, "Return", true, true);
+    Pump();
+    EXPECT_FALSE(SdlDisplayWindowed());
+    ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+
+    Release(front);
+    Release(palette);
+    Release(device);
+}
+
+TEST(SdlFit, WholeScalesWhenTheyFitAndTheShapeAlways) {
+    struct Case {
+        int outW, outH;
+        Rect expected;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},
+        {1024, 768, {192, 144, 832, 624}},      // 1.6 fits only once
+        {1920, 1080, {320, 60, 1600, 1020}},    // twice
+        {2560, 1440, {320, 0, 2240, 1440}},     // three times
+        {1280, 1024, {0, 32, 1280, 992}},
+        {600, 400, {33, 0, 566, 400}},          // smaller than the frame: shrink, keep 4:3
+    };
+    for (const Case& c : cases) {
+        Rect r = SdlFitRect(c.outW, c.outH, 640, 480);
+        EXPECT_EQ(r.left, c.expected.left) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.top, c.expected.top) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.right, c.expected.right) << c.outW << "x" << c.outH;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.outW << "x" << c.outH;
+    }
+}
+
+TEST_F(SdlBackend, AClickOnAButtonCommandsItsWindow) {
+    Window* button = CreateWindowEx(0, "button", "Go", WS_CHILD | WS_VISIBLE, 100, 100, 120, 30, window, 1234,
+                                    nullptr, nullptr);
+    ASSERT_NE(button, nullptr);
+    UpdateWindow(window);
+    Pump();   // painted, so the window's picture is on screen
+    SdlPushMouse(window, 0, 150, 110);
+    SdlPushMouse(window, 1, 150, 110);
+    SdlPushMouse(window, 2, 150, 110);
+    Pump();
+    EXPECT_THAT(heard, ElementsAre("command:1234"));
+}
+
+}  // namespace
