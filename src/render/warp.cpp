@@ -28,6 +28,8 @@ static constexpr size_t TEXTURE_BUFFER_BYTES = 16384;
 
 const char* WarpErrorText() { return warpError; }
 
+static int RenderWarpState(WarpState* state, uint8_t* texture, const uint8_t* source);
+
 // The phases go through a 64-bit integer and keep only its low 32 bits, so they wrap instead of
 // saturating once they pass 2^31.
 static uint32_t PhaseBits(double phase) { return uint32_t(uint64_t(int64_t(phase))); }
@@ -86,6 +88,8 @@ int CreateWarpTexture() {
         FreeWarpTexture();
         return -1;
     }
+    // A frame drawn before the first tick shows the picture that tick will show, not a blank.
+    RenderWarpState(&warpState, warpTexture, warpSource);
     return 0;
 }
 
@@ -138,12 +142,17 @@ void FreeWarpState(WarpState* state) {
     state->columnOffsets = nullptr;
 }
 
-int AdvanceWarp(WarpState* state, uint8_t* texture, const uint8_t* source, double rate) {
+// The picture of the state as it stands.
+static int RenderWarpState(WarpState* state, uint8_t* texture, const uint8_t* source) {
     double r = state->angle * ANGLE_UNIT;
     int32_t rotSin = int32_t(std::sin(r) * STEP_SCALE);
     int32_t rotCos = int32_t(std::cos(r) * STEP_SCALE);
-    int rows = RenderWarpRows(rotCos, rotSin, (-rotSin) >> 8, rotCos >> 8, PhaseBits(state->phaseU),
-                              PhaseBits(state->phaseV), state, texture, source);
+    return RenderWarpRows(rotCos, rotSin, (-rotSin) >> 8, rotCos >> 8, PhaseBits(state->phaseU),
+                          PhaseBits(state->phaseV), state, texture, source);
+}
+
+int AdvanceWarp(WarpState* state, uint8_t* texture, const uint8_t* source, double rate) {
+    int rows = RenderWarpState(state, texture, source);
     state->angle += (10.0 / rate) * ANGLE_STEP;
     state->phaseU += (13.0 / rate) * PHASE_U_STEP;
     state->phaseV += (13.0 / rate) * PHASE_V_STEP;

@@ -178,7 +178,12 @@ TEST_F(WarpFile, LoadsTheSourceTwiceOneCopyBelowTheOther) {
         ASSERT_EQ(warpSource[i], pixels[i]) << i;
         ASSERT_EQ(warpSource[65536 + i], pixels[i]) << i;
     }
+    // Before the first step the texture already shows the first step's picture.
+    std::vector<uint8_t> first(warpTexture, warpTexture + 4096);
     EXPECT_EQ(StepWarpTexture(100.0), 64);
+    EXPECT_EQ(std::vector<uint8_t>(warpTexture, warpTexture + 4096), first);
+    StepWarpTexture(100.0);
+    EXPECT_NE(std::vector<uint8_t>(warpTexture, warpTexture + 4096), first);
     FreeWarpTexture();
     EXPECT_EQ(warpSource, nullptr);
     EXPECT_EQ(warpTexture, nullptr);
