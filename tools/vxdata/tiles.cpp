@@ -212,12 +212,18 @@ Img RailTile(int floorSides) {
         Fill(img, 0, 11, 31, 11, Col(R_STEEL, 3));
         post(2, 8), post(18, 8);
     }
-    if (floorSides & 8 || floorSides & 2) {
-        int x0 = (floorSides & 8) ? 0 : 24;
-        Fill(img, x0, 0, x0 + 7, 31, Col(R_STEEL, 4));
-        Fill(img, x0 + ((floorSides & 8) ? 0 : 7), 0, x0 + ((floorSides & 8) ? 0 : 7), 31, Col(R_STEEL, 8));
-        int bar = (floorSides & 8) ? 10 : 20;
-        Fill(img, bar, 0, bar + 1, 31, Col(R_STEEL, 9));
+    for (int side : {8, 2}) {
+        if (!(floorSides & side)) continue;
+        // A deck edge with a hazard lip along the floor and a lit rail on posts beyond it.
+        bool west = side == 8;
+        int edge = west ? 0 : 24;
+        Fill(img, edge, 0, edge + 7, 31, Col(R_STEEL, 5));
+        Fill(img, west ? 0 : 31, 0, west ? 0 : 31, 31, Col(R_STEEL, west ? 9 : 8));
+        for (int y = 0; y < TILE; ++y) img.set(west ? 2 : 29, y, Col(R_ORANGE, 7 + ((y / 4) & 1) * 2));
+        Fill(img, west ? 8 : 22, 0, west ? 9 : 23, 31, Col(R_STEEL, 1));
+        int bar = west ? 12 : 18;
+        Fill(img, bar, 0, bar + 1, 31, Col(R_STEEL, 10));
+        Fill(img, bar, 0, bar, 31, Col(R_STEEL, 13));
         Fill(img, bar + 2, 0, bar + 2, 31, Col(R_STEEL, 3));
         post(bar - 1, 6), post(bar - 1, 22);
     }
