@@ -17,7 +17,7 @@ if [ -x "$build/vxgfx" ]; then
 fi
 # The whole level drawn by the game's own map code, once that tool exists.
 if [ -x "$build/vxmap" ]; then
-  (cd "$data" && "$OLDPWD/$build/vxmap" render --whole LEVEL01.FMP "$OLDPWD/$out/level-vxmap.png") ||
+  "$build/vxmap" render "$data/LEVEL01.FMP" "$out/level-vxmap.png" --whole >/dev/null ||
     echo "preview: vxmap render failed; level.png is the generator's own rendering" >&2
 fi
 echo "preview: pictures in $out"
