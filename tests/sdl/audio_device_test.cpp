@@ -182,58 +182,108 @@ TEST(SdlSound, TheSixSlotsOpenAndPlayOnTheRealDevice) {
     EXPECT_EQ(PlaySoundSlot(0), 1);
 }
 
-// With SDL's disk output the mixed samples land in a file: a 440 Hz tone at half volume must come
-// out at that pitch, level and length, the same on both channels.
-TEST(SdlSound, ASineToneReachesTheOutputUnchanged) {
-    std::string folder = "/tmp/vx_disk_" + std::string(6, 'X');   // mkdtemp's pattern
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    std::string raw = folder + "/out.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    SoundDevice* device = nullptr;
-    ASSERT_EQ(DirectSoundCreate(nullptr, &device), DS_OK) << AudioErrorText();
-    WaveFormat out{};
-    ASSERT_EQ(GetDeviceFormat(device, &out), DS_OK);
-    ASSERT_EQ(out.wBitsPerSample, 16);
-    ASSERT_EQ(out.nChannels, 2);
-    WaveFormat f = Pcm(1, 22050, 2, 16);
-    Bytes tone = Sine(440, 22050, 0.5, 0.5);
-    SoundBufferDesc desc = Desc(&f, uint32_t(tone.size()));
-    SoundBuffer* b = nullptr;
-    ASSERT_EQ(CreateSoundBuffer(device, &desc, &b), DS_OK);
-    ASSERT_EQ(Fill(b, tone), DS_OK);
-    ASSERT_EQ(Play(b, 0, 0, 0), DS_OK);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (Playing(b) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Release(device);
-    unsetenv("SDL_AUDIODRIVER");
-
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> left, right;
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
-        left.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
-        right.push_back(int16_t(uint8_t(bytes[i + 2]) | uint8_t(bytes[i + 3]) << 8));
+// Frames of `channels` sine tones (channel c at hz[c]) at `amplitude`, in `bits`-bit samples.
+Bytes Tones(int channels, const double* hz, uint32_t rate, double seconds, double amplitude, int bits) {
+    Bytes out;
+    size_t frames = size_t(rate * seconds);
+    for (size_t i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            double v = amplitude * std::sin(2 * M_PI * hz[c] * double(i) / rate);
+            if (bits == 8) {
+                out.push_back(uint8_t(std::lround(128 + 127 * v)));
+            } else {
+                // Full scale of 32 bits, of which the top `bits` are written, lowest byte first.
+                auto sample = uint32_t(int32_t(std::lround(v * 2147483647.0)));
+                for (int b = 4 - bits / 8; b < 4; ++b) out.push_back(uint8_t(sample >> (8 * b)));
+            }
+        }
     }
+    return out;
+}
+
+struct Heard {
+    double seconds = 0, hz = 0;
+    int peak = 0;
+};
+
+// The sounding part of one channel of 16-bit stereo output: its length, pitch and peak.
+Heard Listen(const std::vector<int16_t>& samples, uint32_t rate) {
+    Heard h;
     size_t first = 0, last = 0;
-    int peak = 0, crossings = 0, differ = 0;
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (std::abs(left[i]) > 200) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 200) {
             if (!first) first = i;
             last = i;
         }
-        peak = std::max(peak, std::abs(int(left[i])));
-        differ += left[i] != right[i];
+        h.peak = std::max(h.peak, std::abs(int(samples[i])));
     }
-    ASSERT_GT(last, first) << "nothing was heard in " << bytes.size() << " bytes";
-    for (size_t i = first + 1; i <= last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
-    double seconds = double(last - first) / out.nSamplesPerSec;
-    double hz = crossings / 2.0 / seconds;
-    EXPECT_NEAR(seconds, 0.5, 0.02);
-    EXPECT_NEAR(hz, 440, 5);
-    EXPECT_NEAR(peak, 16384, 1000);
-    EXPECT_EQ(differ, 0) << "mono plays the same on both channels";
+    if (last <= first) return h;
+    int crossings = 0;
+    for (size_t i = first + 1; i <= last; ++i) crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    h.seconds = double(last - first) / rate;
+    h.hz = crossings / 2.0 / h.seconds;
+    return h;
+}
+
+// With SDL's disk output the mixed samples land in a file: each tone must come out at its pitch,
+// level and length, mono on both sides, and of a frame with more channels the first two only.
+TEST(SdlSound, TonesReachTheOutputAtTheirPitchLevelAndLength) {
+    struct Case {
+        const char* what;
+        uint16_t fileChannels, bufferChannels, blockAlign, bits;
+        uint32_t rate;
+        double hz[3];
+        double leftHz, rightHz;
+    } cases[] = {
+        {"16-bit mono", 1, 1, 2, 16, 22050, {440}, 440, 440},
+        {"8-bit mono", 1, 1, 1, 8, 11025, {330}, 330, 330},
+        {"16-bit stereo", 2, 2, 4, 16, 44100, {440, 660}, 440, 660},
+        {"three channels as stereo", 3, 2, 6, 16, 22050, {440, 660, 2000}, 440, 660},
+        {"24-bit stereo", 2, 2, 6, 24, 48000, {550, 275}, 550, 275},
+        {"32-bit mono", 1, 1, 4, 32, 22050, {400}, 400, 400},
+    };
+    std::string folder = "/tmp/vx_disk_" + std::string(6, 'X');   // mkdtemp's pattern
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    for (const Case& c : cases) {
+        std::string raw = folder + "/out.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        SoundDevice* device = nullptr;
+        ASSERT_EQ(DirectSoundCreate(nullptr, &device), DS_OK) << AudioErrorText();
+        WaveFormat out{};
+        ASSERT_EQ(GetDeviceFormat(device, &out), DS_OK);
+        ASSERT_EQ(out.wBitsPerSample, 16);
+        ASSERT_EQ(out.nChannels, 2);
+        WaveFormat f = Pcm(c.bufferChannels, c.rate, c.blockAlign, c.bits);
+        Bytes samples = Tones(c.fileChannels, c.hz, c.rate, 0.5, 0.5, c.bits);
+        SoundBufferDesc desc = Desc(&f, uint32_t(samples.size()));
+        SoundBuffer* b = nullptr;
+        ASSERT_EQ(CreateSoundBuffer(device, &desc, &b), DS_OK) << c.what;
+        ASSERT_EQ(Fill(b, samples), DS_OK);
+        ASSERT_EQ(Play(b, 0, 0, 0), DS_OK);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (Playing(b) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Release(device);
+        unsetenv("SDL_AUDIODRIVER");
+
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left, right;
+        for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+            left.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+            right.push_back(int16_t(uint8_t(bytes[i + 2]) | uint8_t(bytes[i + 3]) << 8));
+        }
+        Heard l = Listen(left, out.nSamplesPerSec), r = Listen(right, out.nSamplesPerSec);
+        EXPECT_NEAR(l.seconds, 0.5, 0.02) << c.what;
+        EXPECT_NEAR(r.seconds, 0.5, 0.02) << c.what;
+        EXPECT_NEAR(l.hz, c.leftHz, 5) << c.what;
+        EXPECT_NEAR(r.hz, c.rightHz, 5) << c.what;
+        EXPECT_NEAR(l.peak, 16384, 1000) << c.what;
+        EXPECT_NEAR(r.peak, 16384, 1000) << c.what;
+        std::filesystem::remove(raw);
+    }
     std::filesystem::remove_all(folder);
 }
 
