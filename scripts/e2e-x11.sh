@@ -1,6 +1,8 @@
 # Sourced by the end-to-end tests: a private X server with a window manager, and helpers to find,
 # click and photograph the game's windows.
 E2E_PIDS=()
+# The machine running the tests may have no sound card; the game then stays silent either way.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 e2e_cleanup() {
     local pid

@@ -67,6 +67,13 @@ static int Abandon(const std::string& why) {
     gameWindow = nullptr;
     startError = why;
     std::fprintf(stderr, "vexmire: the game could not be started: %s\n", why.c_str());
+    // The box is modal: paint the launcher (and its buttons) now, since no message is handled until it closes.
+    if (IsWindow(launcherWindow)) {
+        InvalidateRect(launcherWindow, nullptr, 1);
+        Message paint;
+        for (int i = 0; i < 8 && PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE); ++i)
+            DispatchMessage(&paint);
+    }
     std::string text = "The game could not be started:\n" + why;
     MessageBox(launcherWindow, text.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
     PostQuitMessage(EXIT_START_FAILED);

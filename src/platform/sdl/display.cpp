@@ -46,6 +46,30 @@ bool EnsureTexture(SdlWindow* w, int width, int height) {
     return true;
 }
 
+// A renderer without vsync (software rendering, a virtual screen) returns from a present at once;
+// the flip then waits out the rest of the display's refresh period, as a flip that waits would.
+static void PaceWithoutVsync(SdlWindow* w) {
+    static Uint64 due = 0;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
+    int hz = 60;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    Uint64 frequency = SDL_GetPerformanceFrequency(), period = frequency / Uint64(hz);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (due == 0 || now > due + period) {
+        due = now + period;   // late by more than a period: start counting again from here
+        return;
+    }
+    while (now < due) {
+        Uint64 left = (due - now) * 1000 / frequency;
+        SDL_Delay(left > 1 ? Uint32(left - 1) : 0);
+        now = SDL_GetPerformanceCounter();
+    }
+    due += period;
+}
+
 SDL_Rect FitRect(int outWidth, int outHeight, int width, int height) {
     double scale = std::min(double(outWidth) / width, double(outHeight) / height);
     if (scale >= 1.0) scale = double(int(scale));
@@ -63,6 +87,7 @@ void PresentTexture(SdlWindow* w) {
     SDL_RenderClear(w->renderer);
     SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
     SDL_RenderPresent(w->renderer);
+    if (w->isDisplay) PaceWithoutVsync(w);
 }
 
 void ToggleDisplayWindowed(SdlWindow* w) {
