@@ -124,13 +124,10 @@ int DrawGlow(Surface* target, GameObject* object, int dx, int dy, const Rect& re
         // The glow frame sits glowOffset bytes after its sprite frame, at the same place.
         const Target t = TargetOf(desc);
         const int64_t width = object->width;
-        int64_t mask = int64_t(object->glowOffset) + int64_t(rect.top) * width + rect.left;
-        for (int64_t row = rect.top; row < rect.bottom; ++row, mask += width) {
-            int64_t screenRow = int64_t(dy) + (row - rect.top);
-            if (screenRow >= t.height) break;
-            if (screenRow < 0) continue;
-            RemapRow(t, int(screenRow), dx, pixels, mask, int64_t(rect.right) - rect.left, table);
-        }
+        const int64_t mask = int64_t(object->glowOffset) + int64_t(rect.top) * width + rect.left;
+        const int64_t rows = std::min<int64_t>(int64_t(rect.bottom) - rect.top, int64_t(t.height) - dy);
+        for (int64_t i = std::max<int64_t>(0, -int64_t(dy)); i < rows; ++i)
+            RemapRow(t, int(dy + i), dx, pixels, mask + i * width, int64_t(rect.right) - rect.left, table);
     }
     Unlock(target);
     return 0;
