@@ -92,18 +92,6 @@ static void CopyRows32Sse2(uint8_t* d, int dp, const uint8_t* s, int sp, int h) 
 }
 
 // Pixels whose value v has (v - lo) <= span (unsigned) are the key and keep the destination.
-__attribute__((target("avx2"))) static void KeyRows32Avx2(uint8_t* d, int dp, const uint8_t* s, int sp, int h,
-                                                          uint8_t lo, uint8_t span) {
-    const __m256i vlo = _mm256_set1_epi8(char(lo)), vspan = _mm256_set1_epi8(char(span));
-    for (int row = 0; row < h; ++row, s += sp, d += dp) {
-        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        __m256i t = _mm256_sub_epi8(src, vlo);
-        __m256i isKey = _mm256_cmpeq_epi8(_mm256_min_epu8(t, vspan), t);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(src, dst, isKey));
-    }
-}
-
 static inline __m128i Key16(__m128i src, __m128i dst, __m128i vlo, __m128i vspan) {
     __m128i t = _mm_sub_epi8(src, vlo);
     __m128i isKey = _mm_cmpeq_epi8(_mm_min_epu8(t, vspan), t);
@@ -148,11 +136,115 @@ static inline void Store4(uint8_t* p, __m128i v) {
 }
 #endif
 
-static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, uint8_t lo, uint8_t span) {
 #if VX_SIMD_X86
+// The AVX2 form of the rows below for every width of 4 or more: the key test is one compare when the
+// key is a single value (the sprites' 0), and the keep-or-take step is one blend.
+template <bool SingleKey>
+__attribute__((target("avx2"))) static inline __m128i IsKey16(__m128i src, __m128i vlo, __m128i vspan) {
+    if (SingleKey) return _mm_cmpeq_epi8(src, vlo);
+    __m128i t = _mm_sub_epi8(src, vlo);
+    return _mm_cmpeq_epi8(_mm_min_epu8(t, vspan), t);
+}
+
+template <bool SingleKey>
+__attribute__((target("avx2"))) static inline __m128i Blend16(__m128i src, __m128i dst, __m128i vlo, __m128i vspan) {
+    return _mm_blendv_epi8(src, dst, IsKey16<SingleKey>(src, vlo, vspan));
+}
+
+template <bool SingleKey>
+__attribute__((target("avx2"))) static inline __m256i Blend32(__m256i src, __m256i dst, __m256i vlo, __m256i vspan) {
+    __m256i isKey;
+    if (SingleKey) {
+        isKey = _mm256_cmpeq_epi8(src, vlo);
+    } else {
+        __m256i t = _mm256_sub_epi8(src, vlo);
+        isKey = _mm256_cmpeq_epi8(_mm256_min_epu8(t, vspan), t);
+    }
+    return _mm256_blendv_epi8(src, dst, isKey);
+}
+
+// Rows narrower than one register, where both rows have the register's width of room before their
+// pitch ends: the lanes past the rectangle count as key, so the store puts back the destination
+// bytes it has just read there.
+template <bool SingleKey>
+__attribute__((target("avx2"))) static void KeyNarrowRowsAvx2(uint8_t* d, int dp, const uint8_t* s, int sp, int w,
+                                                              int h, uint8_t lo, uint8_t span) {
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i outside = _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(char(w - 1)));
+    if (w > 16) {
+        const __m256i wlo = _mm256_set1_epi8(char(lo)), wspan = _mm256_set1_epi8(char(span));
+        for (int row = 0; row < h; ++row, s += sp, d += dp) {
+            __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+            __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+            __m256i isKey;
+            if (SingleKey) {
+                isKey = _mm256_cmpeq_epi8(src, wlo);
+            } else {
+                __m256i t = _mm256_sub_epi8(src, wlo);
+                isKey = _mm256_cmpeq_epi8(_mm256_min_epu8(t, wspan), t);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(src, dst, _mm256_or_si256(isKey, outside)));
+        }
+        return;
+    }
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
+    const __m128i outside16 = _mm256_castsi256_si128(outside);
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        __m128i src = Load16(s), dst = Load16(d);
+        __m128i isKey = _mm_or_si128(IsKey16<SingleKey>(src, vlo, vspan), outside16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_blendv_epi8(src, dst, isKey));
+    }
+}
+
+template <bool SingleKey>
+__attribute__((target("avx2"))) static void KeyRowsAvx2(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h,
+                                                        uint8_t lo, uint8_t span) {
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
+    const __m256i wlo = _mm256_set1_epi8(char(lo)), wspan = _mm256_set1_epi8(char(span));
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        if (w >= 32) {
+            const __m256i last = Blend32<SingleKey>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w - 32)), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + w - 32)), wlo, wspan);
+            for (int i = 0; i + 32 <= w; i += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend32<SingleKey>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i)), wlo, wspan));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + w - 32), last);
+        } else if (w >= 16) {
+            const __m128i first = Blend16<SingleKey>(Load16(s), Load16(d), vlo, vspan);
+            const __m128i last = Blend16<SingleKey>(Load16(s + w - 16), Load16(d + w - 16), vlo, vspan);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w - 16), last);
+        } else if (w >= 8) {
+            const __m128i first = Blend16<SingleKey>(Load8(s), Load8(d), vlo, vspan);
+            const __m128i last = Blend16<SingleKey>(Load8(s + w - 8), Load8(d + w - 8), vlo, vspan);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(d + w - 8), last);
+        } else {
+            const __m128i first = Blend16<SingleKey>(Load4(s), Load4(d), vlo, vspan);
+            const __m128i last = Blend16<SingleKey>(Load4(s + w - 4), Load4(d + w - 4), vlo, vspan);
+            Store4(d, first);
+            Store4(d + w - 4, last);
+        }
+    }
+}
+#endif
+
+// room: bytes from the rectangle's first column to the end of the row's pitch, in each surface.
+static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, uint8_t lo, uint8_t span, int roomD,
+                    int roomS) {
+#if VX_SIMD_X86
+    const int narrow = w <= 16 ? 16 : 32;
+    if (haveAvx2 && w < 32 && roomD >= narrow && roomS >= narrow) {
+        if (span == 0) KeyNarrowRowsAvx2<true>(d, dp, s, sp, w, h, lo, span);
+        else KeyNarrowRowsAvx2<false>(d, dp, s, sp, w, h, lo, span);
+        return;
+    }
+    if (haveAvx2 && w >= 4) {
+        if (span == 0) KeyRowsAvx2<true>(d, dp, s, sp, w, h, lo, span);
+        else KeyRowsAvx2<false>(d, dp, s, sp, w, h, lo, span);
+        return;
+    }
     if (w == 32) {
-        if (haveAvx2) KeyRows32Avx2(d, dp, s, sp, h, lo, span);
-        else KeyRows32Sse2(d, dp, s, sp, h, lo, span);
+        KeyRows32Sse2(d, dp, s, sp, h, lo, span);
         return;
     }
     // The keyed copy of a pixel gives the same result whether done once or twice from the same
@@ -213,7 +305,8 @@ int BltFast(Surface* dst, int x, int y, Surface* src, const Rect* rect, uint32_t
         return DD_OK;
     }
     if (!keyed) CopyRows(d, dst->pitch, s, src->pitch, w, h);
-    else KeyRows(d, dst->pitch, s, src->pitch, w, h, src->keyLow, uint8_t(src->keyHigh - src->keyLow));
+    else KeyRows(d, dst->pitch, s, src->pitch, w, h, src->keyLow, uint8_t(src->keyHigh - src->keyLow),
+                 dst->pitch - x, src->pitch - r.left);
     return DD_OK;
 }
 
