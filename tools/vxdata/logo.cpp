@@ -70,8 +70,8 @@ bool BuildLogo(const Settings& settings, Img* logo) {
     img.blit(sub, (320 - tw) / 2 + 30, 86);
 
     // The robot on the left, a red blob on the right, both standing on the deck.
-    Img robot = RenderRobot(3, 1.9, 30, 78, 60, 84);
-    img.blit(robot, 18, 122);
+    Img robot = RenderRobot(3, 2.45, 38, 96, 76, 100);
+    img.blit(robot, 8, 102);
     Sheet red = BlobSheet(true);
     img.blit(Scale(red.frames[2], 2), 246, 146);
     Sheet blue = BlobSheet(false);

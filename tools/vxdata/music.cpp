@@ -123,6 +123,7 @@ bool RenderPhrase(const std::string& scorePath, const std::string& name, double 
     std::map<std::string, double> levels = {{"kick", 0.8}, {"snare", 0.45}, {"hat", 0.14}, {"crash", 0.22},
                                             {"tom", 0.5}, {"bass", 0.34}, {"hook", 0.2}, {"lead", 0.2}, {"pad", 0.16}};
     std::string current;
+    double fadeSeconds = 0.006;
     std::vector<std::pair<std::string, std::vector<std::string>>> tracks;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i].substr(0, lines[i].find('#'));
@@ -138,6 +139,8 @@ bool RenderPhrase(const std::string& scorePath, const std::string& name, double 
             levels[voice] = v;
         } else if (word == "phrase") {
             in >> current;
+        } else if (word == "fade" && current == name) {
+            in >> fadeSeconds;
         } else if (current == name) {
             if (!levels.count(word)) {
                 std::fprintf(stderr, "%s:%zu: unknown voice '%s'\n", scorePath.c_str(), i + 1, word.c_str());
@@ -192,8 +195,11 @@ bool RenderPhrase(const std::string& scorePath, const std::string& name, double 
         }
         for (size_t i = 0; i < out->size(); ++i) (*out)[i] += part[i] * levels[voice];
     }
-    // A short fade so the cut at the end never clicks.
-    size_t fade = size_t(0.006 * SAMPLE_RATE);
-    for (size_t i = 0; i < fade && i < out->size(); ++i) (*out)[out->size() - 1 - i] *= double(i) / fade;
+    // The end fades (at least a few milliseconds, so the cut never clicks).
+    size_t fade = size_t(std::max(0.006, fadeSeconds) * SAMPLE_RATE);
+    for (size_t i = 0; i < fade && i < out->size(); ++i) {
+        double g = double(i) / fade;
+        (*out)[out->size() - 1 - i] *= g * g;
+    }
     return true;
 }

@@ -162,8 +162,8 @@ Img RenderRobot(int direction, double scale, double originU, double originW, int
         {Prim::BOX, {0, 4.2, 14.5}, {4.6, 2.2, 3.6}, 0, M_BRASS_LIGHT}, // chest plate
         {Prim::CAPSULE, {0, 0, 19}, {0, 0.5, 22}, 2.0, M_DARK},        // neck
         {Prim::ELLIPSOID, {0, 1, 25.5}, {5.2, 5.2, 4.3}, 0, M_HEAD},   // head
-        {Prim::CAPSULE, {8.2, -2.5, 15}, {8.2, 12.5, 15}, 2.4, M_STEEL}, // gun arm
-        {Prim::ELLIPSOID, {8.2, 13.2, 15}, {1.5, 1.0, 1.5}, 0, M_MUZZLE},
+        {Prim::CAPSULE, {8.2, -2.5, 15.5}, {8.2, 14.5, 15.5}, 2.4, M_STEEL}, // gun arm
+        {Prim::ELLIPSOID, {8.2, 15.2, 15.5}, {1.5, 1.0, 1.5}, 0, M_MUZZLE},
         {Prim::ELLIPSOID, {8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT}, // shoulder pads
         {Prim::ELLIPSOID, {-8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT},
         {Prim::CAPSULE, {-9, 0.5, 16}, {-9.5, 4, 10.5}, 2.1, M_STEEL}, // left arm
