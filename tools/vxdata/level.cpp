@@ -306,10 +306,17 @@ bool Compiler::Run() {
                 case K_DOOR2:
                     if (At(x - 1, y) != k && At(x, y - 1) != k) Door(k - K_DOOR0, x, y);
                     break;
-                default:
-                    b.images[0] = Graphic(floorImg(floor == FL_HANGAR ? 4 : floor == FL_PLATE ? 3 : floor == FL_CARPET ? 2 : 1));
+                default: {
+                    // Mostly plain plates; seams and hatches now and then, so no grid shows.
+                    int variant = 0;
+                    uint32_t roll = Hash(x, y, 17) % 20;
+                    if (floor == FL_PLATE) variant = roll < 13 ? 0 : roll < 18 ? 1 : 2;
+                    else if (floor == FL_HANGAR) variant = int(roll % 4);
+                    else if (floor == FL_CARPET) variant = roll < 15 ? 0 : 1;
+                    b.images[0] = Graphic(FloorTile(floor, variant));
                     SetCell(x, y, Block(b));
                     break;
+                }
             }
         }
     return true;
