@@ -20,7 +20,8 @@ static int Usage() {
     std::fprintf(stderr,
                  "usage: vxmap info LEVEL.FMP\n"
                  "       vxmap cells LEVEL.FMP [--ticks N]\n"
-                 "       vxmap render LEVEL.FMP OUT.png [--camera X,Y | --whole] [--ticks N]\n");
+                 "       vxmap render LEVEL.FMP OUT.png [--camera X,Y | --whole] [--ticks N]\n"
+                 "The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data.\n");
     return 2;
 }
 
@@ -130,9 +131,12 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
         std::fprintf(stderr, "error: camera %d,%d puts the view outside the %d x %d map\n", cameraX, cameraY, worldW, worldH);
         return Finish(1);
     }
-    // Warp texture and parallax surface are optional here: without the warp source the pass has
-    // nothing to show.
+    // Warp texture and parallax surface are optional here: without the warp source ("PARALAYR.GFX",
+    // found like every data file) the backdrop stays blank.
     bool warp = CreateWarpTexture() == 0;
+    // The warp texture steps once per tick like the blocks, and at least once so that the
+    // backdrop has a picture.
+    for (int t = 0; warp && t < std::max(ticks, 1); ++t) StepWarpTexture(100.0);
     CreateParallaxSurface(device);
     SurfaceDesc desc{};
     desc.dwSize = sizeof desc;
