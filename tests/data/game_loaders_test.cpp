@@ -134,10 +134,15 @@ TEST_F(GameLoaders, TheRobotStartsFreeAndWalksThroughEveryDoor) {
         Tick(controls);
         EXPECT_NE(gameState.playerX * 10000 + gameState.playerY, 800 * 10000 + 1520) << "controls " << controls;
     }
+    // Straight up from the start: through the deck's door, up the corridor, into the control room.
+    ASSERT_EQ(NewGame(), 0);
+    for (int t = 0; t < 1400 && gameState.playerY > 10 * 32; ++t) Tick(CTRL_UP);
+    EXPECT_LE(gameState.playerY, 10 * 32) << "the way up from the start is blocked at y " << gameState.playerY;
+    EXPECT_EQ(gameState.playerX, 800);
     // Each door from below and from above: the robot walks into it, it opens, the robot passes.
     struct Door {
         int col, topRow;
-    } doors[] = {{23, 29}, {23, 11}, {7, 11}};
+    } doors[] = {{24, 29}, {24, 11}, {7, 11}};
     for (const Door& door : doors)
         for (int upward : {1, 0}) {
             ASSERT_EQ(NewGame(), 0);
@@ -158,7 +163,7 @@ TEST_F(GameLoaders, TheRobotStartsFreeAndWalksThroughEveryDoor) {
 
 TEST_F(GameLoaders, DoorsCloseSolidAndOpenAgain) {
     StartGame();
-    const int col = 23, row = 30;   // bottom row of the deck's door
+    const int col = 24, row = 30;   // bottom row of the deck's door
     for (int round = 0; round < 2; ++round) {
         HandleTriggerBlock(col + 1, row, 12);
         for (int t = 0; t < 40; ++t) Tick(0);
