@@ -29,26 +29,26 @@ const uint8_t* SheetPixels(const SpriteImage& image) {
     return image.data ? image.data + SHEET_HEADER_BYTES : nullptr;
 }
 
-struct ImageSpec {
+struct SheetEntry {
     SpriteImage* image;
     const char* file;
     SheetRows rows;
 };
 
-static const ImageSpec kRobot[] = {{&RobotImage, "ROBOT.GFX", SHEET_ALL_ROWS}};
-static const ImageSpec kBlobs[] = {
+static const SheetEntry kRobot[] = {{&RobotImage, "ROBOT.GFX", SHEET_ALL_ROWS}};
+static const SheetEntry kBlobs[] = {
     {&RedBlobImage, "REDBLOB.GFX", SHEET_ALL_ROWS},
     {&BlueBlobImage, "BLUEBLOB.GFX", SHEET_ALL_ROWS},
     {&FireBlobImage, "FIREBLOB.GFX", SHEET_ALL_ROWS},
 };
-static const ImageSpec kShots[] = {
+static const SheetEntry kShots[] = {
     {&Shot1Image, "BULLET1.GFX", SHEET_HALF_ROWS},
     {&Shot2Image, "BULLET2.GFX", SHEET_HALF_ROWS},
     {&Shot3Image, "BULLET3.GFX", SHEET_HALF_ROWS},
     {&AlienShotImage, "ALBLT1.GFX", SHEET_ALL_ROWS},
     {&ExplosionImage, "EXPLODE1.GFX", SHEET_ALL_ROWS},
 };
-static const ImageSpec kIcons[] = {{&IconImage, "VXICONS.GFX", SHEET_ONE_FRAME}};
+static const SheetEntry kIcons[] = {{&IconImage, "VXICONS.GFX", SHEET_ONE_FRAME}};
 
 static int SurfaceRows(const SpriteImage& image, SheetRows rows) {
     const int32_t h = SheetFrameHeight(image), count = SheetFrameCount(image);
@@ -154,8 +154,8 @@ int LoadSpriteImageFromMemory(SpriteImage* image, const char* file, uint8_t* dat
 }
 
 template <size_t N>
-static void FreeGroup(const ImageSpec (&group)[N]) {
-    for (const ImageSpec& spec : group) ReleaseImage(*spec.image, spec.rows == SHEET_ONE_FRAME);
+static void FreeGroup(const SheetEntry (&group)[N]) {
+    for (const SheetEntry& entry : group) ReleaseImage(*entry.image, entry.rows == SHEET_ONE_FRAME);
 }
 
 void FreeRobotImage() { FreeGroup(kRobot); }
@@ -167,23 +167,23 @@ void FreeIconImage() { FreeGroup(kIcons); }
 // told not to, as for the icons); a surface that cannot be made leaves what was loaded until
 // FreeSpriteImages.
 template <size_t N>
-static int LoadGroup(const ImageSpec (&group)[N], VideoDevice* directDraw, bool freeOnMissing) {
+static int LoadGroup(const SheetEntry (&group)[N], VideoDevice* directDraw, bool freeOnMissing) {
     FreeGroup(group);
-    for (const ImageSpec& spec : group) {
-        SpriteImage& image = *spec.image;
+    for (const SheetEntry& entry : group) {
+        SpriteImage& image = *entry.image;
         size_t length = 0;
-        uint8_t* data = LoadResourceFile(spec.file, nullptr, 0, &length);
+        uint8_t* data = LoadResourceFile(entry.file, nullptr, 0, &length);
         if (!data) {
-            std::snprintf(errorText, sizeof errorText, "cannot read %s", spec.file);
+            std::snprintf(errorText, sizeof errorText, "cannot read %s", entry.file);
             if (freeOnMissing) FreeGroup(group);
             return -1;
         }
-        if (!CheckSheet(spec.file, data, length, spec.rows)) {
+        if (!CheckSheet(entry.file, data, length, entry.rows)) {
             std::free(data);
             if (freeOnMissing) FreeGroup(group);
             return -1;
         }
-        if (KeepSheet(image, spec.file, data, length, spec.rows, directDraw) != 0) return -1;
+        if (KeepSheet(image, entry.file, data, length, entry.rows, directDraw) != 0) return -1;
     }
     return 0;
 }
@@ -225,13 +225,13 @@ void FreeSpriteImages() {
 
 void RestoreSpriteSurfaces() {
     // Refilled from the copies in memory, with the row counts used at loading.
-    static const ImageSpec* const kAll[] = {&kRobot[0], &kBlobs[0], &kBlobs[1], &kBlobs[2], &kShots[0],
+    static const SheetEntry* const kAll[] = {&kRobot[0], &kBlobs[0], &kBlobs[1], &kBlobs[2], &kShots[0],
                                             &kShots[1], &kShots[2], &kShots[3], &kShots[4], &kIcons[0]};
-    for (const ImageSpec* spec : kAll) {
-        SpriteImage& image = *spec->image;
+    for (const SheetEntry* entry : kAll) {
+        SpriteImage& image = *entry->image;
         if (image.surface && Restore(image.surface) == DD_OK)
             CreateImageSurface(SheetPixels(image), nullptr, &image.surface, SheetWidth(image),
-                               SurfaceRows(image, spec->rows));
+                               SurfaceRows(image, entry->rows));
     }
 }
 
