@@ -24,7 +24,7 @@ static bool Touches(const GameObject* o, int left, int top, int right, int botto
 GameObject* FindObjectInBox(int left, int top, int right, int bottom) {
     for (int n = depthCount - 1; n >= 0; --n) {
         GameObject* o = ObjectPool[DepthList[n].slot];
-        if (Touches(o, left, top, right, bottom) & IsHittable(o)) return o;
+        if (Touches(o, left, top, right, bottom) && IsHittable(o)) return o;
     }
     return nullptr;
 }
@@ -70,7 +70,7 @@ static GameObject* FindInCopiedBoxes(int left, int top, int right, int bottom) {
                              (bottom >= boxes.quarter[n]);
         if (!(near & boxes.hittable[n])) continue;
         GameObject* o = ObjectPool[DepthList[n].slot];
-        if (Touches(o, left, top, right, bottom) & IsHittable(o)) return o;
+        if (Touches(o, left, top, right, bottom) && IsHittable(o)) return o;
         CopyBox(n);   // freed (or replaced) since the copy
     }
     return nullptr;
