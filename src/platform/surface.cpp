@@ -226,12 +226,28 @@ __attribute__((target("avx2"))) static void KeyRowsAvx2(uint8_t* d, int dp, cons
         }
     }
 }
+// Whole 32-pixel rows, the map's blocks and most sprites: one register per row, nothing else.
+template <bool SingleKey>
+__attribute__((target("avx2"))) static void KeyRows32Avx2(uint8_t* d, int dp, const uint8_t* s, int sp, int h,
+                                                          uint8_t lo, uint8_t span) {
+    const __m256i wlo = _mm256_set1_epi8(char(lo)), wspan = _mm256_set1_epi8(char(span));
+    for (int row = 0; row < h; ++row, s += sp, d += dp) {
+        __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), Blend32<SingleKey>(src, dst, wlo, wspan));
+    }
+}
 #endif
 
 // room: bytes from the rectangle's first column to the end of the row's pitch, in each surface.
 static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, uint8_t lo, uint8_t span, int roomD,
                     int roomS) {
 #if VX_SIMD_X86
+    if (haveAvx2 && w == 32) {
+        if (span == 0) KeyRows32Avx2<true>(d, dp, s, sp, h, lo, span);
+        else KeyRows32Avx2<false>(d, dp, s, sp, h, lo, span);
+        return;
+    }
     const int narrow = w <= 16 ? 16 : 32;
     if (haveAvx2 && w < 32 && roomD >= narrow && roomS >= narrow) {
         if (span == 0) KeyNarrowRowsAvx2<true>(d, dp, s, sp, w, h, lo, span);
