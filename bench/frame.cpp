@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,24 @@ void BM_ComposeFrame(benchmark::State& state) {
     }
 }
 
+// Each pass on its own, over the frame the passes before it left, to show where composing goes.
+template <int Pass>
+void BM_Pass(benchmark::State& state) {
+    NEED_SCENE(state);
+    const int cx = gameState.cameraX, cy = gameState.cameraY;
+    for (auto _ : state) {
+        switch (Pass) {
+        case 0: DrawParallax(scene.back, cx, cy); break;
+        case 1: DrawBackgroundBlocks(scene.back, cx, cy); break;
+        case 2: DrawShadows(scene.back, cx, cy); break;
+        case 3: DrawSprites(scene.back, cx, cy); break;
+        case 4: DrawForegroundBlocks(scene.back, cx, cy, 0); break;
+        default: DrawHud(scene.back); break;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_PaletteConversion(benchmark::State& state) {
     NEED_BUFFERS(state);
     for (auto _ : state) {
@@ -333,6 +352,12 @@ void BM_WholeFrame(benchmark::State& state) {
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<0>)->Name("BM_Pass1_Parallax")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<1>)->Name("BM_Pass2_BackgroundBlocks")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<2>)->Name("BM_Pass3_Shadows")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<3>)->Name("BM_Pass4_SpritesAndGlows")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<4>)->Name("BM_Pass5_ForegroundBlocks")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Pass<5>)->Name("BM_Pass6_Hud")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversionTablePath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
@@ -342,10 +367,17 @@ BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> micros;
+    std::set<std::string> medians;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) micros[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With repetitions, the median stands for the benchmark.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : !medians.count(name))
+                micros[name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians.insert(name);
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // The HUD's bitmap font: run-length-coded glyphs, checked when loaded, drawn clipped into a locked surface.
 #include "render/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -125,9 +126,11 @@ void DrawFontString(const SurfaceDesc* surface, const char* text, int x, int y) 
                 if (run < 0) {
                     column -= run;   // transparent: whatever is below stays
                 } else if (run > 0) {
-                    for (int i = 0; i < run; ++i) {
-                        int64_t screenX = penX + column + i;
-                        if (rowVisible && screenX >= 0 && screenX < width) line[screenX] = glyph[i];
+                    if (rowVisible) {
+                        const int64_t from = std::max<int64_t>(penX + column, 0);
+                        const int64_t to = std::min<int64_t>(penX + column + run, width);
+                        const uint8_t* pixels = glyph + (from - penX - column);
+                        for (int64_t i = from; i < to; ++i) line[i] = *pixels++;
                     }
                     glyph += run;
                     column += run;

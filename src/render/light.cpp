@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/depth_list.h"
 #include "game/objects.h"
@@ -100,9 +101,17 @@ void RemapRow(const Target& t, int row, int64_t column, const SheetSpan& sheet, 
     if (first >= last) return;
     const uint8_t* mask = sheet.pixels + from;
     uint8_t* out = t.pixels + int64_t(row) * t.pitch + column;
-    for (int64_t i = first; i < last; ++i) {
-        if (mask[i]) out[i] = table[out[i]];
+    int64_t i = first;
+    // Stretches of eight transparent mask bytes are passed over in one test.
+    for (; i + 8 <= last; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, mask + i, 8);
+        if (!eight) continue;
+        for (int64_t k = i; k < i + 8; ++k)
+            if (mask[k]) out[k] = table[out[k]];
     }
+    for (; i < last; ++i)
+        if (mask[i]) out[i] = table[out[i]];
 }
 
 }  // namespace
