@@ -98,13 +98,22 @@ static inline __m128i Key16(__m128i src, __m128i dst, __m128i vlo, __m128i vspan
     return _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src));
 }
 
+// The key test is one compare when the key is a single value (the blocks' and sprites' 0).
+template <bool SingleKey>
+static inline __m128i KeyPick16(__m128i src, __m128i dst, __m128i vlo, __m128i vspan) {
+    if (!SingleKey) return Key16(src, dst, vlo, vspan);
+    __m128i isKey = _mm_cmpeq_epi8(src, vlo);
+    return _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src));
+}
+
+template <bool SingleKey>
 static void KeyRows32Sse2(uint8_t* d, int dp, const uint8_t* s, int sp, int h, uint8_t lo, uint8_t span) {
     const __m128i vlo = _mm_set1_epi8(char(lo)), vspan = _mm_set1_epi8(char(span));
     for (int row = 0; row < h; ++row, s += sp, d += dp) {
-        __m128i a = Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), vlo, vspan);
-        __m128i b = Key16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), vlo, vspan);
+        __m128i a = KeyPick16<SingleKey>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), vlo, vspan);
+        __m128i b = KeyPick16<SingleKey>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16)), vlo, vspan);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
     }
@@ -260,7 +269,8 @@ static void KeyRows(uint8_t* d, int dp, const uint8_t* s, int sp, int w, int h, 
         return;
     }
     if (w == 32) {
-        KeyRows32Sse2(d, dp, s, sp, h, lo, span);
+        if (span == 0) KeyRows32Sse2<true>(d, dp, s, sp, h, lo, span);
+        else KeyRows32Sse2<false>(d, dp, s, sp, h, lo, span);
         return;
     }
     // The keyed copy of a pixel gives the same result whether done once or twice from the same
