@@ -8,6 +8,7 @@
 
 static std::vector<std::unique_ptr<RegisteredClass>> classes;
 static std::vector<Window*> windows;   // never shrinks: a stale pointer can never name a new window
+static std::vector<std::unique_ptr<Window>> ownedWindows;
 static Window* activeWindow = nullptr;
 static Window* displayOwner = nullptr;
 static Window* hoverWindow = nullptr;
@@ -94,7 +95,8 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
     if (!cls) return nullptr;
     if ((style & WS_CHILD) && !IsWindow(parent)) return nullptr;
     if (parent && !IsWindow(parent)) return nullptr;
-    Window* w = new Window;
+    ownedWindows.push_back(std::make_unique<Window>());
+    Window* w = ownedWindows.back().get();
     w->windowClass = cls;
     w->title = windowName ? windowName : "";
     w->style = style;
