@@ -521,23 +521,23 @@ Img WarpSourceImage() {
     Img img(S, S);
     auto fbm = [&](double x, double y, uint32_t seed) {
         double sum = 0, amp = 0.5;
-        for (int o = 0; o < 5; ++o) {
-            int period = S >> o;
-            (void)period;
+        // Few octaves: the warp samples this at 2.4 pixels a step, so fine detail would only flicker.
+        for (int o = 0; o < 3; ++o) {
             sum += amp * TileNoise(x * (1 << o), y * (1 << o), S, seed + o * 13);
             amp *= 0.5;
         }
-        return sum / 0.97;
+        return sum / 0.875;
     };
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             double a = fbm(x, y, 900), b = fbm(x + 71, y + 13, 1900);
             double swirl = std::sin((x + a * 90) * 2 * PI / S * 2) * std::cos((y + b * 90) * 2 * PI / S * 3);
             double v = a * 0.75 + swirl * 0.18 + 0.05;
-            int ramp = b > 0.52 ? R_VIOLET : R_DEEPBLUE;
+            // Dithered where violet clouds meet the deep blue, so the ramps blend instead of cutting.
+            int ramp = b + (Bayer(x, y) - 0.5) * 0.05 > 0.52 ? R_VIOLET : R_DEEPBLUE;
             double s = 1 + std::pow(Clamp(v, 0, 1), 1.6) * 13;
             double filament = 1 - std::abs(a - b) * 14;
-            if (filament > 0.2 && v > 0.45) ramp = R_CYAN, s = 5 + filament * 7;
+            if (filament > 0.45 && v > 0.5) ramp = R_CYAN, s = 4 + filament * 7;
             img.at(x, y) = Dither(ramp, Clamp(s, 0, 14), x, y);
         }
     Rng rng(4242);
