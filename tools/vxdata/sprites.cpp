@@ -200,9 +200,9 @@ Img RenderRobot(int direction, double scale, double originU, double originW, int
             bool rib = p.material == M_DARK && h.id < 2 && std::fmod(h.p.y + 20, 3.0) < 1.0;
             V3 n = RotZ(nLocal, theta);
             double diffuse = std::max(0.0, Dot(n, light));
-            double spec = std::pow(std::max(0.0, Dot(Norm(light + cam.toViewer), n)), 24);
+            double shine = std::pow(std::max(0.0, Dot(Norm(light + cam.toViewer), n)), 24);
             double s = m.emissive ? m.base + (m.ramp == R_CYAN ? diffuse * 3 - 1 : 0)
-                                  : m.base + diffuse * m.range * 0.85 + spec * 4 - (rib ? 1.5 : 0);
+                                  : m.base + diffuse * m.range * 0.85 + shine * 4 - (rib ? 1.5 : 0);
             img.at(px, py) = Dither(m.ramp, std::min(s, 15.0), px, py);
         }
     Outline(img, 1);
