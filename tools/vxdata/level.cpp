@@ -15,7 +15,7 @@ namespace {
 enum Kind {
     K_VOID, K_WALL, K_WALL_LAMP, K_WALL_SCREEN, K_FLOOR, K_TREAD, K_GRATE, K_CARPET, K_HANGAR,
     K_HAZARD, K_STRIP, K_VENT, K_GLASS, K_RAIL, K_CRATE, K_BARREL, K_CONSOLE, K_CONSOLE2, K_CORE,
-    K_PAD, K_DOOR0, K_DOOR1, K_DOOR2
+    K_PAD, K_SHIP, K_DOOR0, K_DOOR1, K_DOOR2
 };
 
 const std::map<std::string, Kind> kKindNames = {
@@ -24,7 +24,7 @@ const std::map<std::string, Kind> kKindNames = {
     {"hangar", K_HANGAR}, {"hazard", K_HAZARD}, {"strip", K_STRIP}, {"vent", K_VENT},
     {"glass", K_GLASS}, {"rail", K_RAIL}, {"crate", K_CRATE}, {"barrel", K_BARREL},
     {"console", K_CONSOLE}, {"console2", K_CONSOLE2}, {"core", K_CORE}, {"pad", K_PAD},
-    {"door0", K_DOOR0}, {"door1", K_DOOR1}, {"door2", K_DOOR2}};
+    {"ship", K_SHIP}, {"door0", K_DOOR0}, {"door1", K_DOOR1}, {"door2", K_DOOR2}};
 
 bool IsDoor(Kind k) { return k == K_DOOR0 || k == K_DOOR1 || k == K_DOOR2; }
 bool IsWall(Kind k) { return k == K_WALL || k == K_WALL_LAMP || k == K_WALL_SCREEN; }
@@ -298,6 +298,26 @@ bool Compiler::Run() {
                             std::ostringstream key;
                             key << (core ? "core" : "pad") << x << "," << y << ":" << i << "," << j;
                             SetAnimCell(x + i, y + j, Anim(key.str(), core ? M_PP_FWD : M_LOOP, core ? 8 : 15, seq));
+                        }
+                    break;
+                }
+                case K_SHIP: {
+                    if (At(x - 1, y) == k || At(x, y - 1) == k) break;   // handled from the top-left cell
+                    Img ship = ShipImage();
+                    for (int j = -1; j < 3; ++j)
+                        for (int i = 0; i < 4; ++i) {
+                            BlockDef c;
+                            Img under = FloorTile(FloorUnder(x + i, y + j), 0);
+                            Img part = ship.crop(32 * i, 32 * (j + 1), 32, 32);
+                            if (j < 0) {
+                                c.images[0] = Graphic(under);
+                                c.images[1] = Graphic(part);
+                            } else {
+                                under.blit(part, 0, 0);
+                                c.images[0] = Graphic(under);
+                                c.flags = F_SOLID | F_STOPSHOTS;
+                            }
+                            SetCell(x + i, y + j, Block(c));
                         }
                     break;
                 }

@@ -1,6 +1,8 @@
 // Block graphics: every floor, wall, panel, obstacle and door frame of the level, lit from the top left.
 #include "tiles.h"
 
+#include "sprites.h"
+
 static void Fill(Img& img, int x0, int y0, int x1, int y1, uint8_t c) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) img.set(x, y, c);
@@ -444,6 +446,62 @@ Img CoreImage(int frame, int frames) {
             if (d < 0.18) c = Dither(R_VIOLET, 6 + pulse * 6 + (1 - d * 5) * 2, x, y);
             img.at(x, y) = c;
         }
+    return img;
+}
+
+Img ShipImage() {
+    Img img(128, 128);
+    // Shadow first, falling to the lower right on the floor.
+    for (int y = 40; y < 128; ++y)
+        for (int x = 20; x < 128; ++x) {
+            double dx = (x - 70) / 46.0, dy = (y - 92) / 30.0;
+            if (dx * dx + dy * dy < 1) img.at(x, y) = Col(R_WARM, 1);
+        }
+    // Swept wings: a triangle from the fuselage to the tips, with panel lines.
+    for (int y = 54; y < 116; ++y) {
+        double t = (y - 54) / 62.0;
+        int half = int(8 + t * 50);
+        for (int x = 64 - half; x <= 64 + half; ++x) {
+            double edge = std::abs(x - 64) / double(half);
+            double s = 8.5 - t * 3 - (x - 64) * 0.03 + (edge > 0.92 ? 2.5 : 0);
+            uint8_t c = Dither(R_STEEL, s, x, y);
+            if ((x - 64) % 14 == 0 || y % 16 == 0) c = Col(R_STEEL, 4);
+            img.set(x, y, c);
+        }
+    }
+    // Wing-tip stripes in hazard orange.
+    for (int y = 100; y < 116; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (img.at(x, y) && img.at(x, y) != Col(R_WARM, 1) && std::abs(x - 64) > 40) img.at(x, y) = Dither(R_ORANGE, 8 + (64 - x) * 0.02, x, y);
+    // Fuselage: a long rounded body lit from the left.
+    for (int y = 4; y < 122; ++y)
+        for (int x = 44; x < 84; ++x) {
+            double v = (y - 4) / 118.0;
+            double halfW = 17 * std::sqrt(std::max(0.0, std::sin(3.14159265358979 * std::min(1.0, v * 1.6 + 0.05)))) + 1;
+            if (v > 0.6) halfW = 17;
+            double u = (x + 0.5 - 64) / halfW;
+            if (std::abs(u) > 1) continue;
+            double lit = std::sqrt(1 - u * u) * 0.75 - u * 0.4;
+            img.at(x, y) = Dither(R_WARM, 3 + lit * 10 - v * 1.5, x, y);
+        }
+    // Canopy.
+    for (int y = 18; y < 46; ++y)
+        for (int x = 52; x < 76; ++x) {
+            double dx = (x + 0.5 - 64) / 9.5, dy = (y + 0.5 - 32) / 13.0, d = dx * dx + dy * dy;
+            if (d < 1) img.at(x, y) = Dither(R_CYAN, 4 + (1 - d) * 5 + (dx < -0.2 && dy < -0.1 ? 5 : 0), x, y);
+        }
+    // Engines at the tail, glowing.
+    for (int e = -1; e <= 1; e += 2) {
+        for (int y = 112; y < 126; ++y)
+            for (int x = 64 + e * 10 - 5; x <= 64 + e * 10 + 5; ++x) {
+                double dx = (x - (64 + e * 10)) / 5.5, dy = (y - 119) / 6.5;
+                if (dx * dx + dy * dy < 1) img.set(x, y, Col(R_STEEL, 3));
+                if (dx * dx + dy * dy < 0.45) img.set(x, y, Col(R_ORANGE, int(11 + (0.45 - dx * dx - dy * dy) * 8)));
+            }
+    }
+    // Hull markings.
+    for (int y = 70; y < 96; y += 2) img.set(50, y, Col(R_RED, 8)), img.set(78, y, Col(R_RED, 8));
+    Outline(img, 1);
     return img;
 }
 

@@ -22,6 +22,9 @@ Img BarrelTile(const Img& floor, int variant);
 Img ConsoleTile(const Img& floor, int style, int frame);
 // The 2 x 2 reactor core with its cap: 64 x 96 (top 32 rows are the cap, drawn in front).
 Img CoreImage(int frame, int frames);
+// A parked shuttle, 128 x 128, nose up: the top 32 rows stand in front of the row above its 4 x 3
+// solid cells. Index 0 where the floor shows.
+Img ShipImage();
 // The 4 x 4 landing pad, 128 x 128, painted over the hangar floor.
 Img PadImage(int frame);
 // A 3 x 2 door, 96 x 64, opened by `open` (0 closed .. 1 open). floorAbove / floorBelow fill the
