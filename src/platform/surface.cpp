@@ -216,7 +216,7 @@ __attribute__((target("avx2"))) static void KeyRowsAvx2(uint8_t* d, int dp, cons
             const __m256i last = Blend32<SingleKey>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + w - 32)), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + w - 32)), wlo, wspan);
             for (int i = 0; i + 32 <= w; i += 32)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Blend32<SingleKey>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i)), wlo, wspan));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + w - 32), last);
+            if (w % 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + w - 32), last);
         } else if (w >= 16) {
             const __m128i first = Blend16<SingleKey>(Load16(s), Load16(d), vlo, vspan);
             const __m128i last = Blend16<SingleKey>(Load16(s + w - 16), Load16(d + w - 16), vlo, vspan);

@@ -29,26 +29,28 @@ static std::vector<uint8_t> Pixels(Surface* s) {
 
 TEST(KeyedBlit, EveryWidthMatchesThePerPixelRule) {
     Surface* src = CreateMemorySurface(70, 9);
-    Surface* dst = CreateMemorySurface(75, 12);
+    Surface* dst = CreateMemorySurface(80, 12);   // pitch = width: the right edge leaves no room
     for (uint32_t low : {0u, 1u}) {
         ColorKey key{low, low + 1};
         SetColorKey(src, DDCKEY_SRCBLT, &key);
         FillSurface(src, 7 + low, true);
         const std::vector<uint8_t> source = Pixels(src);
         for (int w = 1; w <= 70; ++w) {
-            for (int left : {0, 3}) {
+            for (int left : {0, 3, 70 - w}) {
                 if (left + w > 70) continue;
+                for (int x : {80 - w - (w % 3), 80 - w}) {
                 FillSurface(dst, unsigned(w), false);
                 std::vector<uint8_t> expected = Pixels(dst);
-                const int x = 75 - w - (w % 3), y = 2;
+                const int y = 2;
                 for (int row = 1; row < 9; ++row)
                     for (int i = 0; i < w; ++i) {
                         uint8_t v = source[size_t(row) * 70 + left + i];
-                        if (v < low || v > low + 1) expected[size_t(y + row - 1) * 75 + x + i] = v;
+                        if (v < low || v > low + 1) expected[size_t(y + row - 1) * 80 + x + i] = v;
                     }
                 Rect r{left, 1, left + w, 9};
                 ASSERT_EQ(BltFast(dst, x, y, src, &r, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
-                ASSERT_EQ(Pixels(dst), expected) << "width " << w << " left " << left << " key " << low;
+                ASSERT_EQ(Pixels(dst), expected) << "width " << w << " left " << left << " x " << x << " key " << low;
+                }
             }
         }
     }
