@@ -107,7 +107,7 @@ protected:
         }
         ShadowRemap[FLOOR] = SHADED;
         Glow1Remap[FLOOR] = Glow2Remap[FLOOR] = Glow3Remap[FLOOR] = LIT;
-        target = CreateMemorySurface(640, 480);
+        target = CreateMemorySurface(650, 490);   // rows 656 bytes apart, more than the view
         SurfaceDesc d{};
         ASSERT_EQ(Lock(target, nullptr, &d, DDLOCK_WAIT), DD_OK);
         std::memset(d.lpSurface, FLOOR, size_t(d.lPitch) * 480);

@@ -34,7 +34,8 @@ protected:
             for (int x = 0; x < 64; ++x) texture[y * 64 + x] = Texel(y, x);
         savedTexture = warpTexture;
         warpTexture = texture.data();
-        target = CreateMemorySurface(640, 480);
+        // Wider and taller than the view, so that rows are further apart than 640 bytes.
+        target = CreateMemorySurface(650, 490);
         Fill(target, UNTOUCHED);
     }
     void TearDown() override {
@@ -62,6 +63,16 @@ protected:
         Unlock(s);
         return out;
     }
+    // The 640 x 480 view of the target; the target's margin beyond it must stay untouched.
+    std::vector<uint8_t> View() {
+        std::vector<uint8_t> all = Pixels(target), view(640 * 480);
+        for (int y = 0; y < 490; ++y)
+            for (int x = 0; x < 650; ++x) {
+                if (x < 640 && y < 480) view[y * 640 + x] = all[y * 650 + x];
+                else EXPECT_EQ(all[y * 650 + x], UNTOUCHED) << "outside the view at " << x << "," << y;
+            }
+        return view;
+    }
     // A map of 60 x 60 cells: block 1 is see-through, block 0 is not; `seeThrough` picks cells.
     template <typename F>
     void InstallMap(F seeThrough) {
@@ -84,7 +95,7 @@ TEST_F(Parallax, SurfaceHoldsTheMirroredTileAndItsRepeats) {
         for (int x = 0; x < 160; ++x)
             ASSERT_EQ(p[y * 160 + x], Texel(Mirror(y % 128), Mirror(x % 128))) << x << "," << y;
     // No see-through block: the view is left alone.
-    for (uint8_t b : Pixels(target)) ASSERT_EQ(b, UNTOUCHED);
+    for (uint8_t b : View()) ASSERT_EQ(b, UNTOUCHED);
 }
 
 // Which parallax pixel each view pixel shows when every cell is see-through.
@@ -102,13 +113,13 @@ TEST_F(Parallax, BackdropMovesAtHalfTheCameraSpeed) {
     for (const auto& cam : cameras) {
         Fill(target, UNTOUCHED);
         ASSERT_EQ(DrawParallax(target, cam[0], cam[1]), 0);
-        ExpectBackdrop(Pixels(target), cam[0], cam[1]);
+        ExpectBackdrop(View(), cam[0], cam[1]);
     }
     // 256 / 2 = 128, a whole tile: the same picture as at (0, 0).
     DrawParallax(target, 0, 0);
-    std::vector<uint8_t> atZero = Pixels(target);
+    std::vector<uint8_t> atZero = View();
     DrawParallax(target, 256, 0);
-    EXPECT_EQ(Pixels(target), atZero);
+    EXPECT_EQ(View(), atZero);
 }
 
 // One see-through cell at a time shows the tile grid: which screen rectangle a cell covers.
@@ -139,7 +150,7 @@ TEST_F(Parallax, TilesFollowTheMapGrid) {
         InstallMap([&](int col, int row) { return col == c.column && row == c.row; });
         Fill(target, UNTOUCHED);
         ASSERT_EQ(DrawParallax(target, c.cameraX, c.cameraY), 0);
-        Box b = Changed(Pixels(target));
+        Box b = Changed(View());
         EXPECT_EQ(b.left, c.box.left) << c.cameraX << "," << c.cameraY;
         EXPECT_EQ(b.top, c.box.top) << c.cameraX << "," << c.cameraY;
         EXPECT_EQ(b.right, c.box.right) << c.cameraX << "," << c.cameraY;
@@ -149,7 +160,7 @@ TEST_F(Parallax, TilesFollowTheMapGrid) {
     InstallMap([](int col, int row) { return col == 0 && row == 0; });
     Fill(target, UNTOUCHED);
     DrawParallax(target, 5, 7);
-    std::vector<uint8_t> view = Pixels(target);
+    std::vector<uint8_t> view = View();
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 27; ++x) ASSERT_EQ(view[y * 640 + x], Texel(Mirror(3 + y), Mirror(2 + x)));
 }
