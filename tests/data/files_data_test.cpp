@@ -70,18 +70,28 @@ TEST(SheetData, ShotGlowMasksAreLargerThanTheirSprites) {
         ASSERT_EQ(h.frameCount % 2, 0) << name;
         size_t frame = size_t(h.width) * h.frameHeight, half = frame * (h.frameCount / 2);
         for (int i = 0; i < h.frameCount / 2; ++i) {
-            int sprite = 0, glow = 0, covered = 0;
-            for (size_t k = 0; k < frame; ++k) {
-                uint8_t s = f[16 + i * frame + k], g = f[16 + half + i * frame + k];
-                sprite += s != 0;
-                glow += g != 0;
-                covered += s != 0 && g != 0;
-                if (g) {
-                    EXPECT_EQ(g, 1) << name << ": masks are made of 1s";
+            // The glow lies over the shot and around it: every glow pixel is near the shot, and the
+            // shot's outline is wrapped in glow.
+            const uint8_t* sprite = &f[16 + i * frame];
+            const uint8_t* glow = &f[16 + half + i * frame];
+            auto at = [&](const uint8_t* p, int x, int y) {
+                return x >= 0 && y >= 0 && x < h.width && y < h.frameHeight ? p[size_t(y) * h.width + x] : uint8_t(0);
+            };
+            int spriteCount = 0, glowCount = 0, wrapped = 0, edge = 0;
+            for (int y = 0; y < h.frameHeight; ++y)
+                for (int x = 0; x < h.width; ++x) {
+                    uint8_t s = at(sprite, x, y), g = at(glow, x, y);
+                    spriteCount += s != 0;
+                    glowCount += g != 0;
+                    if (g) {
+                        EXPECT_EQ(g, 1) << name << ": masks are made of 1s";
+                    }
+                    bool outside = !s && (at(sprite, x - 1, y) || at(sprite, x + 1, y) || at(sprite, x, y - 1) || at(sprite, x, y + 1));
+                    edge += outside;
+                    wrapped += outside && g;
                 }
-            }
-            EXPECT_GT(glow, sprite) << name << " frame " << i;
-            EXPECT_GT(covered, sprite / 2) << name << " frame " << i << ": the glow lies under the shot";
+            EXPECT_GT(glowCount, spriteCount) << name << " frame " << i;
+            EXPECT_GT(wrapped, edge * 3 / 4) << name << " frame " << i;
         }
     }
 }

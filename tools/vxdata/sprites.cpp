@@ -374,11 +374,15 @@ Sheet Shot2Sheet() {
                 double len = 8.5 - std::abs(along);
                 if (len > 0 && across < 1.0) beam.at(x, y) = len > 1.5 ? 255 : Col(R_CYAN, 14);
                 else if (len > -0.5 && across < 2.0) beam.at(x, y) = Col(R_CYAN, len > 2 ? 12 : 9);
-                double glen = 11.5 - std::abs(along), gw = 4.2 - std::max(0.0, std::abs(along) - 6) * 0.3;
+                double glen = 11.8 - std::abs(along), gw = 5.2 - std::max(0.0, std::abs(along) - 6) * 0.35;
                 if (glen > 0 && (across < gw - 1 || (across < gw + 0.8 && Bayer(x, y) < (gw + 0.8 - across) / 1.8)))
                     glow.at(x, y) = 1;
             }
         Outline(beam, 5);
+        // The glow tints whatever lies under its mask, so it leaves the beam itself out: the beam
+        // stays cyan-white inside a blue halo.
+        for (size_t i = 0; i < beam.px.size(); ++i)
+            if (beam.px[i] && ShadeOf(beam.px[i]) > 8) glow.px[i] = 0;
         beams.push_back(beam);
         glows.push_back(glow);
     }
