@@ -61,6 +61,22 @@ start_and_play() {
         awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the game view is black (round $round, $shot)"
     done
     cmp -s "$out/view$round-a.png" "$out/view$round-b.png" && fail "the game picture did not change (round $round)"
+    if [ "$round" = 1 ]; then
+        # Switching to the launcher and back: the game pauses, loses its surfaces and repairs them.
+        wmctrl -a "Vexmire - Early Preview"
+        sleep 1
+        alive "switching away"
+        e2e_screenshot "$out/switched-away.png"
+        wmctrl -a "VX Game Window"
+        sleep 1.5
+        alive "switching back"
+        e2e_screenshot "$out/switched-back.png"
+        convert "$out/switched-back.png" -crop 640x480+192+144 +repage "$out/view-back.png"
+        local back
+        back=$(convert "$out/view-back.png" -format %k info:)
+        [ "$back" -ge 16 ] || fail "after switching back the game view has only $back colours"
+        echo "e2e launcher: switched away and back, view repaired ($back colours)"
+    fi
     xdotool key Escape
     e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window (round $round)"
     alive "Escape, round $round"

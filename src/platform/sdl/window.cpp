@@ -20,7 +20,8 @@ static Uint64 expectedFocusUntil = 0;
 
 static bool InitVideo() {
     if (videoReady) return true;
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
@@ -47,7 +48,8 @@ int BackendCreateWindow(Window* window, const char* title, int x, int y, int wid
     if (!InitVideo()) return -1;
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
-    if (exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    // WS_EX_TOPMOST is not passed on: a window kept above all others would hide whatever the player
+    // switches to; the window manager already stacks a full-screen window on top while it has focus.
     auto w = std::make_unique<SdlWindow>();
     w->window = window;
     w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
