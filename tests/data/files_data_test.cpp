@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "data_set_fixture.h"
+#include "file_writers.h"
 #include "png_io.h"
 
 namespace {
@@ -311,6 +312,42 @@ TEST(VxgfxTool, SheetsRoundTripThroughPngAndStrayColoursAreRefused) {
     ASSERT_TRUE(WriteIndexedPng(stray, pixels.data(), 8, 8, 8, odd));
     std::string cmd = tool + " frompng " + stray + " --frame-height 8 --palette " + dir + "/LEVEL01.FMP " + tmp + "/stray.gfx 2>/dev/null";
     EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Broken sources are refused with a message that names the problem, and nothing half-made is packed.
+TEST(VxdataTool, RefusesBrokenSourcesWithAReason) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"level.txt", "legend 'C' = crate", "legend 'C' = crates", "unknown kind 'crates'"},
+        {"level.txt", "legend 'c' = door2", "legend 'c' = floor", "animation 32 is missing"},
+        {"palette.txt", "ramp  cyan", "ramp  teal", "expected 'ramp cyan"},
+        {"music.txt", "A1! . A2 A1 | .", "A1! . H2 A1 | .", "bad note 'H2'"},
+    };
+    std::string base = std::string(VX_BINARY_DIR) + "/test-broken-data";
+    for (const Case& c : cases) {
+        std::string src = base + "/src", out = base + "/out";
+        ASSERT_EQ(std::system(("rm -rf " + base + " && mkdir -p " + base + " && cp -r " + VX_SOURCE_DIR + "/data " + src).c_str()), 0);
+        FileBytes text = ReadFileAt(src + "/" + c.file);
+        std::string s(text.begin(), text.end());
+        size_t at = s.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        s.replace(at, std::strlen(c.from), c.to);
+        ASSERT_TRUE(WriteWholeFile(src + "/" + c.file, Bytes(s.begin(), s.end())));
+        std::string cmd = std::string(VX_BINARY_DIR) + "/vxdata --data " + src + " --out " + out + " 2> " + base + "/err";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.file << ": " << c.to;
+        FileBytes err = ReadFileAt(base + "/err");
+        EXPECT_NE(std::string(err.begin(), err.end()).find(c.message), std::string::npos)
+            << c.file << ": " << std::string(err.begin(), err.end());
+        EXPECT_TRUE(ReadFileAt(out + "/VXDATA.GWP").empty()) << "no pack from broken sources";
+    }
 }
 
 }  // namespace

@@ -122,8 +122,13 @@ Img BuildIcon(int size) {
             double v = double(x + y) / (2 * size);
             img.at(x, y) = Dither(R_DEEPBLUE, 7 - v * 6, x, y);
         }
-    double scale = size / 34.0;
-    Img robot = RenderRobot(3, scale * 1.05, size * 0.5, size * 1.02, size, size);
+    if (size <= 24) {
+        // Too small for the whole robot: its head alone reads better.
+        Img head = RobotHead(size - 2, size - 2);
+        img.blit(head, 1, 1);
+        return img;
+    }
+    Img robot = RenderRobot(3, size / 44.0, size * 0.48, size * 0.90, size, size);
     img.blit(robot, 0, 0);
     return img;
 }
