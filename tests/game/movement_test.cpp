@@ -150,3 +150,18 @@ TEST_F(MovementTest, IsSolidAtReadsTheBlockFlags) {
     SetCell(0, 0, B_WALL);
     EXPECT_EQ(IsSolidAt(-31, 5), 1);                   // truncation toward zero: column 0
 }
+
+TEST_F(MovementTest, AShotFiredWhileMovingStartsFromTheLastTicksPlaceAndFacing) {
+    g.playerX = 800;
+    g.playerY = 1000;
+    MovePlayer(0);   // the robot object at (800, 1000), facing up
+    MovePlayer(CTRL_RIGHT | CTRL_DOWN | CTRL_FIRE);
+    std::vector<GameObject*> shots = ObjectsOfKind(OBJ_SHOT1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->x, 810);
+    EXPECT_EQ(shots[0]->y, 1014);
+    EXPECT_EQ(shots[0]->direction, 0);
+    EXPECT_EQ(playerObject->x, 801);
+    EXPECT_EQ(playerObject->y, 1001);
+    EXPECT_EQ(playerObject->direction, 3);
+}
