@@ -1,6 +1,10 @@
 // Player shots against enemies: the box query, rewards, explosion bursts and red blobs' fire blobs.
 #include "game/hits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "device/sound.h"
 #include "game/depth_list.h"
 #include "game/game_state.h"
@@ -64,14 +68,38 @@ static void RefreshBoxOf(const GameObject* o) {
     if (n >= 0) CopyBox(n);
 }
 
+// A copied box that still matches is checked against its object; one that no longer does (freed or
+// replaced since the copy) is copied afresh and the search goes on.
+static GameObject* CheckCopied(int n, int left, int top, int right, int bottom) {
+    GameObject* o = ObjectPool[DepthList[n].slot];
+    if (Touches(o, left, top, right, bottom) && IsHittable(o)) return o;
+    CopyBox(n);
+    return nullptr;
+}
+
 static GameObject* FindInCopiedBoxes(int left, int top, int right, int bottom) {
-    for (int n = depthCount - 1; n >= 0; --n) {
+    int n = depthCount;
+#if defined(__SSE2__)
+    // Four entries a step, from the back of the list to the front, as FindObjectInBox goes.
+    const __m128i vLeft = _mm_set1_epi32(left), vTop = _mm_set1_epi32(top);
+    const __m128i vRight = _mm_set1_epi32(right), vBottom = _mm_set1_epi32(bottom);
+    for (; n >= 4; n -= 4) {
+        const int base = n - 4;
+        auto at = [base](const int32_t* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + base)); };
+        __m128i miss = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(vLeft, at(boxes.right)), _mm_cmpgt_epi32(at(boxes.left), vRight)),
+                                    _mm_or_si128(_mm_cmpgt_epi32(vTop, at(boxes.bottom)), _mm_cmpgt_epi32(at(boxes.quarter), vBottom)));
+        int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(miss, at(boxes.hittable))));
+        for (int bit = 3; found && bit >= 0; --bit) {
+            if (!(found >> bit & 1)) continue;
+            if (GameObject* o = CheckCopied(base + bit, left, top, right, bottom)) return o;
+        }
+    }
+#endif
+    for (--n; n >= 0; --n) {
         const int32_t near = (left <= boxes.right[n]) & (right >= boxes.left[n]) & (top <= boxes.bottom[n]) &
                              (bottom >= boxes.quarter[n]);
         if (!(near & boxes.hittable[n])) continue;
-        GameObject* o = ObjectPool[DepthList[n].slot];
-        if (Touches(o, left, top, right, bottom) && IsHittable(o)) return o;
-        CopyBox(n);   // freed (or replaced) since the copy
+        if (GameObject* o = CheckCopied(n, left, top, right, bottom)) return o;
     }
     return nullptr;
 }

@@ -264,3 +264,26 @@ TEST_F(HitsTest, AFireBlobInASlotFreedThisTickCanBeHitByALaterShot) {
     EXPECT_EQ(later->kind == OBJ_SHOT1, false);
     EXPECT_EQ(CountKind(OBJ_FIREBLOB), 0);
 }
+
+TEST_F(HitsTest, InABusyListEachShotFindsItsOwnVictim) {
+    // 24 blobs in a row with mixed bottoms, so that the victims fall at every place of the list.
+    for (int target = 0; target < 24; ++target) {
+        SetUp();
+        std::vector<GameObject*> blobs;
+        for (int i = 0; i < 24; ++i) blobs.push_back(Spawn(OBJ_BLUEBLOB, 100 + 40 * i, 500 + (i * 7) % 5 * 3));
+        for (int i = 0; i < 10; ++i) Spawn(OBJ_PARTICLE, 100 + 90 * i, 520);   // not hittable, in the list
+        ShotAt(OBJ_SHOT1, 100 + 40 * target + 10, 505);
+        Check();
+        for (int i = 0; i < 24; ++i) EXPECT_EQ(blobs[size_t(i)]->kind == OBJ_BLUEBLOB, i != target) << target << " " << i;
+        EXPECT_EQ(g.score, 125);
+    }
+    // A shot over two neighbours frees the one nearer the back.
+    SetUp();
+    GameObject* front = Spawn(OBJ_BLUEBLOB, 500, 510);
+    GameObject* back = Spawn(OBJ_REDBLOB, 510, 505);
+    for (int i = 0; i < 20; ++i) Spawn(OBJ_BLUEBLOB, 40 * i, 100 + i);
+    ShotAt(OBJ_SHOT1, 513, 505);
+    Check();
+    EXPECT_NE(back->kind, OBJ_REDBLOB);
+    EXPECT_EQ(front->kind, OBJ_BLUEBLOB);
+}
