@@ -210,9 +210,9 @@ bool SetUpScene() {
         std::fprintf(stderr, "bench: the default data set (build/data) with its level and sprites is needed\n");
         return false;
     }
-    // The bottom-left corner of the base: open floor, walls, and a third of the view see-through.
-    gameState.cameraX = 0;
-    gameState.cameraY = 1120;
+    // The glass ring of the middle deck: floor, walls, the pillar and a third of the view see-through.
+    gameState.cameraX = 140;
+    gameState.cameraY = 486;
     gameState.score = 123450;
     gameState.lives = 3;
     gameState.weapon = 2;
