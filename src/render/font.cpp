@@ -12,7 +12,6 @@ static constexpr int GLYPHS = 96;
 static constexpr size_t OFFSET_TABLE = GLYPHS * 4;
 
 static uint8_t* fontData = nullptr;
-static size_t fontLength = 0;
 static const uint8_t* glyphBase = nullptr;
 static char fontError[160] = "";
 
@@ -25,7 +24,6 @@ static int32_t ReadLE32(const uint8_t* p) {
 void FreeFont() {
     std::free(fontData);
     fontData = nullptr;
-    fontLength = 0;
     glyphBase = nullptr;
 }
 
@@ -90,7 +88,6 @@ int LoadFontFromMemory(uint8_t* data, size_t length) {
         }
     }
     fontData = data;
-    fontLength = length;
     glyphBase = base;
     fontError[0] = '\0';
     return 0;
