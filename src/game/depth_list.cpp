@@ -37,11 +37,12 @@ static void MergeSortEntries(DepthEntry* entries, int n) {
         for (int i = 0; i < n; ++i) entries[i] = from[i];
 }
 
-// One stable counting pass on an 8-bit digit of (top - bottom).
-static void CountingPass(const DepthEntry* from, DepthEntry* to, int n, int32_t top, int shift) {
-    int count[257] = {};
+// One stable counting pass on an 8-bit digit of (top - bottom), whose values stay below `digits`.
+static void CountingPass(const DepthEntry* from, DepthEntry* to, int n, int32_t top, int shift, int digits) {
+    int count[257];
+    for (int d = 0; d <= digits; ++d) count[d] = 0;
     for (int i = 0; i < n; ++i) ++count[((top - from[i].bottom) >> shift & 255) + 1];
-    for (int d = 0; d < 256; ++d) count[d + 1] += count[d];
+    for (int d = 0; d < digits; ++d) count[d + 1] += count[d];
     for (int i = 0; i < n; ++i) to[count[(top - from[i].bottom) >> shift & 255]++] = from[i];
 }
 
@@ -51,16 +52,17 @@ static void SortEntries(DepthEntry* entries, int n) {
         low = entries[i].bottom < low ? entries[i].bottom : low;
         high = entries[i].bottom > high ? entries[i].bottom : high;
     }
-    if (int64_t(high) - low >= 65536) {
+    const int64_t range = int64_t(high) - low;
+    if (range >= 65536) {
         MergeSortEntries(entries, n);
         return;
     }
-    CountingPass(entries, scratch, n, high, 0);
-    if (high - low < 256) {
+    CountingPass(entries, scratch, n, high, 0, range < 256 ? int(range) + 1 : 256);
+    if (range < 256) {
         for (int i = 0; i < n; ++i) entries[i] = scratch[i];
         return;
     }
-    CountingPass(scratch, entries, n, high, 8);
+    CountingPass(scratch, entries, n, high, 8, int(range >> 8) + 1);
 }
 
 void SortObjects() {
