@@ -110,6 +110,12 @@ int WinMain(const Instance* instance, const Instance*, const char*, int showComm
     launcherWindow = CreateWindowEx(0, LAUNCHER_CLASS, "Vexmire - Early Preview",
                                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, CW_USEDEFAULT,
                                     CW_USEDEFAULT, 328, 268, nullptr, 0, instance, nullptr);
+    if (!launcherWindow) {
+        // Without a launcher no message can ever arrive: end instead of waiting for ever.
+        std::fprintf(stderr, "vexmire: the launcher window could not be opened\n");
+        FreeWarpTexture();
+        return EXIT_NO_WINDOW;
+    }
     CreateWindowEx(0, "button", "Start-o-matic", WS_CHILD | WS_VISIBLE, 106, 140, 120, 30, launcherWindow, ID_START,
                    instance, nullptr);
     CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,

@@ -25,6 +25,7 @@ constexpr int ID_INFO = 1233;
 constexpr const char* LAUNCHER_CLASS = "Vexmire - Early Preview";
 constexpr const char* GAME_CLASS = "VX Game Window";
 constexpr int EXIT_START_FAILED = 1;
+constexpr int EXIT_NO_WINDOW = 2;      // the launcher could not be opened (no display to show it on)
 
 extern const Instance* appInstance;
 extern Window* gameWindow;      // null while there is none (or stale after Escape, as ever)
@@ -32,8 +33,8 @@ extern Window* launcherWindow;
 extern int gameActive;          // 1 while frames are to be run
 extern Cursor* savedCursor;
 
-// Runs the program: -1 when the warp texture cannot be made, EXIT_START_FAILED after a failed Start,
-// else the WM_QUIT code (0). The previous instance and the command line are not used.
+// Runs the program: -1 when the warp texture cannot be made, EXIT_NO_WINDOW without a launcher,
+// EXIT_START_FAILED after a failed Start, else the WM_QUIT code (0). The previous instance and the command line are not used.
 int WinMain(const Instance* instance, const Instance* previous, const char* commandLine, int showCommand);
 intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -13,7 +13,6 @@ void BackendRestoreDisplayMode();
 // Shows an 8-bit frame through its palette and waits until it is on screen.
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]);
 
-struct Icon;
 
 // Windows. Each top-level window has a counterpart in the backend; children live only in the
 // window layer, which draws them into their parent's picture.

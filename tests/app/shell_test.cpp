@@ -313,6 +313,20 @@ TEST_F(ShellTest, WinMainEndsWithMinusOneBeforeAnyWindowWhenTheWarpTextureFails)
     EXPECT_EQ(GetForegroundWindow(), nullptr);
 }
 
+TEST_F(ShellTest, WinMainEndsWhenNoLauncherCanBeOpened) {
+    ResetPlatform();
+    doubles.calls.clear();
+    NullFailWindowCreation(true);
+    testing::internal::CaptureStderr();
+    int code = WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL);
+    std::string err = testing::internal::GetCapturedStderr();
+    NullFailWindowCreation(false);
+    EXPECT_EQ(code, EXIT_NO_WINDOW);
+    EXPECT_THAT(err, HasSubstr("launcher window could not be opened"));
+    EXPECT_THAT(doubles.calls, ElementsAre("CreateWarpTexture", "FreeWarpTexture"));
+    EXPECT_EQ(NullScriptLeft(), 0u);
+}
+
 TEST_F(ShellTest, TheGameWindowHidesThePointerEvenWhenAskedForACursor) {
     ClickStart();
     EXPECT_EQ(SendMessage(gameWindow, WM_SETCURSOR, 0, 0), 1);

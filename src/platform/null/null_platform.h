@@ -37,3 +37,5 @@ bool NullCursorVisible();
 int NullWindowPresentCount();
 // The next display-mode changes fail (as a display that cannot do 640 x 480 x 8 would).
 void NullFailDisplayMode(bool fail);
+// Top-level windows cannot be created (as without a display to put them on).
+void NullFailWindowCreation(bool fail);

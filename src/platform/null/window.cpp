@@ -12,7 +12,10 @@ static std::deque<std::function<void()>> script;
 static bool cursorVisible = true;
 static int presentCount = 0;
 
-int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t) { return 0; }
+static bool failWindows = false;
+
+int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t) { return failWindows ? -1 : 0; }
+void NullFailWindowCreation(bool fail) { failWindows = fail; }
 void BackendDestroyWindow(Window*) {}
 void BackendShowWindow(Window*, bool) {}
 void BackendRaiseWindow(Window*) {}

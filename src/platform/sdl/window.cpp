@@ -27,6 +27,14 @@ static bool InitVideo() {
         std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
     }
+    // SDL falls back to drivers that show nothing; windows nobody can see are no use unless asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "vexmire: no display to show windows on (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     videoReady = true;
     return true;
 }
