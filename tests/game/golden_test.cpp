@@ -112,8 +112,10 @@ TEST(VxplayErrors, BadArgumentsAndBadScriptsAreRefused) {
 }
 
 TEST(VxplayErrors, AStartWithoutDataFailsWithItsMessage) {
+    // A damaged pack in the folder: nothing loads, and no installed pack is looked for instead.
     const fs::path empty = Scratch("empty");
     fs::create_directories(empty);
+    std::ofstream(empty / "VXDATA.GWP") << "not a pack";
     std::string errors;
     EXPECT_EQ(Play("--data " + empty.string() + " --ticks 5", &errors), 1);
     EXPECT_FALSE(errors.empty());

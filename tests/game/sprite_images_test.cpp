@@ -11,6 +11,7 @@
 #include "platform/surface.h"
 #include "platform/video.h"
 #include "render/font.h"
+#include "res/resource_file.h"
 #include "res/sprite_images.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,9 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
+        // No installed pack may stand in for a file a test removes.
+        fs::create_directories(dir / "none");
+        SetPackFallbackFolders((dir / "none").c_str(), (dir / "none").c_str());
         for (int i = 0; i < 10; ++i) WriteSheet(kSheets[i], i);
         ASSERT_TRUE(WriteWholeFile("ARB11I.FNT", BlankFont()));
         ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
@@ -65,6 +69,7 @@ protected:
     void TearDown() override {
         FreeSpriteImages();
         Release(device);
+        SetPackFallbackFolders(nullptr, nullptr);
         fs::current_path(oldDir);
         fs::remove_all(dir);
     }
