@@ -69,8 +69,10 @@ bool BuildFont(const Settings& settings, std::vector<Glyph>* glyphs) {
             for (int x = 0; x < width; ++x) {
                 double c = cover[size_t(y) * width + x];
                 if (c < 0.28) continue;
-                // Three shades lit from above: brightest on top, coverage softens the edges.
-                int shade = c > 0.75 ? (y < baseline - 7 ? 15 : 13) : c > 0.5 ? 11 : 9;
+                // Four shades: a gradient from yellow-white at the top to orange at the foot, and a
+                // darker step where coverage is partial, which softens the edges.
+                int shade = y < baseline - 9 ? 15 : y < baseline - 4 ? 13 : y <= baseline ? 11 : 10;
+                if (c < 0.62) shade -= 3;
                 img.at(x, y) = Col(ramp, shade);
             }
         Outline(img, 1);
