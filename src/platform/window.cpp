@@ -105,7 +105,8 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
     w->id = id;
     w->instance = instance;
     if (!w->parent) {
-        // A default-placed window goes near the top-left, as a window manager may move it anyway.
+        // A default-placed window goes near the top-left, as a window manager may move it anyway;
+        // with CW_USEDEFAULT as x, y does not count.
         w->x = x == CW_USEDEFAULT ? 64 : x;
         w->y = x == CW_USEDEFAULT ? 64 : y;
     } else {
@@ -211,7 +212,8 @@ static Window* NextToActivate(Window* leaving) {
 }
 
 int DestroyWindow(Window* window) {
-    if (!IsWindow(window)) return 0;
+    if (!IsWindow(window) || window->destroying) return 0;
+    window->destroying = true;
     if (window == activeWindow) {
         Activate(nullptr);
         if (!IsWindow(window)) return 1;
@@ -227,8 +229,9 @@ int DestroyWindow(Window* window) {
     }
     if (!IsWindow(window)) return 1;
     SendMessage(window, WM_DESTROY, 0, 0);
-    for (Window* w : windows)
-        if (w->alive && w->parent == window) DestroyWindow(w);
+    // By index: a destroy handler may create windows.
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (windows[i]->alive && windows[i]->parent == window) DestroyWindow(windows[i]);
     if (!IsWindow(window)) return 1;
     window->alive = false;
     if (hoverWindow == window) hoverWindow = nullptr;

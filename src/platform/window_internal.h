@@ -13,6 +13,7 @@ struct RegisteredClass {
 
 struct Window {
     bool alive = true;
+    bool destroying = false;                    // DestroyWindow has begun (a second call is refused)
     const RegisteredClass* windowClass = nullptr;
     std::string title;
     uint32_t style = 0, exStyle = 0;

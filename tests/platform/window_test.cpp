@@ -119,6 +119,26 @@ TEST_F(Windows, DestroyingTheActiveWindowDeactivatesItFirstAndActivatesTheNext) 
     EXPECT_EQ(seen.size(), 3u);
 }
 
+intptr_t DestroysItselfAgain(Window* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message == WM_DESTROY) {
+        seen.push_back(std::string("destroy again: ") + std::to_string(DestroyWindow(w)));
+        return 0;
+    }
+    return DefWindowProc(w, message, wParam, lParam);
+}
+
+TEST_F(Windows, ADestroyHandlerCannotDestroyItsWindowTwice) {
+    WindowClass wc{};
+    wc.windowProc = DestroysItselfAgain;
+    wc.className = "self destroying";
+    RegisterClass(&wc);
+    Window* w = CreateWindowEx(0, "self destroying", "s", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(DestroyWindow(w), 1);
+    EXPECT_THAT(seen, ElementsAre("destroy again: 0"));
+    EXPECT_FALSE(IsWindow(w));
+}
+
 TEST_F(Windows, CloseReachesTheDefaultProcedureWhichDestroys) {
     Window* a = Make("a");
     PostMessage(a, WM_CLOSE, 0, 0);
