@@ -137,4 +137,26 @@ TEST_F(Tools, VxmapRendersViewsAndTheWholeMap) {
     EXPECT_EQ(Tool("vxmap render LEVEL01.FMP v.png --camera 961,0").status, 1);
 }
 
+TEST_F(Tools, VxmapFindsTheWarpSourceBesideTheLevel) {
+    MapParts m;
+    for (int p = 0; p < G; ++p) m.bgfx[2 * G + p] = 0;   // see-through block 2: all holes
+    for (int16_t& cell : m.body) cell = 2 * 32;
+    fs::create_directories(dir / "level");
+    WriteWholeFile(P("level/LEVEL01.FMP"), m.Build());
+    Bytes warp = BuildSpriteSheet(256, 256, 1, Bytes(256 * 256, 77));
+    WriteWholeFile(P("level/PARALAYR.GFX"), warp);
+    ToolRun r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbaImage view;
+    ASSERT_TRUE(ReadPng(P("view.png"), &view));
+    const uint8_t* p = &view.rgba[(240 * 640 + 320) * 4];
+    EXPECT_EQ(p[0], 77);   // palette entry 77 of the test map is (77, 178, 38)
+    EXPECT_EQ(p[1], 178);
+
+    fs::remove(dir / "level/PARALAYR.GFX");
+    r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("see-through blocks show black"), std::string::npos) << r.err;
+}
+
 }  // namespace

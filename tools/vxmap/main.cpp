@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +124,26 @@ static bool DrawView(Surface* view, int cameraX, int cameraY) {
     return DrawBackgroundBlocks(view, cameraX, cameraY) == 0 && DrawForegroundBlocks(view, cameraX, cameraY, 0) == 0;
 }
 
+// The warp source is looked for like every data file of the game, and then beside the level file,
+// so that a level rendered from another folder still shows its backdrop.
+static bool CreateWarpFor(const char* levelPath) {
+    if (CreateWarpTexture() == 0) return true;
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(levelPath).parent_path();
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    bool found = false;
+    if (!folder.empty() && !ec) {
+        fs::current_path(folder, ec);
+        if (!ec) {
+            found = CreateWarpTexture() == 0;
+            fs::current_path(here, ec);
+        }
+    }
+    if (!found) std::fprintf(stderr, "note: %s; see-through blocks show black\n", WarpErrorText());
+    return found;
+}
+
 static int Render(const char* path, const char* out, bool whole, int cameraX, int cameraY, int ticks) {
     if (!Load(path)) return Finish(1);
     Step(ticks);
@@ -131,9 +152,9 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
         std::fprintf(stderr, "error: camera %d,%d puts the view outside the %d x %d map\n", cameraX, cameraY, worldW, worldH);
         return Finish(1);
     }
-    // Warp texture and parallax surface are optional here: without the warp source ("PARALAYR.GFX",
-    // found like every data file) the backdrop stays blank.
-    bool warp = CreateWarpTexture() == 0;
+    // Warp texture and parallax surface are optional here: without the warp source the backdrop
+    // stays blank.
+    bool warp = CreateWarpFor(path);
     // The warp texture steps once per tick like the blocks, and at least once so that the
     // backdrop has a picture.
     for (int t = 0; warp && t < std::max(ticks, 1); ++t) StepWarpTexture(100.0);
