@@ -69,6 +69,9 @@ intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, 
         return 0;
     }
     case WM_COMMAND:
+        // A running game covers the launcher; clicks that still reach it (a double click on Start,
+        // a windowed game beside it) must not start a second game the first could never leave.
+        if (IsWindow(gameWindow)) return 0;
         if (LowWord(wParam) == uint32_t(ID_INFO))
             MessageBox(window, INFORMATION_TEXT, "Vexmire Preview", MB_OK | MB_ICONINFORMATION);
         else if (LowWord(wParam) == uint32_t(ID_START))

@@ -210,6 +210,34 @@ TEST_F(ShellTest, ASecondStartBeginsFromFreshState) {
     EXPECT_TRUE(IsWindow(gameWindow));
 }
 
+// A double click on Start, or a click on the launcher beside a windowed game, reaches the launcher's
+// buttons while a game runs: the running game must stay the only one, and Escape must still end it.
+TEST_F(ShellTest, TheLauncherButtonsDoNothingWhileAGameRuns) {
+    ClickStart();
+    Window* game = gameWindow;
+    ASSERT_TRUE(IsWindow(game));
+
+    size_t mark = Mark();
+    ClickStart();
+    ClickInformation();
+    EXPECT_TRUE(CallsSince(mark).empty());
+    EXPECT_EQ(gameWindow, game);
+    EXPECT_TRUE(NullMessageBoxes().empty());
+    EXPECT_FALSE(quit);
+
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EXPECT_FALSE(IsWindow(game));
+    EXPECT_EQ(directDraw, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), launcherWindow);
+
+    // Once the game is gone, with gameWindow still naming it, the buttons work again.
+    mark = Mark();
+    ClickStart();
+    EXPECT_EQ(CallsSince(mark), kStartCalls);
+    EXPECT_TRUE(IsWindow(gameWindow));
+}
+
 TEST_F(ShellTest, WithoutAGameTheLoopWaitsInsteadOfSpinning) {
     bool ran = false;
     NullScriptEvent([&] { ran = true; });
