@@ -105,7 +105,9 @@ TEST_F(DamageTest, ExplodedThenBlinkingThenVulnerable) {
     while (g.hurtTimer > 300) {
         Tick();
         ++ticks;
-        if (g.hurtTimer > 300) EXPECT_TRUE(Hidden());
+        if (g.hurtTimer > 300) {
+            EXPECT_TRUE(Hidden());
+        }
     }
     EXPECT_EQ(ticks, 200);
     EXPECT_FALSE(Hidden());   // 300 % 32 = 12

@@ -133,7 +133,9 @@ TEST_F(DepthTest, EqualBottomsKeepSlotOrderAndWideRangesSortToo) {
             const DepthEntry& a = DepthList[n - 1];
             const DepthEntry& b = DepthList[n];
             ASSERT_GE(a.bottom, b.bottom) << "spread " << spread;
-            if (a.bottom == b.bottom) ASSERT_LT(a.slot, b.slot) << "spread " << spread;
+            if (a.bottom == b.bottom) {
+                ASSERT_LT(a.slot, b.slot) << "spread " << spread;
+            }
             ASSERT_EQ(a.bottom, bottoms[size_t(a.slot - 1)]);
         }
     }

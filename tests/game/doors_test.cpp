@@ -50,7 +50,9 @@ TEST_F(DoorsTest, EveryCodeOpensItsDoorOrNothing) {
         EXPECT_EQ(CellValue(col + 3, row + 1), B_FLOOR * 32);
         EXPECT_EQ(PlayedSounds(), std::vector<int>{SND_DOOR}) << "code " << code;
         for (int other = 0; other < DOOR_RECORDS; ++other)
-            if (other != door) EXPECT_EQ(g.doors[other].closeTimer, 0);
+            if (other != door) {
+                EXPECT_EQ(g.doors[other].closeTimer, 0);
+            }
     }
 }
 

@@ -51,7 +51,9 @@ TEST_F(HitsTest, RewardsByVictim) {
             EXPECT_EQ(PlayedSounds(), std::vector<int>{SND_EXPLOSION});
             const bool shotLives = shotKind == OBJ_SHOT2;
             EXPECT_EQ(CountKind(shotKind), shotLives ? 1 : 0) << "shot " << shotKind << " victim " << c.victim;
-            if (shotLives) EXPECT_EQ(s->kind, OBJ_SHOT2);
+            if (shotLives) {
+                EXPECT_EQ(s->kind, OBJ_SHOT2);
+            }
         }
     }
 }

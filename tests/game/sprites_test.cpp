@@ -84,7 +84,9 @@ TEST_F(SpritesTest, ClipsAtEveryEdgeOfTheView) {
         EXPECT_EQ(r.top, c.screen.top) << c.what;
         EXPECT_EQ(r.right, c.screen.right) << c.what;
         EXPECT_EQ(r.bottom, c.screen.bottom) << c.what;
-        if (r.left < r.right) EXPECT_EQ(At(r.left, r.top), SheetAt(RedBlobImage, c.sheetCol, c.sheetRow)) << c.what;
+        if (r.left < r.right) {
+            EXPECT_EQ(At(r.left, r.top), SheetAt(RedBlobImage, c.sheetCol, c.sheetRow)) << c.what;
+        }
         TearDown();
     }
     SetUp();

@@ -48,7 +48,9 @@ TEST_F(WeaponsTest, CooldownsLetAFreshPressFireNTicksAfterTheLastShot) {
             if (gap >= cooldown) expected.push_back(gap);
             EXPECT_EQ(Hold(words), expected) << "weapon " << weapon << " gap " << gap;
             // A press lost to the cooldown does not fire when it ends either.
-            if (gap < cooldown) EXPECT_EQ(Hold(Repeat(CTRL_FIRE, 30)), std::vector<int>{});
+            if (gap < cooldown) {
+                EXPECT_EQ(Hold(Repeat(CTRL_FIRE, 30)), std::vector<int>{});
+            }
         }
     }
 }
