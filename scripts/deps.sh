@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   xfonts-base   # X core fonts: SDL draws its message boxes with them
+  libx11-dev    # the game window's real size, asked of the X server
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/surface.h"
 #include "platform/video.h"
@@ -107,42 +108,47 @@ TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
     EXPECT_EQ(frame[10 * 640 + 20], 0xFFC86432u);
     EXPECT_EQ(frame[0], 0xFF000000u);
 
-    // Alt+Enter leaves full screen for a window and comes back; a plain Enter is a key.
+    // Full screen: the frame placed by the output the renderer really has (the dummy screen).
+    int outW = 0, outH = 0;
+    Rect placed = SdlLastPlacement(&outW, &outH);
+    EXPECT_GE(outW, 640);
+    EXPECT_GE(outH, 480);
+    Rect expected = FitPicture(outW, outH, 640, 480);
+    EXPECT_EQ(placed.left, expected.left);
+    EXPECT_EQ(placed.top, expected.top);
+    EXPECT_EQ(placed.right, expected.right);
+    EXPECT_EQ(placed.bottom, expected.bottom);
+    const int fullW = outW, fullH = outH;
+
+    // Alt+Enter leaves full screen for a window and comes back; a plain Enter is a key. Each
+    // present after a switch places the frame in the new output, not in the one seen before.
     EXPECT_FALSE(SdlDisplayWindowed());
     SdlPushKey(window, "Return", true, true);
     SdlPushKey(window, "Return", false, true);
     Pump();
     EXPECT_TRUE(SdlDisplayWindowed());
     EXPECT_TRUE(heard.empty());
+    ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+    placed = SdlLastPlacement(&outW, &outH);
+    EXPECT_EQ(outW, 640);
+    EXPECT_EQ(outH, 480);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, 640);
+    EXPECT_EQ(placed.bottom, 480);
     SdlPushKey(window, "Return", true, true);
     Pump();
     EXPECT_FALSE(SdlDisplayWindowed());
     ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+    placed = SdlLastPlacement(&outW, &outH);
+    EXPECT_EQ(outW, fullW);
+    EXPECT_EQ(outH, fullH);
+    EXPECT_EQ(placed.left, expected.left);
+    EXPECT_EQ(placed.bottom, expected.bottom);
 
     Release(front);
     Release(palette);
     Release(device);
-}
-
-TEST(SdlFit, WholeScalesWhenTheyFitAndTheShapeAlways) {
-    struct Case {
-        int outW, outH;
-        Rect expected;
-    } cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1024, 768, {192, 144, 832, 624}},      // 1.6 fits only once
-        {1920, 1080, {320, 60, 1600, 1020}},    // twice
-        {2560, 1440, {320, 0, 2240, 1440}},     // three times
-        {1280, 1024, {0, 32, 1280, 992}},
-        {600, 400, {33, 0, 566, 400}},          // smaller than the frame: shrink, keep 4:3
-    };
-    for (const Case& c : cases) {
-        Rect r = SdlFitRect(c.outW, c.outH, 640, 480);
-        EXPECT_EQ(r.left, c.expected.left) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.top, c.expected.top) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.right, c.expected.right) << c.outW << "x" << c.outH;
-        EXPECT_EQ(r.bottom, c.expected.bottom) << c.outW << "x" << c.outH;
-    }
 }
 
 TEST_F(SdlBackend, AClickOnAButtonCommandsItsWindow) {

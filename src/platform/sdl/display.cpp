@@ -8,14 +8,21 @@
 
 #include "platform/backend.h"
 #include "platform/palette_convert.h"
+#include "platform/picture_fit.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
+#include "platform/sdl/sdl_x11.h"
 
 static SdlWindow* display = nullptr;
 // The frame in RGB as it was last handed to SDL, kept only when a test asks to see it.
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
 static int lastWidth = 0, lastHeight = 0;
+// Where the last present put the frame, and in what output.
+static SDL_Rect lastPlacement{};
+static int lastOutWidth = 0, lastOutHeight = 0;
+// How long a window manager may take to answer a size request before its answer counts as a refusal.
+static constexpr Uint64 kSizeAnswerMs = 400;
 
 bool EnsureTexture(SdlWindow* w, int width, int height) {
     if (!w->renderer) {
@@ -71,17 +78,42 @@ static void PaceWithoutVsync(SdlWindow* w) {
 }
 
 SDL_Rect FitRect(int outWidth, int outHeight, int width, int height) {
-    double scale = std::min(double(outWidth) / width, double(outHeight) / height);
-    if (scale >= 1.0) scale = double(int(scale));
-    int dw = std::max(1, int(width * scale)), dh = std::max(1, int(height * scale));
-    return SDL_Rect{(outWidth - dw) / 2, (outHeight - dh) / 2, dw, dh};
+    Rect r = FitPicture(outWidth, outHeight, width, height);
+    return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// SDL takes a size it asked for as granted, and keeps it when no answer comes: a window manager that
+// refuses to shrink the window sends none, and without a window manager nobody carries out full
+// screen at all. Either way the renderer then draws for a size the window does not have. So before
+// each present the display compares SDL's idea with the X server's: a refused size becomes SDL's
+// size, and full screen that nobody made is made here.
+static void MatchWindowSystem(SdlWindow* w) {
+    SDL_Rect real;
+    if (!X11WindowArea(w->sdl, &real)) return;
+    if (w->windowed) {
+        if (SDL_GetTicks64() < w->sizeAskedAt + kSizeAnswerMs) return;
+        int believedW = 0, believedH = 0;
+        SDL_GetWindowSize(w->sdl, &believedW, &believedH);
+        if (real.w != believedW || real.h != believedH) SDL_SetWindowSize(w->sdl, real.w, real.h);
+        return;
+    }
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &screen) != 0) return;
+    if (!SDL_RectEquals(&real, &screen) && !X11HasWindowManager(w->sdl)) X11PlaceWindow(w->sdl, screen);
 }
 
 void PresentTexture(SdlWindow* w) {
     if (!w->renderer || !w->texture) return;
+    if (w->isDisplay) MatchWindowSystem(w);
+    // Every present places the frame anew in what the renderer really draws to now.
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
+    if (SDL_GetRendererOutputSize(w->renderer, &ow, &oh) != 0) SDL_GetWindowSizeInPixels(w->sdl, &ow, &oh);
     SDL_Rect dst = FitRect(ow, oh, w->textureWidth, w->textureHeight);
+    if (w->isDisplay) {
+        lastPlacement = dst;
+        lastOutWidth = ow;
+        lastOutHeight = oh;
+    }
     if (w->isDisplay) SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
     else SDL_SetRenderDrawColor(w->renderer, 128, 128, 128, 255);
     SDL_RenderClear(w->renderer);
@@ -98,6 +130,7 @@ void ToggleDisplayWindowed(SdlWindow* w) {
         SDL_SetWindowMinimumSize(w->sdl, 640, 480);
         SDL_SetWindowSize(w->sdl, 640, 480);
         SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        w->sizeAskedAt = SDL_GetTicks64();
         w->windowed = true;
     } else {
         SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -160,7 +193,8 @@ const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
     return lastFrame;
 }
 
-Rect SdlFitRect(int outWidth, int outHeight, int width, int height) {
-    SDL_Rect r = FitRect(outWidth, outHeight, width, height);
-    return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+Rect SdlLastPlacement(int* outWidth, int* outHeight) {
+    *outWidth = lastOutWidth;
+    *outHeight = lastOutHeight;
+    return Rect{lastPlacement.x, lastPlacement.y, lastPlacement.x + lastPlacement.w, lastPlacement.y + lastPlacement.h};
 }

@@ -17,5 +17,5 @@ bool SdlDisplayWindowed();
 // From SdlKeepFrames(true) on, the last frame presented, 0xAARRGGBB, width x height.
 void SdlKeepFrames(bool keep);
 const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
-// Where a picture of width x height goes in an output of outWidth x outHeight.
-Rect SdlFitRect(int outWidth, int outHeight, int width, int height);
+// Where the display's last present put the frame, and the size of the output it drew to then.
+Rect SdlLastPlacement(int* outWidth, int* outHeight);

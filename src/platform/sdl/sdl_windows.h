@@ -12,14 +12,14 @@ struct SdlWindow {
     int textureWidth = 0, textureHeight = 0;
     bool isDisplay = false;           // shows the game's frames through the palette
     bool windowed = false;            // the display switched to a resizable window (Alt+Enter)
+    Uint64 sizeAskedAt = 0;           // when the window last asked the window manager for a size
 };
 
 SdlWindow* FindSdlWindow(const Window* window);
 SdlWindow* FindSdlWindowById(Uint32 windowId);
 // Makes sure a renderer and a streaming texture of width x height exist for the window.
 bool EnsureTexture(SdlWindow* w, int width, int height);
-// Where a texture of width x height goes in an output of outWidth x outHeight: the largest scale
-// that keeps its shape, a whole number when the output is at least as big, centred.
+// FitPicture as an SDL rectangle.
 SDL_Rect FitRect(int outWidth, int outHeight, int width, int height);
 // Shows the window's texture, centred at the largest scale that keeps its shape (whole numbers when
 // the window is at least as big as the texture).

@@ -209,6 +209,7 @@ static void PicturePoint(SdlWindow* w, int x, int y, int* px, int* py) {
     SDL_GetWindowSize(w->sdl, &ww, &wh);
     double hi = ww ? double(ow) / ww : 1.0;   // high-DPI outputs have more pixels than the window
     SDL_Rect r = FitRect(ow, oh, w->textureWidth, w->textureHeight);
+    if (r.w <= 0 || r.h <= 0) return;
     *px = int(std::floor((x * hi - r.x) * w->textureWidth / r.w));
     *py = int(std::floor((y * hi - r.y) * w->textureHeight / r.h));
 }

@@ -1,0 +1,11 @@
+// What the display asks of the X server directly, where SDL's own idea of a window can be wrong.
+#pragma once
+#include <SDL.h>
+
+// The window's client area on the screen as the X server has it (absolute position and size).
+// False when the window is not on X11.
+bool X11WindowArea(SDL_Window* window, SDL_Rect* area);
+// Whether a window manager is running on the window's screen (one that announces itself).
+bool X11HasWindowManager(SDL_Window* window);
+// Moves and resizes the window's client area directly: what a window manager would have done.
+void X11PlaceWindow(SDL_Window* window, const SDL_Rect& area);

@@ -1,0 +1,69 @@
+// The game window's real geometry from the X server, and placing it where no window manager does.
+#include "platform/sdl/sdl_x11.h"
+
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VX_WITH_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+static bool X11Handles(SDL_Window* window, Display** display, ::Window* xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    *display = info.info.x11.display;
+    *xwindow = info.info.x11.window;
+    return *display && *xwindow;
+}
+
+bool X11WindowArea(SDL_Window* window, SDL_Rect* area) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Handles(window, &display, &xwindow)) return false;
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(display, xwindow, &attrs)) return false;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    // A window manager's frame makes the attributes' position relative to the frame.
+    XTranslateCoordinates(display, xwindow, attrs.root, 0, 0, &x, &y, &child);
+    *area = SDL_Rect{x, y, attrs.width, attrs.height};
+    return true;
+}
+
+bool X11HasWindowManager(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Handles(window, &display, &xwindow)) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    // Older managers do not announce themselves, but they all take the root's redirect.
+    XWindowAttributes root;
+    if (!found && XGetWindowAttributes(display, DefaultRootWindow(display), &root))
+        found = (root.all_event_masks & SubstructureRedirectMask) != 0;
+    return found;
+}
+
+void X11PlaceWindow(SDL_Window* window, const SDL_Rect& area) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Handles(window, &display, &xwindow)) return;
+    XMoveResizeWindow(display, xwindow, area.x, area.y, unsigned(area.w), unsigned(area.h));
+    XRaiseWindow(display, xwindow);
+    XFlush(display);
+}
+
+#else
+
+bool X11WindowArea(SDL_Window*, SDL_Rect*) { return false; }
+bool X11HasWindowManager(SDL_Window*) { return false; }
+void X11PlaceWindow(SDL_Window*, const SDL_Rect&) {}
+
+#endif
