@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <vector>
 
 #include "data_set_fixture.h"
 #include "file_writers.h"
@@ -209,15 +210,25 @@ struct Wav {
     int bits() const { return Le16(f, 34); }
     uint32_t dataLength() const { return Le32(f, 40); }
     double seconds() const { return dataLength() / double(rate() * Le16(f, 32)); }
+    std::vector<int> samples() const {
+        std::vector<int> s;
+        for (size_t i = 44; i + 1 < f.size(); i += 2) s.push_back(int16_t(Le16(f, i)));
+        return s;
+    }
     int peak() const {
         int p = 0;
-        for (size_t i = 44; i + 1 < f.size(); i += 2) p = std::max(p, std::abs(int(int16_t(Le16(f, i)))));
+        for (int v : samples()) p = std::max(p, std::abs(v));
         return p;
     }
 };
 
+double Dbfs(int peak) { return 20 * std::log10(peak / 32768.0); }
+
+const char* const kSoundFiles[] = {"LASR1.WAV", "EXPL1S.WAV", "SPACDOOR.WAV", "THUD1.WAV", "VXM01.WAV", "VXM03.WAV"};
+const char* const kEffectFiles[] = {"LASR1.WAV", "EXPL1S.WAV", "SPACDOOR.WAV", "THUD1.WAV"};
+
 TEST(SoundData, CanonicalPcmHeaders) {
-    for (const char* name : {"LASR1.WAV", "EXPL1S.WAV", "SPACDOOR.WAV", "THUD1.WAV", "VXM01.WAV", "VXM03.WAV"}) {
+    for (const char* name : kSoundFiles) {
         Wav w{ReadDataFile(name)};
         ASSERT_GE(w.f.size(), 44u) << name;
         EXPECT_EQ(std::string(w.f.begin(), w.f.begin() + 4), "RIFF") << name;
@@ -235,7 +246,7 @@ TEST(SoundData, CanonicalPcmHeaders) {
     }
 }
 
-TEST(SoundData, LengthsAndLevels) {
+TEST(SoundData, Lengths) {
     struct Case {
         const char* name;
         double minSeconds, maxSeconds;
@@ -246,11 +257,68 @@ TEST(SoundData, LengthsAndLevels) {
         EXPECT_GE(w.seconds(), c.minSeconds) << c.name;
         // A phrase must be over before the pattern starts the next one (193 and 758 ticks).
         EXPECT_LE(w.seconds(), c.maxSeconds) << c.name;
+    }
+}
+
+// The game plays every slot at full volume, one sample per slot at a time, so the files' own peaks
+// are the only headroom: the effects at -14 dBFS and the music 1.5 dB below them.
+TEST(SoundData, PeakLevels) {
+    int musicPeak = std::max(Wav{ReadDataFile("VXM01.WAV")}.peak(), Wav{ReadDataFile("VXM03.WAV")}.peak());
+    EXPECT_NEAR(Dbfs(musicPeak), -15.5, 0.25);
+    for (const char* name : kEffectFiles) {
+        int peak = Wav{ReadDataFile(name)}.peak();
+        EXPECT_NEAR(Dbfs(peak), -14.0, 0.25) << name;
+        // A little louder than the music, not drowning it.
+        EXPECT_GT(Dbfs(peak) - Dbfs(musicPeak), 0.5) << name;
+        EXPECT_LT(Dbfs(peak) - Dbfs(musicPeak), 3.0) << name;
+    }
+}
+
+// The loudest moment the game can make: all four effects over a music phrase (the two phrases never
+// overlap). Even with every peak landing on the same sample the mix stays below full scale.
+TEST(SoundData, WorstCaseMixStaysBelowFullScale) {
+    long sum = std::max(Wav{ReadDataFile("VXM01.WAV")}.peak(), Wav{ReadDataFile("VXM03.WAV")}.peak());
+    for (const char* name : kEffectFiles) sum += Wav{ReadDataFile(name)}.peak();
+    EXPECT_LT(sum, 32767) << "peaks add up to " << Dbfs(int(sum)) << " dBFS";
+}
+
+// A slot starts and stops its sample abruptly, so each file must begin and end at rest.
+TEST(SoundData, EveryFileStartsAndEndsAtZero) {
+    for (const char* name : kSoundFiles) {
+        Wav w{ReadDataFile(name)};
+        std::vector<int> s = w.samples();
+        ASSERT_GT(s.size(), 100u) << name;
         int peak = w.peak();
-        EXPECT_LT(peak, 32767) << c.name << " clips";
-        double db = 20 * std::log10(peak / 32768.0);
-        EXPECT_GT(db, -6.0) << c.name;
-        EXPECT_LT(db, -2.5) << c.name;
+        EXPECT_LE(std::abs(s.front()), peak / 100) << name;
+        EXPECT_LE(std::abs(s.back()), peak / 100) << name;
+    }
+}
+
+// Clicks in the music: a note or drum cut off without an envelope shows as a sample-to-sample step.
+// The phrases' largest steps (hi-hat and snare noise) stay under 0.45 of the music's peak, and no
+// step stands out against its neighbours by more than 3.9 times; a kick cut off at the end of its
+// length, a step of under 1% of full scale, stands out by almost 8.
+TEST(SoundData, MusicHasNoClicks) {
+    for (const char* name : {"VXM01.WAV", "VXM03.WAV"}) {
+        Wav w{ReadDataFile(name)};
+        std::vector<int> s = w.samples();
+        int peak = w.peak();
+        ASSERT_GT(peak, 0) << name;
+        std::vector<int> step(s.size(), 0);
+        for (size_t i = 1; i < s.size(); ++i) step[i] = std::abs(s[i] - s[i - 1]);
+        int largest = *std::max_element(step.begin(), step.end());
+        EXPECT_LT(largest, peak * 0.6) << name;
+        const size_t near = 16;
+        int worstAt = 0;
+        double worst = 0;
+        for (size_t i = near + 1; i + near < s.size(); ++i) {
+            int around = 0;
+            for (size_t j = i - near; j <= i + near; ++j)
+                if (j != i) around = std::max(around, step[j]);
+            double standsOut = step[i] / (around + peak * 0.004);
+            if (standsOut > worst) worst = standsOut, worstAt = int(i);
+        }
+        EXPECT_LT(worst, 6.0) << name << ": a step of " << step[worstAt] << " at " << worstAt / 22050.0 << " s";
     }
 }
 

@@ -1,6 +1,8 @@
 // Builds the data set: level, sheets, font and sounds from data/, in the order the pack lists them.
 #include "dataset.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "logo.h"
@@ -32,15 +34,32 @@ bool BuildDataSet(const std::string& dataDir, DataSet* set) {
     std::string score = dataDir + "/music.txt";
     if (!RenderPhrase(score, "short", settings.num("music.short_seconds", 1.93), &m1)) return false;
     if (!RenderPhrase(score, "long", settings.num("music.long_seconds", 7.58), &m3)) return false;
-    double fxDb = settings.num("sound.effects_peak_db", -3.0), musicDb = settings.num("sound.music_peak_db", -4.5);
-    set->files.push_back({"LASR1.WAV", WavBytes(laser, PeakGain({&laser}, fxDb))});
-    set->files.push_back({"EXPL1S.WAV", WavBytes(boom, PeakGain({&boom}, fxDb))});
-    set->files.push_back({"SPACDOOR.WAV", WavBytes(door, PeakGain({&door}, fxDb))});
-    set->files.push_back({"THUD1.WAV", WavBytes(thud, PeakGain({&thud}, fxDb))});
+    double fade = settings.num("sound.fade_seconds", 0.003);
+    for (Wave* w : {&laser, &boom, &door, &thud, &m1, &m3}) FadeEnds(*w, fade);
     // Both phrases share one gain so the tune keeps its level from phrase to phrase.
-    double musicGain = PeakGain({&m1, &m3}, musicDb);
-    set->files.push_back({"VXM01.WAV", WavBytes(m1, musicGain)});
-    set->files.push_back({"VXM03.WAV", WavBytes(m3, musicGain)});
+    double musicGain = PeakGain({&m1, &m3}, settings.num("music.peak_db", -15.5));
+    struct Sound {
+        const char* name;
+        const Wave* wave;
+        double gain;
+    } sounds[] = {
+        {"LASR1.WAV", &laser, PeakGain({&laser}, settings.num("laser.peak_db", -14))},
+        {"EXPL1S.WAV", &boom, PeakGain({&boom}, settings.num("explosion.peak_db", -14))},
+        {"SPACDOOR.WAV", &door, PeakGain({&door}, settings.num("door.peak_db", -14))},
+        {"THUD1.WAV", &thud, PeakGain({&thud}, settings.num("thud.peak_db", -14))},
+        {"VXM01.WAV", &m1, musicGain},
+        {"VXM03.WAV", &m3, musicGain},
+    };
+    // Every slot plays at full volume and the game cannot turn one down, so the loudest moment is
+    // all four effects over one music phrase (a slot sounds once at a time; the phrases never overlap).
+    double worst = musicGain * std::max(PeakOf(m1), PeakOf(m3));
+    for (int i = 0; i < 4; ++i) worst += sounds[i].gain * PeakOf(*sounds[i].wave);
+    if (worst >= 1) {
+        std::fprintf(stderr, "vxdata: the sound peaks add up to %.2f dBFS; lower the levels in recipes.txt\n",
+                     20 * std::log10(worst));
+        return false;
+    }
+    for (const Sound& snd : sounds) set->files.push_back({snd.name, WavBytes(*snd.wave, snd.gain)});
 
     if (!BuildLogo(settings, &set->logo)) return false;
     for (int size : ICON_SIZES) set->icons.push_back(BuildIcon(size));

@@ -44,7 +44,7 @@ double NoteHz(const std::string& name, bool* ok) {
 
 // Voices: each renders one event of `seconds` held length into the buffer at `start`.
 void AddVoice(Wave& out, size_t start, const std::string& voice, const Event& e, double heldSeconds, Rng& rng) {
-    double tail = voice == "pad" ? 0.35 : voice == "lead" ? 0.12 : voice == "bass" ? 0.05 : 0;
+    double tail = voice == "pad" ? 0.35 : voice == "lead" ? 0.12 : voice == "bass" ? 0.05 : 0.03;
     double drumLen = voice == "kick" ? 0.32 : voice == "snare" ? 0.26 : voice == "hat" ? (e.accent ? 0.3 : 0.06)
                    : voice == "crash" ? 2.0 : voice == "tom" ? 0.3 : 0;
     double len = drumLen > 0 ? drumLen : heldSeconds + tail;
@@ -58,7 +58,7 @@ void AddVoice(Wave& out, size_t start, const std::string& voice, const Event& e,
         if (voice == "kick") {
             double f = 48 + 110 * std::exp(-t * 28);
             phases[0] += f / SAMPLE_RATE;
-            v = std::sin(2 * PI * phases[0]) * std::exp(-t * 9) * 1.0 + (t < 0.004 ? (rng.unit() - 0.5) * 0.6 : 0);
+            v = std::sin(2 * PI * phases[0]) * std::exp(-t * 9) + (t < 0.01 ? (rng.unit() - 0.5) * 0.6 * std::exp(-t * 700) : 0);
             v = std::tanh(v * 1.5);
         } else if (voice == "snare") {
             double noise = rng.unit() * 2 - 1;
@@ -74,6 +74,10 @@ void AddVoice(Wave& out, size_t start, const std::string& voice, const Event& e,
             double hp = noise - lp1.Run(noise, voice == "crash" ? 4000 : 7000);
             double decay = voice == "crash" ? 2.2 : e.accent ? 11 : 55;
             v = hp * std::exp(-t * decay) * (voice == "crash" ? 0.8 : 1.0);
+        }
+        if (drumLen > 0) {
+            // A drum starts within a millisecond and fades over its last 15 ms, so neither end clicks.
+            v *= std::min(1.0, t / 0.001) * std::min(1.0, (len - t) / 0.015);
         } else {
             for (size_t k = 0; k < e.freqs.size(); ++k) {
                 double f = e.freqs[k];

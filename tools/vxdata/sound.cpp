@@ -5,11 +5,25 @@
 
 static constexpr double PI = 3.14159265358979;
 
+double PeakOf(const Wave& wave) {
+    double peak = 0;
+    for (double v : wave) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
 double PeakGain(const std::vector<const Wave*>& waves, double peakDb) {
     double peak = 1e-9;
-    for (const Wave* w : waves)
-        for (double v : *w) peak = std::max(peak, std::abs(v));
+    for (const Wave* w : waves) peak = std::max(peak, PeakOf(*w));
     return std::pow(10.0, peakDb / 20) / peak;
+}
+
+void FadeEnds(Wave& wave, double seconds) {
+    size_t n = std::min(wave.size() / 2, size_t(seconds * SAMPLE_RATE));
+    for (size_t i = 0; i < n; ++i) {
+        double g = 0.5 - 0.5 * std::cos(PI * double(i) / double(n));
+        wave[i] *= g;
+        wave[wave.size() - 1 - i] *= g;
+    }
 }
 
 Bytes WavBytes(const Wave& wave, double gain) {
@@ -106,7 +120,10 @@ Wave DoorSound(const Settings& s) {
         // Latch clicks at both ends.
         double click = 0;
         double tEnd = len - 0.05;
-        if (t < 0.012) click = (rng.unit() * 2 - 1) * std::exp(-t * 400) + std::sin(2 * PI * 1800 * t) * std::exp(-t * 300);
+        // The first latch waits out the file's fade-in, which would otherwise swallow it.
+        double d0 = t - 0.004;
+        if (d0 >= 0 && d0 < 0.012)
+            click = (rng.unit() * 2 - 1) * std::exp(-d0 * 400) + std::sin(2 * PI * 1800 * d0) * std::exp(-d0 * 300);
         if (t > tEnd && t < tEnd + 0.02) {
             double d = t - tEnd;
             click = ((rng.unit() * 2 - 1) * 0.8 + std::sin(2 * PI * 1100 * d)) * std::exp(-d * 300);
@@ -126,7 +143,9 @@ Wave ThudSound(const Settings& s) {
         double t = double(i) / SAMPLE_RATE;
         phase += (140 - 70 * std::min(1.0, t / 0.06)) / SAMPLE_RATE;
         double knock = std::sin(2 * PI * phase) * std::exp(-t * 38);
-        double click = lp.Run(rng.unit() * 2 - 1, 3500) * std::exp(-t * 260) * 1.5;
+        // The click waits out the file's fade-in.
+        double tc = std::max(0.0, t - 0.003);
+        double click = lp.Run(rng.unit() * 2 - 1, 3500) * std::exp(-tc * 260) * 1.5 * (t >= 0.003);
         w[i] = std::tanh((knock + click) * 1.3) * std::min(1.0, (len - t) / 0.01);
     }
     return w;

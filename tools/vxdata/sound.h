@@ -11,8 +11,12 @@ using Wave = std::vector<double>;   // samples in -1..1
 
 // A canonical 44-byte-header PCM WAV of the wave times gain (clipped to full scale).
 Bytes WavBytes(const Wave& wave, double gain);
+// The largest magnitude of the wave.
+double PeakOf(const Wave& wave);
 // The gain that puts the loudest peak of all the waves at peakDb dBFS.
 double PeakGain(const std::vector<const Wave*>& waves, double peakDb);
+// Raises the first and lowers the last `seconds` along a half cosine, so playback starts and stops at zero.
+void FadeEnds(Wave& wave, double seconds);
 
 Wave LaserSound(const Settings& s);
 Wave ExplosionSound(const Settings& s);
