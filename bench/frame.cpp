@@ -47,7 +47,6 @@ struct Scene {
     std::vector<uint8_t> frame8 = std::vector<uint8_t>(W * H);
     std::vector<uint32_t> copy32 = std::vector<uint32_t>(W * H);
     PaletteEntry palette[256];
-    GameObject ownObjects[MAX_OBJECTS];
 };
 Scene scene;
 
@@ -68,93 +67,19 @@ std::vector<Placement> BusyPlacements() {
     return p;
 }
 
-const SpriteImage* ImageOf(int kind) {
-    switch (kind) {
-    case OBJ_ROBOT: return &RobotImage;
-    case OBJ_BLUEBLOB: return &BlueBlobImage;
-    case OBJ_REDBLOB: return &RedBlobImage;
-    case OBJ_FIREBLOB: return &FireBlobImage;
-    case OBJ_SHOT1: return &Shot1Image;
-    case OBJ_SHOT2: return &Shot2Image;
-    case OBJ_SHOT3: return &Shot3Image;
-    case OBJ_ALIENSHOT: return &AlienShotImage;
-    default: return &ExplosionImage;
-    }
-}
-
-int32_t Header(const SpriteImage& im, int word) {
-    const uint8_t* p = im.data + 4 * word;
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-// Objects straight into the pool's slots when the game's own pool is not available.
+// The busy moment's objects, allocated from the game's own pool and sorted as a tick sorts them.
 void PlaceObjects(int centreX, int centreY) {
     std::vector<Placement> placements = BusyPlacements();
-    bool ownPool = AllocObject(OBJ_ROBOT) == nullptr;
-    if (!ownPool) CreateObjectPool();
-    for (size_t i = 0; i < placements.size() && i < size_t(MAX_OBJECTS); ++i) {
+    CreateObjectPool();
+    for (size_t i = 0; i < placements.size(); ++i) {
         const Placement& p = placements[i];
-        GameObject* o = ownPool ? &scene.ownObjects[i] : AllocObject(p.kind);
+        GameObject* o = AllocObject(p.kind);
         if (!o) break;
-        if (ownPool) {
-            const SpriteImage& im = *ImageOf(p.kind);
-            *o = GameObject{};
-            o->kind = int8_t(p.kind);
-            o->surface = im.surface;
-            o->width = Header(im, 0);
-            o->height = Header(im, 1);
-            int frames = Header(im, 2);
-            bool shot = p.kind == OBJ_SHOT1 || p.kind == OBJ_SHOT2 || p.kind == OBJ_SHOT3;
-            if (shot) {
-                o->flags = OBJF_NOSHADOW | OBJF_GLOW;
-                o->glowOffset = o->width * o->height * (frames / 2);
-            }
-            if (p.kind == OBJ_PARTICLE) o->flags = OBJF_NOSHADOW;
-            ObjectPool[i] = o;
-        }
         o->x = centreX + p.dx;
         o->y = centreY + p.dy;
         o->frameY = o->height * int(i % 2);
     }
-    if (ownPool) {
-        depthCount = 0;
-        for (int i = 0; i < MAX_OBJECTS; ++i)
-            if (ObjectPool[i] && ObjectPool[i]->kind) DepthList[depthCount++] = {ObjectPool[i]->y + ObjectPool[i]->height, i};
-        std::qsort(DepthList, size_t(depthCount), sizeof(DepthEntry), [](const void* a, const void* b) {
-            return static_cast<const DepthEntry*>(b)->bottom - static_cast<const DepthEntry*>(a)->bottom;
-        });
-    } else {
-        SortObjects();
-    }
-}
-
-// The sheets and the font without the game's loader, for a build in which it is not there yet.
-bool LoadSheetsDirectly() {
-    struct Sheet { SpriteImage* image; const char* file; int rows; } sheets[] = {
-        {&RobotImage, "ROBOT.GFX", 2}, {&RedBlobImage, "REDBLOB.GFX", 2}, {&BlueBlobImage, "BLUEBLOB.GFX", 2},
-        {&FireBlobImage, "FIREBLOB.GFX", 2}, {&Shot1Image, "BULLET1.GFX", 1}, {&Shot2Image, "BULLET2.GFX", 1},
-        {&Shot3Image, "BULLET3.GFX", 1}, {&AlienShotImage, "ALBLT1.GFX", 2}, {&ExplosionImage, "EXPLODE1.GFX", 2},
-        {&IconImage, "VXICONS.GFX", 0},
-    };
-    for (const Sheet& s : sheets) {
-        size_t length = 0;
-        s.image->data = LoadResourceFile(s.file, nullptr, 0, &length);
-        if (!s.image->data || length < 16) return false;
-        s.image->length = length;
-        const int w = Header(*s.image, 0), h = Header(*s.image, 1), frames = Header(*s.image, 2);
-        // rows: 2 all frames, 1 the first half, 0 one frame
-        const int rows = s.rows == 2 ? h * frames : s.rows == 1 ? h * frames / 2 : h;
-        s.image->surface = CreateMemorySurface(w, rows);
-        if (!s.image->surface || length < size_t(16 + w * rows)) return false;
-        SurfaceDesc d{};
-        Lock(s.image->surface, nullptr, &d, DDLOCK_WAIT);
-        for (int y = 0; y < rows; ++y) std::memcpy(d.lpSurface + y * d.lPitch, s.image->data + 16 + y * w, size_t(w));
-        Unlock(s.image->surface);
-        ColorKey key{0, 0};
-        SetColorKey(s.image->surface, DDCKEY_SRCBLT, &key);
-    }
-    std::fprintf(stderr, "bench: sheets loaded directly (the game's sprite loader is not in this build)\n");
-    return LoadFont() == 0;
+    SortObjects();
 }
 
 bool LoadDefaultLevel() {
@@ -174,7 +99,7 @@ bool LoadDefaultLevel() {
         std::fprintf(stderr, "bench: %s\n", LevelMapErrorText());
         return false;
     }
-    if (LoadSpriteImages(scene.device) != 0 && !LoadSheetsDirectly()) {
+    if (LoadSpriteImages(scene.device) != 0) {
         std::fprintf(stderr, "bench: %s\n", SpriteImagesErrorText());
         return false;
     }
