@@ -90,6 +90,22 @@ static void RepairAfter(int result, Surface* front, void (*restorer)()) {
 
 static void RestoreBlocks() { RestoreBlockSurfaces(); }
 
+// After a frame that hit the bound: the ticks still due are skipped, keeping the clock's 10 ms phase,
+// so the clock is left at most 10 ms ahead as after an ordinary catch-up.
+static void DropExcessTicks() {
+    GameState& g = gameState;
+    uint32_t now = GetTickCount();
+    if (g.logicClock > UINT32_MAX - TICK_MS || now <= g.logicClock + TICK_MS) return;
+    g.logicClock += (now - g.logicClock - 1) / TICK_MS * TICK_MS;
+}
+
+void ResumeGameClock() {
+    GameState& g = gameState;
+    uint32_t now = GetTickCount();
+    g.logicClock = now;
+    g.clockBase = now;
+}
+
 void RunFrame(Surface* front, Surface* back) {
     GameState& g = gameState;
     g.frameStartTime = GetTickCount();
@@ -98,7 +114,14 @@ void RunFrame(Surface* front, Surface* back) {
         g.logicClock = 0;
     }
     // The second test keeps logicClock + 10 from wrapping past the 32-bit limit into an endless loop.
-    while (g.logicClock <= UINT32_MAX - TICK_MS && GetTickCount() > g.logicClock + TICK_MS) RunTick();
+    // A lost game runs no further ticks: the loop ends it after this frame.
+    int ticks = 0;
+    while (ticks < MAX_TICKS_PER_FRAME && !g.gameOver && g.logicClock <= UINT32_MAX - TICK_MS &&
+           GetTickCount() > g.logicClock + TICK_MS) {
+        RunTick();
+        ++ticks;
+    }
+    if (ticks == MAX_TICKS_PER_FRAME) DropExcessTicks();
 
     FollowPlayer();
 

@@ -4,3 +4,12 @@
 struct Surface;
 
 void RunFrame(Surface* front, Surface* back);
+
+// The most ticks one frame runs. 25 ticks (250 ms) is far beyond any frame a running game takes,
+// even on a slow machine, yet short enough that a stall is a brief stumble, not a burst of game time.
+// A frame that fell further behind drops the rest.
+constexpr int MAX_TICKS_PER_FRAME = 25;
+
+// Drops the time since the game froze (reactivation, the end of a pause): the tick clock and the
+// clock base move to now, so the game goes on from where it stopped and nothing else changes.
+void ResumeGameClock();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/display.h"
+#include "app/frame_driver.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -34,6 +35,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         SetCursor(savedCursor);
         return 0;
     case WM_ACTIVATE:
+        // Coming back goes on from where the game froze: the time away is not played.
+        if (wParam != 0 && !gameActive) ResumeGameClock();
         gameActive = wParam != 0 ? 1 : 0;
         return 0;
     case WM_PAINT: {

@@ -36,6 +36,11 @@ int NewGame() {
     // A pool that cannot be made leaves no robot; the caller refuses to start such a game.
     int poolResult = CreateObjectPool();
     playerObject = AllocObject(OBJ_ROBOT);
+    // At the start position from the first tick on: a shot fired then leaves from the robot, not from (0, 0).
+    if (playerObject) {
+        playerObject->x = g.playerX;
+        playerObject->y = g.playerY;
+    }
     g.difficulty = 3;
     g.spawnCountdown = 100;
     g.enemyCount = 0;

@@ -49,7 +49,10 @@ TEST_F(FrameDriver, TicksRunWhileTheClockIsMoreThanTenMillisecondsAhead) {
         uint32_t ahead;
         int ticks;
         uint32_t behindAfter;
-    } cases[] = {{0, 0, 0}, {10, 0, 10}, {11, 1, 1}, {20, 1, 10}, {21, 2, 1}, {35, 3, 5}, {1000, 99, 10}};
+    } cases[] = {{0, 0, 0},     {10, 0, 10},   {11, 1, 1},    {16, 1, 6},     {20, 1, 10},
+                 {21, 2, 1},    {35, 3, 5},    {250, 24, 10}, {251, 25, 1},
+                 // Beyond the bound the rest is dropped, in whole ticks: a stall, or hours suspended.
+                 {260, 25, 10}, {1000, 25, 10}, {1005, 25, 5}, {3u * 3600 * 1000, 25, 10}};
     for (const Case& c : cases) {
         doubles.ticks = 0;
         gameState.logicClock = GetTickCount();
@@ -58,6 +61,26 @@ TEST_F(FrameDriver, TicksRunWhileTheClockIsMoreThanTenMillisecondsAhead) {
         EXPECT_EQ(doubles.ticks, c.ticks) << "ahead " << c.ahead;
         EXPECT_EQ(GetTickCount() - gameState.logicClock, c.behindAfter) << "ahead " << c.ahead;
     }
+}
+
+TEST_F(FrameDriver, ResumingTheClockDropsTheTimeSinceTheFreezeOnly) {
+    gameState.logicClock = GetTickCount();
+    AdvanceNullClock(5);
+    Frame();
+    gameState.score = 1234;
+    doubles.ticks = 0;
+    AdvanceNullClock(90 * 1000);
+    ResumeGameClock();
+    EXPECT_EQ(gameState.logicClock, GetTickCount());
+    EXPECT_EQ(gameState.clockBase, GetTickCount());
+    Frame();
+    EXPECT_EQ(doubles.ticks, 0);
+    for (int frame = 0; frame < 10; ++frame) {
+        AdvanceNullClock(16);
+        Frame();
+    }
+    EXPECT_EQ(doubles.ticks, 15);   // 160 ms since the return
+    EXPECT_EQ(gameState.score, 1234);
 }
 
 TEST_F(FrameDriver, ATickRunsItsStepsInOrder) {
@@ -135,7 +158,11 @@ TEST_F(FrameDriver, TheMaskUsesTheHurtTimerFromBeforeTheTicksDamageStep) {
 
 TEST_F(FrameDriver, MusicPlaysFourShortPhrasesThenALongOne) {
     doubles.logTicks = false;
-    AdvanceNullClock(4 * 193 * 10 + 758 * 10 + 15);   // 1531 ticks
+    for (int frame = 0; frame < 1531; ++frame) {   // 1531 ticks, one a frame
+        AdvanceNullClock(10);
+        Frame();
+    }
+    AdvanceNullClock(5);
     Frame();
     ASSERT_EQ(doubles.sounds.size(), 6u);
     EXPECT_THAT(doubles.sounds, ElementsAre(SND_MUSIC1, SND_MUSIC1, SND_MUSIC1, SND_MUSIC1, SND_MUSIC2, SND_MUSIC1));

@@ -1,6 +1,8 @@
 // The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
 #include <gmock/gmock.h>
 
+#include "device/sound.h"
+#include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "shell_fixture.h"
@@ -133,7 +135,7 @@ TEST_F(ShellTest, OtherKeysDoNothing) {
     EXPECT_EQ(gameActive, 1);
 }
 
-TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackCatchesUpAndRepairs) {
+TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackGoesOnWhereItStoppedAndRepairs) {
     ClickStart();
     ASSERT_TRUE(IdlePass());
     EXPECT_EQ(doubles.ticks, 0);
@@ -146,7 +148,7 @@ TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackCatchesUpAndRepairs) {
     EXPECT_FALSE(DisplayMemoryAvailable());
 
     // Paused: an idle pass runs no frame but waits; coming back arrives while it waits.
-    AdvanceNullClock(1000);
+    AdvanceNullClock(90 * 1000);
     Window* game = gameWindow;
     NullScriptEvent([game] { WindowFocusEvent(game, true); });
     ASSERT_TRUE(MessageLoopPass(&exitCode));
@@ -157,11 +159,32 @@ TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackCatchesUpAndRepairs) {
 
     size_t mark = Mark();
     doubles.logTicks = false;
+    AdvanceNullClock(35);
     ASSERT_TRUE(IdlePass());
-    EXPECT_EQ(doubles.ticks, 99);   // 1000 ms behind, at most 10 ms left over
+    EXPECT_EQ(doubles.ticks, 3);   // the 35 ms since the return, not the 90 s away
     EXPECT_THAT(CallsSince(mark), ElementsAre("DrawParallax", "RestoreParallaxSurface", "DrawBackgroundBlocks",
                                               "DrawShadows", "DrawSprites", "DrawForegroundBlocks", "DrawHud"));
     EXPECT_EQ(IsLost(BackSurface), DD_OK);
+}
+
+TEST_F(ShellTest, TheMusicGoesOnAfterAReturnWithOnePhraseAtATime) {
+    ClickStart();
+    doubles.logTicks = false;
+    auto play = [this](int ms) {
+        for (int t = 0; t < ms; t += 16) {
+            AdvanceNullClock(16);
+            ASSERT_TRUE(IdlePass());
+        }
+    };
+    play(1000);   // phrase 0 on the first tick, 100 ticks in
+    WindowFocusEvent(gameWindow, false);
+    Drain();
+    AdvanceNullClock(8000);   // away for more than four phrases
+    WindowFocusEvent(gameWindow, true);
+    Drain();
+    play(3000);
+    EXPECT_THAT(doubles.sounds, ElementsAre(SND_MUSIC1, SND_MUSIC1, SND_MUSIC1));
+    EXPECT_THAT(doubles.soundTicks, ElementsAre(1, 194, 387));
 }
 
 TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
@@ -175,7 +198,7 @@ TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
     size_t mark = Mark();
     ASSERT_TRUE(IdlePass());
     ticksAtEnd = doubles.ticks;
-    EXPECT_EQ(ticksAtEnd, 3);   // the frame is finished first
+    EXPECT_EQ(ticksAtEnd, 2);   // no tick after the one that lost the game; the frame is finished
     EXPECT_EQ(doubles.frames, 1);
     EXPECT_EQ(gameWindow, nullptr);
     EXPECT_EQ(gameActive, 0);

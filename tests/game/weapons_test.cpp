@@ -1,6 +1,7 @@
 // Weapons: press-only fire and switch, cooldowns, ammunition, the full pool, regrowth, shot set-up.
 #include "device/input.h"
 #include "fixture.h"
+#include "game/player.h"
 #include "game/weapons.h"
 #include "sounds.h"
 
@@ -129,6 +130,24 @@ TEST_F(WeaponsTest, ShotsStartWhereTheTableSays) {
         EXPECT_EQ(s->dy, c.speed);
         EXPECT_EQ(s->frameY, c.weapon == 1 ? 3 * SHOT2_H : 0);
     }
+}
+
+// Fire is handled inside the first tick's MovePlayer before the robot object moves: the shot must
+// still leave from the robot at the start, not from the world's corner.
+TEST(FirstTick, AShotFiredOnAGamesFirstTickLeavesFromTheRobot) {
+    InstallTestSprites();
+    MakeTestMap();
+    StartTestGame();
+    EXPECT_EQ(playerObject->x, gameState.playerX);
+    EXPECT_EQ(playerObject->y, gameState.playerY);
+    MovePlayer(CTRL_FIRE);
+    std::vector<GameObject*> shots = ObjectsOfKind(OBJ_SHOT1);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_NEAR(shots[0]->x, 800, 32);
+    EXPECT_NEAR(shots[0]->y, 1520, 32);
+    FreeObjectPool();
+    RemoveTestMap();
+    RemoveTestSprites();
 }
 
 TEST_F(WeaponsTest, SecondWeaponOrientationByDirection) {
