@@ -15,6 +15,8 @@ static char errorText[200];
 static uint8_t* rawBlocks = nullptr;
 static size_t rawBlocksSize = 0;
 static bool haveHeader = false;
+// Without a palette every colour would be black: the level would play unseen.
+static bool havePalette = false;
 
 const char* LevelMapErrorText() { return errorText; }
 
@@ -69,6 +71,7 @@ static int DecodeHeader(const uint8_t* d, size_t n) {
 
 static int DecodePalette(const uint8_t* d, size_t n) {
     if (n < 768) return Refuse(MAPERR_BADFORMAT, "\"CMAP\" is %zu bytes, shorter than 768", n);
+    havePalette = true;
     for (int i = 0; i < 256; ++i) levelMap.palette[i] = {d[3 * i], d[3 * i + 1], d[3 * i + 2], 0};
     return 0;
 }
@@ -165,6 +168,7 @@ static int CheckAnimations() {
 static int CheckLimits() {
     LevelMap& m = levelMap;
     if (!haveHeader) return Refuse(MAPERR_BADFORMAT, "no \"MPHD\" chunk");
+    if (!havePalette) return Refuse(MAPERR_BADFORMAT, "no \"CMAP\" chunk");
     if (!rawBlocks) return Refuse(MAPERR_BADFORMAT, "no \"BKDT\" chunk");
     if (!m.graphics) return Refuse(MAPERR_BADFORMAT, "no \"BGFX\" chunk");
     if (!m.layers[0]) return Refuse(MAPERR_BADFORMAT, "no \"BODY\" chunk");
@@ -278,6 +282,7 @@ int LoadLevelMap(const uint8_t* image, size_t size, VideoDevice* directDraw) {
     levelMap.loadError = MAPERR_NONE;
     errorText[0] = 0;
     haveHeader = false;
+    havePalette = false;
     int result = ReadMap(image, size, directDraw);
     std::free(rawBlocks);
     rawBlocks = nullptr;

@@ -16,7 +16,7 @@ SpriteImage Shot1Image, Shot2Image, Shot3Image, AlienShotImage, ExplosionImage, 
 
 constexpr size_t SHEET_HEADER_BYTES = 16;
 
-static char errorText[160] = "";
+static char errorText[200] = "";
 
 static int32_t ReadLE32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -49,6 +49,35 @@ static const SheetEntry kShots[] = {
     {&ExplosionImage, "EXPLODE1.GFX", SHEET_ALL_ROWS},
 };
 static const SheetEntry kIcons[] = {{&IconImage, "VXICONS.GFX", SHEET_ONE_FRAME}};
+
+// What a sheet's role asks of it beyond a sound header, where less would draw nothing without a
+// word: the robot's frame is its facing (0..7), the second weapon's frame one of four orientations,
+// and the HUD blits icon rows 0..53 at x = 16 of the 640-pixel screen.
+struct SheetRole {
+    const char* file;
+    int32_t minFrames;        // drawable frames (the first half of a shot sheet)
+    int32_t minFrameHeight;
+    int32_t maxWidth;         // 0: any
+    const char* needs;        // the role, in words
+};
+static const SheetRole kRoles[] = {
+    {"ROBOT.GFX", 8, 1, 0, "the robot needs a frame for each of its 8 facings"},
+    {"BULLET2.GFX", 4, 1, 0, "the second weapon's shot needs 4 orientation frames before its glow masks"},
+    {"VXICONS.GFX", 1, 54, 640 - 16, "the weapon icons need 54 rows and at most 624 columns, their place on the HUD"},
+};
+
+static bool CheckRole(const char* file, int32_t w, int32_t h, int32_t count, SheetRows rows) {
+    for (const SheetRole& role : kRoles) {
+        if (std::strcmp(role.file, file) != 0) continue;
+        const int32_t frames = rows == SHEET_HALF_ROWS ? count / 2 : count;
+        if (frames >= role.minFrames && h >= role.minFrameHeight && (role.maxWidth == 0 || w <= role.maxWidth))
+            return true;
+        std::snprintf(errorText, sizeof errorText, "%s: %d x %d, %d frames, but %s", file, int(w), int(h),
+                      int(count), role.needs);
+        return false;
+    }
+    return true;
+}
 
 static int SurfaceRows(const SpriteImage& image, SheetRows rows) {
     const int32_t h = SheetFrameHeight(image), count = SheetFrameCount(image);
@@ -84,7 +113,7 @@ static bool CheckSheet(const char* file, const uint8_t* data, size_t length, She
                       file, (long long)count);
         return false;
     }
-    return true;
+    return CheckRole(file, int32_t(w), int32_t(h), int32_t(count), rows);
 }
 
 int CreateImageSurface(const uint8_t* pixels, VideoDevice* directDraw, Surface** surface, int width, int height) {

@@ -27,7 +27,9 @@ enum SheetRows { SHEET_ALL_ROWS, SHEET_HALF_ROWS, SHEET_ONE_FRAME };
 // Checks a whole sheet file image (malloc'd; owned from here on, freed also when refused) and keeps it
 // in `image` with a surface of the chosen rows. Refused: a file shorter than its header, a size that
 // is not positive, a length other than 16 + width x frame height x frame count, or, for a shot sheet,
-// an odd frame count. 0, or -1 with SpriteImagesErrorText naming `file` and the reason.
+// an odd frame count; and a sheet too small for the role its file name gives it (the robot's 8 facings,
+// the second shot's 4 orientations, the icons' 54 rows within the HUD's 624 columns). 0, or -1 with
+// SpriteImagesErrorText naming `file` and the reason.
 int LoadSpriteImageFromMemory(SpriteImage* image, const char* file, uint8_t* data, size_t length, SheetRows rows,
                               VideoDevice* directDraw);
 int CreateImageSurface(const uint8_t* pixels, VideoDevice* directDraw, Surface** surface, int width, int height);

@@ -187,6 +187,10 @@ TEST_F(SpriteImagesTest, DamagedSheetsAreRefused) {
         {"huge sizes that overflow", "ALBLT1.GFX", BuildSpriteSheet(0x10000, 0x10000, 0x10000, Bytes(64, 1)), ""},
         {"odd shot sheet", "BULLET2.GFX", BuildSpriteSheet(4, 4, 3, Bytes(48, 1)), "even"},
         {"one-frame shot sheet", "BULLET1.GFX", BuildSpriteSheet(4, 4, 1, Bytes(16, 1)), "even"},
+        {"robot without all 8 facings", "ROBOT.GFX", BuildSpriteSheet(4, 4, 7, Bytes(112, 1)), "8 facings"},
+        {"second shot with 3 orientations", "BULLET2.GFX", BuildSpriteSheet(4, 4, 6, Bytes(96, 1)), "4 orientation"},
+        {"icons of 53 rows", "VXICONS.GFX", BuildSpriteSheet(40, 53, 3, Bytes(40 * 53 * 3, 1)), "54 rows"},
+        {"icons wider than their place", "VXICONS.GFX", BuildSpriteSheet(625, 54, 1, Bytes(625 * 54, 1)), "624 columns"},
     };
     for (const Case& c : cases) {
         Bytes good;
@@ -200,6 +204,26 @@ TEST_F(SpriteImagesTest, DamagedSheetsAreRefused) {
         ASSERT_TRUE(WriteWholeFile(c.file, good));
     }
     EXPECT_EQ(LoadSpriteImages(device), 0);
+}
+
+TEST_F(SpriteImagesTest, SheetsAtTheEdgeOfTheirRoleLoad) {
+    struct Case {
+        const char* file;
+        int width, height, frames;
+    } cases[] = {
+        {"ROBOT.GFX", 4, 4, 8},
+        {"BULLET2.GFX", 4, 4, 8},
+        {"VXICONS.GFX", 624, 54, 1},
+        {"BULLET1.GFX", 4, 4, 2},   // the first weapon fires one frame whatever the facing
+    };
+    for (const Case& c : cases) {
+        Bytes good;
+        ASSERT_TRUE(ReadWholeFile(c.file, &good));
+        ASSERT_TRUE(WriteWholeFile(c.file, BuildSpriteSheet(c.width, c.height, c.frames,
+                                                            Bytes(size_t(c.width * c.height * c.frames), 1))));
+        EXPECT_EQ(LoadSpriteImages(device), 0) << c.file << ": " << SpriteImagesErrorText();
+        ASSERT_TRUE(WriteWholeFile(c.file, good));
+    }
 }
 
 TEST_F(SpriteImagesTest, FreeingTwiceIsHarmless) {

@@ -121,6 +121,7 @@ TEST_F(Loader, RefusesEveryBrokenLimitWithAReason) {
         {"short BODY", [](MapParts& m) { m.body.resize(2499); }, noEdit, "layer 0 holds 2499 cells"},
         {"short LYR2", [](MapParts& m) { m.after.push_back(Chunk("LYR2", Bytes(4999, 0))); }, noEdit, "layer 2 holds 2499 cells"},
         {"no MPHD", [](MapParts& m) { m.noHeader = true; }, noEdit, "no \"MPHD\""},
+        {"no CMAP", [](MapParts& m) { m.noPalette = true; }, noEdit, "no \"CMAP\""},
         {"no BKDT", [](MapParts& m) { m.noBlocks = true; }, noEdit, "no \"BKDT\""},
         {"no BGFX", [](MapParts& m) { m.noGraphics = true; }, noEdit, "no \"BGFX\""},
         {"no BODY", [](MapParts& m) { m.noBody = true; }, noEdit, "no \"BODY\""},

@@ -106,7 +106,7 @@ struct MapParts {
     Bytes cmap, bkdt, andt, bgfx;
     std::vector<int16_t> body = std::vector<int16_t>(50 * 50, 0);
     std::vector<Bytes> before, after;   // extra chunks around the usual ones
-    bool noHeader = false, noBlocks = false, noGraphics = false, noBody = false;
+    bool noHeader = false, noPalette = false, noBlocks = false, noGraphics = false, noBody = false;
 
     MapParts() {
         for (int i = 0; i < 256; ++i) {
@@ -128,7 +128,7 @@ struct MapParts {
     Bytes Build() const {
         std::vector<Bytes> chunks = before;
         if (!noHeader) chunks.push_back(Mphd(h));
-        chunks.push_back(Chunk("CMAP", cmap));
+        if (!noPalette) chunks.push_back(Chunk("CMAP", cmap));
         if (!noBlocks) chunks.push_back(Chunk("BKDT", bkdt));
         if (!andt.empty()) chunks.push_back(andt);
         if (!noGraphics) chunks.push_back(Chunk("BGFX", bgfx));
