@@ -35,6 +35,20 @@ int ReadWavHeader(const uint8_t* image, size_t length, WavInfo* info) {
     return 0;
 }
 
+// The device keeps every sample in its own format (the data set's largest sound, 7.6 s of music,
+// takes 1.3 MB there). A file at a low rate grows by the ratio of the rates, so a small file could
+// cost gigabytes; one slot may use at most this much.
+constexpr uint64_t MAX_SLOT_DEVICE_BYTES = 16u << 20;
+
+// Bytes the samples take once converted to the device's format; 0 when the format gives no frames
+// (the device refuses such a buffer itself).
+static uint64_t DeviceBytes(const WavInfo& wav, const WaveFormat& device) {
+    if (wav.blockAlign == 0 || wav.sampleRate == 0) return 0;
+    const uint64_t frames = wav.dataLength / wav.blockAlign;
+    const uint64_t deviceFrames = (frames * device.nSamplesPerSec + wav.sampleRate - 1) / wav.sampleRate;
+    return deviceFrames * device.nBlockAlign;
+}
+
 static void Warn(const std::string& cause) {
     std::fprintf(stderr, "vexmire: warning: no sound: %s\n", cause.c_str());
 }
@@ -105,6 +119,17 @@ int LoadSoundSlot(const char* name, int slot) {
         else
             loadError = quoted + " is damaged: its data length " + std::to_string(wav.dataLength) +
                         " runs past the end of the " + std::to_string(length) + "-byte file";
+        std::free(image);
+        return 1;
+    }
+    WaveFormat device{WAVE_FORMAT_PCM, 2, 44100, 44100 * 4, 4, 16};
+    if (directSound) GetDeviceFormat(directSound, &device);
+    const uint64_t deviceBytes = DeviceBytes(wav, device);
+    if (deviceBytes > MAX_SLOT_DEVICE_BYTES) {
+        loadError = quoted + " is too large to play: " + std::to_string(wav.dataLength) + " bytes at " +
+                    std::to_string(wav.sampleRate) + " Hz would take " + std::to_string(deviceBytes) +
+                    " bytes at the device's " + std::to_string(device.nSamplesPerSec) + " Hz, more than the " +
+                    std::to_string(MAX_SLOT_DEVICE_BYTES >> 20) + " MB one sound may use";
         std::free(image);
         return 1;
     }

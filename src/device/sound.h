@@ -45,7 +45,8 @@ void CloseSound();
 // 0-31 or a device call failed.
 int PlaySoundSlot(int slot);
 int StopAllSounds();
-// 0, or 1 when the file is missing or damaged or the buffer cannot be made or filled.
+// 0, or 1 when the file is missing or damaged, would take more than 16 MB in the device's format,
+// or the buffer cannot be made or filled.
 int LoadSoundSlot(const char* name, int slot);
 int CreateSoundSlotBuffer(int slot, uint32_t dataLength, uint32_t sampleRate, uint16_t bitsPerSample,
                           uint16_t blockAlign, int stereo);

@@ -228,6 +228,12 @@ TEST_F(Sound, DamagedFilesFailTheirSlotInsteadOfReadingPastTheEnd) {
         {"bytes after the data are not copied", WavImage(1, 22050, 2, 16, Ramp(100, 0), 60), 0, "", 60},
         {"a format the device refuses", WavImage(1, 22050, 2, 12, Ramp(100, 0)), -1, "no sound buffer", 0},
         {"no samples at all", WavImage(1, 22050, 2, 16, Bytes{}), -1, "no sound buffer", 0},
+        // 256 kB at 100 Hz grows 441-fold at the device's 44100 Hz stereo: 231 MB.
+        {"a small file at a very low rate", WavImage(1, 100, 2, 16, Bytes(256 * 1024, 0)), -1,
+         "262144 bytes at 100 Hz would take 231211008 bytes", 0},
+        // At 11025 Hz mono 8-bit one byte becomes 16: 1 MB is exactly the 16 MB a slot may use.
+        {"exactly the most a slot may take", WavImage(1, 11025, 1, 8, Bytes(1 << 20, 0x80)), 0, "", 1 << 20},
+        {"one frame more", WavImage(1, 11025, 1, 8, Bytes((1 << 20) + 1, 0x80)), -1, "more than the 16 MB", 0},
     };
     for (const Case& c : cases) {
         folder.Write("THUD1.WAV", c.image);
