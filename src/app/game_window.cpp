@@ -58,6 +58,10 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         return 0;
     case WM_COMMAND:
         return 0;
+    case WM_DEVICECHANGE:
+        // A pad plugged in while a game runs is taken into use.
+        InputDevicesChanged();
+        return 0;
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }

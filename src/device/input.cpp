@@ -1,14 +1,23 @@
 // The game's controls: the keyboard and the first usable joystick, read once per tick and folded into one control word.
 #include "device/input.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/input_device.h"
 
 static InputSystem* directInput = nullptr;
 static InputDevice* keyboardDevice = nullptr;
 static InputDevice* joystickDevice = nullptr;
+// For joysticks looked for after the start: the game window, the name of the one in use (for its
+// warning), and those given up on in this game, which are not taken again.
+static Window* inputWindow = nullptr;
+static std::string joystickName;
+static std::vector<Guid> droppedJoysticks;
+static Guid joystickGuid{};
 
 static constexpr uint32_t COOPERATIVE_LEVEL = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
@@ -22,6 +31,8 @@ int OpenInput(Window* window) {
     if (directInput) CloseInput();
     directInput = nullptr;
     keyboardDevice = nullptr;
+    inputWindow = window;
+    droppedJoysticks.clear();
 
     if (DirectInputCreate(DIRECTINPUT_VERSION, &directInput) != DI_OK) {
         directInput = nullptr;
@@ -49,6 +60,8 @@ int OpenInput(Window* window) {
 
 int JoystickEnumCallback(const DeviceInstance* instance, void* context) {
     Window* window = static_cast<Window*>(context);
+    if (std::find(droppedJoysticks.begin(), droppedJoysticks.end(), instance->guidInstance) != droppedJoysticks.end())
+        return DIENUM_CONTINUE;
     InputDevice* device = nullptr;
     if (CreateDevice(directInput, instance->guidInstance, &device) != DI_OK) return DIENUM_CONTINUE;
     if (SetDataFormat(device, &c_dfDIJoystick) != DI_OK) {
@@ -76,7 +89,29 @@ int JoystickEnumCallback(const DeviceInstance* instance, void* context) {
         return DIENUM_STOP;
     }
     joystickDevice = device;
+    joystickGuid = instance->guidInstance;
+    joystickName = instance->tszInstanceName;
     return DIENUM_STOP;
+}
+
+// Looks for a joystick when none is in use; a newly found one is named once.
+static void FindJoystick() {
+    if (!directInput || !keyboardDevice || joystickDevice) return;
+    EnumDevices(directInput, DIDEVTYPE_JOYSTICK, JoystickEnumCallback, inputWindow, DIEDFL_ATTACHEDONLY);
+    if (joystickDevice) std::fprintf(stderr, "vexmire: joystick \"%s\" in use\n", joystickName.c_str());
+}
+
+void InputDevicesChanged() { FindJoystick(); }
+
+// A pad that slept or was unplugged: the game goes on with the keyboard (and any other pad).
+static void DropJoystick() {
+    std::fprintf(stderr, "vexmire: warning: the joystick \"%s\" cannot be read (%s); it is no longer used\n",
+                 joystickName.c_str(), InputErrorText());
+    droppedJoysticks.push_back(joystickGuid);
+    Unacquire(joystickDevice);
+    Release(joystickDevice);
+    joystickDevice = nullptr;
+    FindJoystick();
 }
 
 // Reads a device's state, re-acquiring it once when the first read fails.
@@ -103,7 +138,10 @@ int ReadControls() {
     }
     if (joystickDevice) {
         JoyState joy;
-        if (!ReadDevice(joystickDevice, sizeof joy, &joy)) return -1;
+        if (!ReadDevice(joystickDevice, sizeof joy, &joy)) {
+            DropJoystick();
+            return word;
+        }
         if (joy.lX < 0)
             word |= CTRL_LEFT;
         else if (joy.lX > 0)
@@ -134,4 +172,5 @@ void CloseInput() {
     }
     Release(directInput);
     directInput = nullptr;
+    inputWindow = nullptr;
 }

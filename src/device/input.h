@@ -17,7 +17,11 @@ constexpr int CTRL_EXTRA2 = 0x80;
 // the game runs without controls). A joystick is looked for too; not finding one is no failure.
 int OpenInput(Window* window);
 void CloseInput();
-// This tick's control word, or -1 when a device cannot be read.
+// This tick's control word, or -1 when the keyboard cannot be read. A joystick that cannot be
+// read even after a re-acquire is dropped for the rest of the game (with one warning naming it)
+// and the keyboard's word is returned; another attached one is taken in its place.
 int ReadControls();
+// Devices were attached or detached: with no joystick in use, the first usable one is taken.
+void InputDevicesChanged();
 // Sets up the first joystick that gets far enough; `context` is the game window.
 int JoystickEnumCallback(const DeviceInstance* instance, void* context);

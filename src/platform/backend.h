@@ -34,6 +34,8 @@ enum MouseEvent { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_LEAVE };
 void WindowKeyEvent(Window* window, int virtualKey, bool down);
 void WindowFocusEvent(Window* window, bool focused);
 void WindowCloseEvent(Window* window);
+// A joystick was attached (or detached): WM_DEVICECHANGE is posted to every top-level window.
+void WindowDeviceChangeEvent(bool arrival);
 void WindowExposeEvent(Window* window);
 // (x, y) in the client area of the top-level `window`; the layer finds the child under it.
 void WindowMouseEvent(Window* window, MouseEvent event, int x, int y);

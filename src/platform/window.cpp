@@ -338,6 +338,12 @@ void WindowCloseEvent(Window* window) {
     if (IsWindow(window)) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
+void WindowDeviceChangeEvent(bool arrival) {
+    for (Window* window : AllWindows())
+        if (IsWindow(window) && !window->parent)
+            PostMessage(window, WM_DEVICECHANGE, arrival ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE, 0);
+}
+
 void WindowExposeEvent(Window* window) {
     if (IsWindow(window)) InvalidateRect(window, nullptr, 1);
 }

@@ -31,6 +31,10 @@ constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
+// Sent to every top-level window when a device (a joystick) was attached or detached; wParam says which.
+constexpr uint32_t WM_DEVICECHANGE = 0x0219;
+constexpr uintptr_t DBT_DEVICEARRIVAL = 0x8000;
+constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
 
 // WM_ACTIVATE's wParam.
 constexpr uintptr_t WA_INACTIVE = 0;

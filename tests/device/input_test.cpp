@@ -223,7 +223,6 @@ TEST_F(Input, AReadThatFailsIsRetriedOnceAfterReacquiring) {
         {"keyboard read fails twice", NI_GETSTATE, NULL_KEYBOARD, 2, -1},
         {"keyboard re-acquire fails", NI_ACQUIRE, NULL_KEYBOARD, 1, both},   // not needed: the read works
         {"joystick read fails once", NI_GETSTATE, 0, 1, both},
-        {"joystick read fails twice, keyboard fine", NI_GETSTATE, 0, 2, -1},
     };
     for (const Case& c : cases) {
         NullInputFail(c.call, c.device, 0, c.times);
@@ -251,13 +250,94 @@ TEST_F(Input, LosingTheForegroundGivesMinusOneUntilTheDevicesCanBeAcquiredAgain)
     EXPECT_EQ(ReadControls(), -1);
     EXPECT_EQ(ReadControls(), CTRL_EXTRA2);
 
-    // The joystick cannot be re-acquired: -1 even though the keyboard was read.
+    // The joystick cannot be re-acquired: it is dropped and the keyboard goes on.
     NullSetInputForeground(false);
     EXPECT_EQ(ReadControls(), -1);
     NullSetInputForeground(true);
     NullInputFail(NI_ACQUIRE, joy);
-    EXPECT_EQ(ReadControls(), -1);
+    CaptureStderr();
     EXPECT_EQ(ReadControls(), CTRL_EXTRA2);
+    GetCapturedStderr();
+    EXPECT_EQ(ReadControls(), CTRL_EXTRA2);
+}
+
+TEST_F(Input, APadThatCannotBeReadIsDroppedAndTheKeyboardGoesOn) {
+    struct Case {
+        const char* what;
+        NullInputCall call;
+        int times;
+    } cases[] = {
+        {"read fails, and again after the re-acquire", NI_GETSTATE, 2},
+        {"read fails and the re-acquire too", NI_GETSTATE, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        int joy = NullAttachJoystick("Sleepy Pad");
+        ASSERT_EQ(Open(), 0);
+        JoyState s = Resting();
+        s.lX = 1000;
+        s.rgbButtons[0] = 0x80;
+        NullSetJoystickState(joy, s);
+        NullSetKey(DIK_UP, true);
+        ASSERT_EQ(ReadControls(), CTRL_UP | CTRL_RIGHT | CTRL_FIRE) << c.what;
+        NullInputFail(c.call, joy, 0, c.times);
+        if (c.times == 1) NullInputFail(NI_ACQUIRE, joy);
+        CaptureStderr();
+        std::vector<int> words;
+        for (int tick = 0; tick < 50; ++tick) words.push_back(ReadControls());
+        std::string said = GetCapturedStderr();
+        EXPECT_EQ(words, std::vector<int>(50, CTRL_UP)) << c.what;
+        // Named once, not every tick.
+        EXPECT_EQ(said.find("vexmire: warning: the joystick \"Sleepy Pad\" cannot be read"), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(NullLiveInputDevices(), 1) << "the pad was released";
+        CloseInput();
+    }
+}
+
+TEST_F(Input, AnotherAttachedPadTakesOverFromADroppedOne) {
+    int first = NullAttachJoystick("First");
+    int second = NullAttachJoystick("Second");
+    ASSERT_EQ(Open(), 0);
+    JoyState s = Resting();
+    s.rgbButtons[1] = 0x80;
+    NullSetJoystickState(second, s);
+    NullInputFail(NI_GETSTATE, first, 0, 2);
+    CaptureStderr();
+    EXPECT_EQ(ReadControls(), 0);
+    std::string said = GetCapturedStderr();
+    EXPECT_NE(said.find("joystick \"Second\" in use"), std::string::npos) << said;
+    EXPECT_EQ(ReadControls(), CTRL_SWITCH);
+    // The dropped pad is not taken again in this game, even when it reads fine once more.
+    InputDevicesChanged();
+    EXPECT_EQ(ReadControls(), CTRL_SWITCH);
+}
+
+TEST_F(Input, APadPluggedInMidGameIsReadFromTheNextTick) {
+    ASSERT_EQ(Open(), 0);
+    NullSetKey(DIK_LCONTROL, true);
+    EXPECT_EQ(ReadControls(), CTRL_FIRE);
+    int joy = NullAttachJoystick("Late Pad");
+    JoyState s = Resting();
+    s.lY = -1000;
+    NullSetJoystickState(joy, s);
+    EXPECT_EQ(ReadControls(), CTRL_FIRE) << "not before the system says a device came";
+    CaptureStderr();
+    InputDevicesChanged();
+    std::string said = GetCapturedStderr();
+    EXPECT_EQ(said, "vexmire: joystick \"Late Pad\" in use\n");
+    EXPECT_EQ(ReadControls(), CTRL_FIRE | CTRL_UP);
+    // A second change while a pad is in use keeps it.
+    NullAttachJoystick("Another");
+    InputDevicesChanged();
+    EXPECT_EQ(ReadControls(), CTRL_FIRE | CTRL_UP);
+    // After a failed open there is nothing to add a pad to.
+    CloseInput();
+    NullInputFail(NI_CREATEDEVICE, NULL_KEYBOARD);
+    EXPECT_EQ(Open(), -1);
+    InputDevicesChanged();
+    EXPECT_EQ(ReadControls(), 0);
+    EXPECT_EQ(NullLiveInputDevices(), 0);
 }
 
 TEST_F(Input, DevicesFollowTheForegroundWindowWhenAsked) {

@@ -1,12 +1,15 @@
 // The SDL input devices: key codes from scancodes, the foreground rule, gamepads and raw joysticks with their dead zone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "device/input.h"
 #include "platform/input_device.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_test_hooks.h"
 #include "platform/window.h"
 
 namespace {
@@ -210,6 +213,74 @@ TEST_F(SdlInput, AJoystickThatGoesAwayCannotBeReadOrAcquired) {
     EXPECT_TRUE(Joysticks().empty());
     InputDevice* again = nullptr;
     EXPECT_EQ(CreateDevice(system, found[0].guidInstance, &again), DIERR_DEVICENOTREG);
+}
+
+// A game window in the foreground, whose procedure passes device changes on to the game's input,
+// as the game window does.
+class SdlHotPlug : public ::testing::Test {
+protected:
+    static intptr_t Proc(Window* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        if (message == WM_DEVICECHANGE) {
+            changes.push_back(wParam);
+            InputDevicesChanged();
+            return 0;
+        }
+        return DefWindowProc(w, message, wParam, lParam);
+    }
+    void SetUp() override {
+        // The dummy video driver never gives a window SDL's keyboard focus, without which SDL
+        // ignores presses on joysticks; a focused window on a real desktop has it.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        changes.clear();
+        WindowClass wc{};
+        wc.windowProc = Proc;
+        wc.className = "hot plug test";
+        wc.background = BLACK_BRUSH;
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "hot plug test", "hot plug", WS_POPUP, 0, 0, 640, 480, nullptr, 0, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        SdlPushFocus(window, true);
+        Pump();
+        ASSERT_EQ(GetForegroundWindow(), window);
+    }
+    void TearDown() override {
+        CloseInput();
+        SdlDetachVirtualJoysticks();
+        DestroyWindow(window);
+        Pump();
+    }
+    static void Pump() {
+        Message m;
+        for (int i = 0; i < 200 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    }
+    Window* window = nullptr;
+    static inline std::vector<uintptr_t> changes;
+};
+
+TEST_F(SdlHotPlug, APadPluggedInIsTakenAndOneUnpluggedIsDroppedWhileTheKeyboardGoesOn) {
+    ASSERT_EQ(OpenInput(window), 0);
+    EXPECT_EQ(ReadControls(), 0);
+    ::testing::internal::CaptureStderr();
+    int pad = SdlAttachVirtualJoystick(true, 6, 15, 0);
+    ASSERT_GE(pad, 0);
+    Pump();
+    SdlSetVirtualButton(pad, 0, true);   // A: fire
+    std::string taken = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DBT_DEVICEARRIVAL), changes.end());
+    EXPECT_NE(taken.find("in use"), std::string::npos) << taken;
+    EXPECT_EQ(ReadControls(), CTRL_FIRE);
+
+    ::testing::internal::CaptureStderr();
+    SdlDetachVirtualJoysticks();
+    Pump();
+    std::vector<int> words;
+    for (int tick = 0; tick < 20; ++tick) words.push_back(ReadControls());
+    std::string dropped = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), DBT_DEVICEREMOVECOMPLETE), changes.end());
+    EXPECT_EQ(words, std::vector<int>(20, 0)) << "the keyboard's word, not -1";
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), '\n'), 1) << dropped;
+    EXPECT_NE(dropped.find("cannot be read"), std::string::npos) << dropped;
 }
 
 }  // namespace

@@ -250,6 +250,10 @@ static void HandleEvent(const SDL_Event& e) {
         WindowMouseEvent(w->window, kind, x, y);
         break;
     }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+        WindowDeviceChangeEvent(e.type == SDL_JOYDEVICEADDED);
+        break;
     default:
         break;
     }
