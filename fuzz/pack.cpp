@@ -45,6 +45,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first && (!p || length != size_t(files[i].length))) std::abort();
         std::free(p);
     }
+    // The marked listing agrees with the lookup: a readable entry is found with its length, an
+    // unreadable one that is the first of its name is not found at all.
+    std::vector<PackEntryReport> reports;
+    f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!f) return 0;
+    bool terminated = false;
+    int reported = ListPackEntries(f, &reports, &terminated, &error);
+    std::fclose(f);
+    if (listed == 0 && reported != 0) std::abort();
+    for (size_t i = 0; reported == 0 && i < reports.size() && i < 8; ++i) {
+        const PackEntryReport& r = reports[i];
+        if (r.name.size() == 28) continue;   // no NUL: nothing to ask for
+        bool first = true;
+        for (size_t j = 0; j < i; ++j) first = first && reports[j].name != r.name;
+        if (!first) continue;
+        std::FILE* g = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+        if (!g) break;
+        size_t length = 0;
+        uint8_t* p = LoadFromPack(g, r.name.c_str(), nullptr, 0, &length);
+        std::fclose(g);
+        if (r.problem.empty() != (p != nullptr)) std::abort();
+        if (p && length != size_t(r.length)) std::abort();
+        std::free(p);
+    }
     Lookup(data, size, "LEVEL01.FMP");
     Lookup(data, size, "END");
     Lookup(data, size, "");

@@ -28,17 +28,14 @@ void FreeFont() {
 }
 
 // Walks one glyph's 21 rows without drawing: true when every code and literal byte lies before
-// `end` and the width is positive.
+// `end`.
 static bool GlyphFits(const uint8_t* glyph, const uint8_t* end, int code) {
     if (glyph >= end) {
         std::snprintf(fontError, sizeof fontError, "glyph %d of the font starts past the end of the file", code);
         return false;
     }
+    // A glyph of width 0 has no codes in its rows: it draws nothing and only moves the pen.
     const int width = *glyph++;
-    if (width <= 0) {
-        std::snprintf(fontError, sizeof fontError, "glyph %d of the font has width 0", code);
-        return false;
-    }
     for (int row = 0; row < FONT_HEIGHT; ++row) {
         for (int column = 0; column < width;) {
             if (glyph >= end) {

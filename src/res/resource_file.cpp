@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #ifndef VX_DATADIR
 #define VX_DATADIR "/usr/local/share/vexmire"
@@ -134,6 +135,66 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
         out.push_back({nm, e.offset, int32_t(len)});
     }
     if (files) *files = std::move(out);
+    return 0;
+}
+
+int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool* terminated,
+                    std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    if (!pack) return fail("no pack");
+    long packSize = FileSize(pack);
+    if (packSize < 0) return fail("cannot find the pack's size");
+    uint8_t header[32];
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header)
+        return fail("header shorter than 32 bytes");
+    if (std::memcmp(header, "GWPF", 4) != 0) return fail("magic is not \"GWPF\"");
+    // The lookup stops only at "END" or a short read, so the walk does the same; a directory
+    // without "END" runs on into the stored bytes, exactly as the lookup reads them.
+    std::vector<RawEntry> raw;
+    bool ended = false;
+    for (RawEntry e; ReadEntry(pack, &e);) {
+        if (NameIs(e, "END")) {
+            raw.push_back(e);
+            ended = true;
+            break;
+        }
+        raw.push_back(e);
+    }
+    std::vector<PackEntryReport> out;
+    const size_t files = ended ? raw.size() - 1 : raw.size();
+    std::map<std::string, size_t> firstWithName;
+    for (size_t i = 0; i < files; ++i) {
+        const RawEntry& e = raw[i];
+        const void* nul = std::memchr(e.name, 0, sizeof e.name);
+        size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - e.name) : sizeof e.name;
+        PackEntryReport r{std::string(reinterpret_cast<const char*>(e.name), n), e.offset, 0, ""};
+        const bool hasNext = i + 1 < raw.size();
+        int64_t len = hasNext ? int64_t(raw[i + 1].offset) - e.offset : 0;
+        if (hasNext && len >= INT32_MIN && len <= INT32_MAX) r.length = int32_t(len);
+        if (!nul) {
+            r.problem = "no NUL in its 28-byte name";
+        } else if (!hasNext) {
+            r.problem = "no entry follows it to end its bytes (the directory has no \"END\")";
+        } else if (e.offset < 0 || e.offset > packSize) {
+            r.problem = "offset outside the pack";
+        } else if (len < 0) {
+            r.problem = "offset past the next entry's";
+        } else if (e.offset + len > packSize) {
+            r.problem = "runs past the end of the pack";
+        }
+        // Checked for every entry with a name, readable or not: the lookup stops at the first.
+        if (nul) {
+            auto [first, fresh] = firstWithName.emplace(r.name, i);
+            if (!fresh && r.problem.empty())
+                r.problem = "same name as entry " + std::to_string(first->second) + ", which a lookup finds first";
+        }
+        out.push_back(std::move(r));
+    }
+    if (entries) *entries = std::move(out);
+    if (terminated) *terminated = ended;
     return 0;
 }
 

@@ -37,5 +37,18 @@ struct PackListing {
 };
 int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::string* error);
 
+// Every directory entry up to "END" (or to the end of the file when there is none), each
+// judged the way the lookup above would treat it: `problem` is empty when a request for the
+// entry's name gets exactly its bytes, else it says why not. -1 with *error only when the pack
+// as a whole cannot be read (header, magic). *terminated says whether "END" was met.
+struct PackEntryReport {
+    std::string name;      // the name's bytes up to the NUL, or all 28 when there is none
+    int32_t offset;
+    int32_t length;        // next entry's offset minus this one's; 0 when there is no next entry
+    std::string problem;
+};
+int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool* terminated,
+                    std::string* error);
+
 // Overrides the two fallback folders (for tests); null restores the built-in one.
 void SetPackFallbackFolders(const char* besideExecutable, const char* installed);

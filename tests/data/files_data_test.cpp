@@ -201,6 +201,14 @@ TEST(FontData, HudStringsFitTheirPlaces) {
     EXPECT_LE(bottom - top + 1, 18);
 }
 
+TEST(FontData, PaddedNumbersEndAtTheSamePlace) {
+    Font font{ReadDataFile("ARB11I.FNT")};
+    for (char d = '0'; d <= '9'; ++d) EXPECT_EQ(font.Width(d), font.Width(' ')) << "digit " << d;
+    // The HUD pads with spaces: every width of number must end where the widest does.
+    EXPECT_EQ(font.Advance("      5"), font.Advance("1000000"));
+    EXPECT_EQ(font.Advance("Ammo:  5"), font.Advance("Ammo: 15"));
+}
+
 // --- sounds ------------------------------------------------------------------------------------
 
 struct Wav {

@@ -68,19 +68,68 @@ TEST_F(Tools, VxpackCreatesListsAndExtracts) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("not found"), std::string::npos);
 
-    EXPECT_EQ(Tool("vxpack create BAD.GWP ROBOT.GFX ROBOT.GFX").status, 1);
-    WriteWholeFile(P("A_NAME_OF_TWENTY_EIGHT_BYTES"), Bytes{1});
-    r = Tool("vxpack create BAD.GWP A_NAME_OF_TWENTY_EIGHT_BYTES");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("1 to 27 bytes"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "BAD.GWP"));
+}
 
-    Bytes broken = {'G', 'W', 'P', 'F'};
-    broken.resize(40, 0);
-    WriteWholeFile(P("BROKEN.GWP"), broken);
+TEST_F(Tools, VxpackCreateRefusesNamesThatWouldLoseFiles) {
+    WriteWholeFile(P("ROBOT.GFX"), Bytes{1, 2, 3});
+    WriteWholeFile(P("END"), Bytes{4});
+    WriteWholeFile(P("A_NAME_OF_TWENTY_EIGHT_BYTES"), Bytes{1});
+    fs::create_directories(dir / "sub");
+    WriteWholeFile(P("sub/ROBOT.GFX"), Bytes{5});
+    struct Case { const char* files; const char* reason; } cases[] = {
+        {"ROBOT.GFX END", "'END' is the directory's terminator"},
+        {"END ROBOT.GFX", "'END' is the directory's terminator"},
+        {"A_NAME_OF_TWENTY_EIGHT_BYTES", "1 to 27 bytes"},
+        {"ROBOT.GFX sub/ROBOT.GFX", "'ROBOT.GFX' given twice"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Tool(std::string("vxpack create BAD.GWP ") + c.files);
+        EXPECT_EQ(r.status, 1) << c.files;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.files << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "BAD.GWP")) << c.files;
+    }
+}
+
+TEST_F(Tools, VxpackListMarksEntriesTheGameCannotRead) {
+    auto entry = [](Bytes& p, const std::string& name, int32_t offset) {
+        Bytes field(28, 0);
+        std::copy(name.begin(), name.end(), field.begin());
+        p.insert(p.end(), field.begin(), field.end());
+        PutLE32(p, uint32_t(offset));
+    };
+    Bytes pack = {'G', 'W', 'P', 'F'};
+    pack.resize(32, 0);
+    entry(pack, "A", 224);
+    entry(pack, std::string(28, 'Q'), 226);   // no NUL: a lookup never matches it
+    entry(pack, "B", 5000);                   // past the pack's 230 bytes
+    entry(pack, "C", 226);
+    entry(pack, "A", 228);                    // a lookup for "A" stops at the first
+    entry(pack, "END", 230);
+    pack.insert(pack.end(), {1, 2, 3, 4, 5, 6});
+    WriteWholeFile(P("MIXED.GWP"), pack);
+    ToolRun r = Tool("vxpack list MIXED.GWP");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "A 224 2\n" + std::string(28, 'Q') +
+                         " 226 - unreadable: no NUL in its 28-byte name\n"
+                         "B 5000 - unreadable: offset outside the pack\n"
+                         "C 226 2\n"
+                         "A 228 - unreadable: same name as entry 0, which a lookup finds first\n");
+    EXPECT_NE(r.err.find("3 of 5 entries cannot be read"), std::string::npos) << r.err;
+    // What the listing calls readable, the game reads.
+    r = Tool("vxpack extract MIXED.GWP C");
+    EXPECT_EQ(r.out, std::string("\3\4"));
+
+    Bytes unterminated = {'G', 'W', 'P', 'F'};
+    unterminated.resize(40, 0);
+    WriteWholeFile(P("BROKEN.GWP"), unterminated);
     r = Tool("vxpack list BROKEN.GWP");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("malformed pack: directory ends"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("ends after 0 entries without \"END\""), std::string::npos) << r.err;
+    WriteWholeFile(P("RIFF.GWP"), Bytes(64, 'R'));
+    r = Tool("vxpack list RIFF.GWP");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("malformed pack: magic"), std::string::npos) << r.err;
 }
 
 TEST_F(Tools, VxmapInfoCellsAndRefusals) {
@@ -135,6 +184,31 @@ TEST_F(Tools, VxmapRendersViewsAndTheWholeMap) {
     // The view at 10,20 is the same pixels as that part of the whole map.
     EXPECT_TRUE(std::equal(p, p + 4, &whole.rgba[((120) * 1600 + 110) * 4]));
     EXPECT_EQ(Tool("vxmap render LEVEL01.FMP v.png --camera 961,0").status, 1);
+}
+
+TEST_F(Tools, VxmapWholeMapLaysTheBackdropWithoutSeams) {
+    MapParts m;
+    for (int p = 0; p < G; ++p) m.bgfx[2 * G + p] = 0;   // see-through block 2: all holes
+    for (int16_t& cell : m.body) cell = 2 * 32;
+    WriteWholeFile(P("LEVEL01.FMP"), m.Build());
+    Bytes source(256 * 256);
+    for (int i = 0; i < 256 * 256; ++i) source[i] = uint8_t(1 + (i % 256) * 3 % 97 + (i / 256) % 61);
+    WriteWholeFile(P("PARALAYR.GFX"), BuildSpriteSheet(256, 256, 1, source));
+    ToolRun r = Tool("vxmap render LEVEL01.FMP whole.png --whole");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // At a camera on multiples of 256 the game's backdrop sits where it does at camera 0, 0; this
+    // view straddles the joins of the whole picture's views at x 640 and y 480.
+    r = Tool("vxmap render LEVEL01.FMP view.png --camera 512,256");
+    ASSERT_EQ(r.status, 0) << r.err;
+    RgbaImage whole, view;
+    ASSERT_TRUE(ReadPng(P("whole.png"), &whole));
+    ASSERT_TRUE(ReadPng(P("view.png"), &view));
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differing += !std::equal(&view.rgba[(y * 640 + x) * 4], &view.rgba[(y * 640 + x) * 4 + 4],
+                                     &whole.rgba[((256 + y) * 1600 + 512 + x) * 4]);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Tools, VxmapFindsTheWarpSourceBesideTheLevel) {

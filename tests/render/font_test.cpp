@@ -117,6 +117,13 @@ TEST_F(FontCodes, PenMovesByWidthLessTwoAndOverlapsShowThroughSkips) {
     EXPECT_EQ(d.Row(0, 0, 12), "111111111...");
     EXPECT_TRUE(d.OutsideUntouched());
     EXPECT_TRUE(c.OutsideUntouched());
+    // A glyph of width 0 (a file's last byte here) loads, draws nothing and moves the pen by -2.
+    ASSERT_EQ(Load(Font({{'A', Glyph(10, {{10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}})}, {'C', Glyph(1, {{1, 3}})},
+                         {127, Bytes{0}}})), 0) << FontErrorText();
+    Canvas e;
+    DrawFontString(&e.desc, "A\x7f" "C", 2, 0);
+    EXPECT_EQ(e.Row(0, 0, 14), "..1111113111..");   // C at 2 + 8 - 2 = 8, over A
+    EXPECT_TRUE(e.OutsideUntouched());
 }
 
 TEST_F(FontCodes, CharactersWithoutAGlyphDrawNothing) {
@@ -157,7 +164,6 @@ TEST_F(FontCodes, DamagedFilesAreRefusedWithAReason) {
     };
     Bytes truncated = good;
     truncated.pop_back();
-    Bytes zeroWidth = Font({{'Q', Glyph(0, {{}})}});
     Bytes longLiteral = Font({{'~' + 1, Glyph(2, {{0x7F}})}});   // the last glyph: 127 bytes claimed
     Bytes zerosToTheEnd = Font({{127, Bytes{2, 0, 0, 0}}});     // zeros never reach the width
     struct Case { const char* name; Bytes file; const char* reason; } cases[] = {
@@ -168,7 +174,6 @@ TEST_F(FontCodes, DamagedFilesAreRefusedWithAReason) {
         {"offset past the end", withOffset('z', int32_t(good.size())), "outside the file"},
         {"huge offset", withOffset(' ', 0x7FFFFFFF), "outside the file"},
         {"last glyph cut short", truncated, "past the end"},
-        {"width 0", zeroWidth, "width 0"},
         {"literal past the end", longLiteral, "past the end"},
         {"zero codes to the end", zerosToTheEnd, "past the end"},
     };

@@ -42,6 +42,25 @@ TEST(RemapTables, ShadowKeepsBlackAndStrongGreenAndHalvesTheRest) {
     EXPECT_EQ(ShadowRemap[23], 20);
 }
 
+TEST(RemapTables, EdgesOfTheShadowExceptionAndTheGlow2Clamp) {
+    TestPalette p;
+    p.e[40] = {40, 80, 0, 0};      // green / 2 equals red: kept
+    p.e[41] = {0, 80, 40, 0};      // green / 2 equals blue: kept
+    p.e[42] = {41, 80, 0, 0};      // one short: darkened to entry 30
+    p.e[30] = {20, 40, 0, 0};
+    p.e[31] = {0, 40, 20, 0};
+    p.e[100] = {0, 0, 127, 0};     // 2 x 127 = 254
+    p.e[101] = {0, 0, 128, 0};     // above 127: 255
+    p.e[140] = {0, 0, 254, 0};
+    p.e[141] = {0, 0, 255, 0};
+    BuildRemapTables(p.e);
+    EXPECT_EQ(ShadowRemap[40], 40);
+    EXPECT_EQ(ShadowRemap[41], 41);
+    EXPECT_EQ(ShadowRemap[42], 30);
+    EXPECT_EQ(Glow2Remap[100], 140);
+    EXPECT_EQ(Glow2Remap[101], 141);
+}
+
 TEST(RemapTables, LowestIndexWinsATieAndNeitherEndIsChosen) {
     TestPalette p;
     p.e[3] = {130, 130, 100, 0};   // Glow1 of (100, 100, 100): distance 0

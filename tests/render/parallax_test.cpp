@@ -165,6 +165,18 @@ TEST_F(Parallax, TilesFollowTheMapGrid) {
         for (int x = 0; x < 27; ++x) ASSERT_EQ(view[y * 640 + x], Texel(Mirror(3 + y), Mirror(2 + x)));
 }
 
+TEST_F(Parallax, TileBlitsAreOpaqueOverIndexZero) {
+    // The surface carries a colour key of 0, but its blits do not use it: a texel of 0 is drawn.
+    for (int x = 0; x < 64; ++x) texture[5 * 64 + x] = 0;
+    InstallMap([](int, int) { return true; });
+    ASSERT_EQ(DrawParallax(target, 0, 0), 0);
+    std::vector<uint8_t> view = View();
+    for (int x = 0; x < 640; ++x) {
+        ASSERT_EQ(view[5 * 640 + x], 0) << x;
+        ASSERT_EQ(view[122 * 640 + x], 0) << x;   // the mirrored row 127 - 5
+    }
+}
+
 TEST_F(Parallax, LostSurfacesFailThePass) {
     InstallMap([](int, int) { return true; });
     LoseSurface(target);

@@ -52,6 +52,11 @@ Bytes BuildPack(const std::vector<PackFile>& files, std::string* error) {
             if (error) *error = "name '" + f.name + "' must be 1 to 27 bytes";
             return {};
         }
+        // The reader stops at the first "END": a file of that name would hide every later one.
+        if (f.name == "END") {
+            if (error) *error = "name 'END' is the directory's terminator; a file of that name would hide every later one";
+            return {};
+        }
         if (!seen.insert(f.name).second) {
             if (error) *error = "name '" + f.name + "' given twice";
             return {};

@@ -51,8 +51,9 @@ bool BuildFont(const Settings& settings, std::vector<Glyph>* glyphs) {
         }
         FT_GlyphSlot slot = ft->glyph;
         int advance = int((slot->advance.x + 32) >> 6);
+        // Digits and the space share one advance, so that numbers padded with spaces line up.
         bool digit = code >= '0' && code <= '9';
-        if (digit) advance = digitAdvance;
+        if (digit || code == ' ') advance = digitAdvance;
         int width = advance + 2;
         Img img(width, FONT_ROWS);
         std::vector<double> cover(size_t(width) * FONT_ROWS, 0.0);

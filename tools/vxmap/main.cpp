@@ -22,7 +22,8 @@ static int Usage() {
                  "usage: vxmap info LEVEL.FMP\n"
                  "       vxmap cells LEVEL.FMP [--ticks N]\n"
                  "       vxmap render LEVEL.FMP OUT.png [--camera X,Y | --whole] [--ticks N]\n"
-                 "The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data.\n");
+                 "The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data;\n"
+                 "--whole lays it once over the world, where the game shows it with the camera at 0,0.\n");
     return 2;
 }
 
@@ -114,13 +115,51 @@ static int Cells(const char* path, int ticks) {
     return Finish(0);
 }
 
-// One 640 x 480 view in the frame's order of the map's passes: parallax, background, foreground.
-static bool DrawView(Surface* view, int cameraX, int cameraY) {
+static bool ClearView(Surface* view) {
     SurfaceDesc d{};
     if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) return false;
     for (uint32_t y = 0; y < d.dwHeight; ++y) std::memset(d.lpSurface + y * d.lPitch, 0, d.dwWidth);
     Unlock(view);
+    return true;
+}
+
+// One 640 x 480 view in the frame's order of the map's passes: parallax, background, foreground.
+static bool DrawView(Surface* view, int cameraX, int cameraY) {
+    if (!ClearView(view)) return false;
     DrawParallax(view, cameraX, cameraY);
+    return DrawBackgroundBlocks(view, cameraX, cameraY) == 0 && DrawForegroundBlocks(view, cameraX, cameraY, 0) == 0;
+}
+
+// The game's backdrop tile, as the parallax pass has just refreshed it.
+using BackdropTile = std::vector<uint8_t>;
+static constexpr int BACKDROP_TILE = 128;
+
+static bool ReadBackdropTile(Surface* view, BackdropTile* tile) {
+    DrawParallax(view, 0, 0);
+    SurfaceDesc d{};
+    if (!parallaxSurface || Lock(parallaxSurface, nullptr, &d, DDLOCK_WAIT) != DD_OK) return false;
+    tile->resize(size_t(BACKDROP_TILE) * BACKDROP_TILE);
+    for (int y = 0; y < BACKDROP_TILE; ++y)
+        std::memcpy(&(*tile)[size_t(y) * BACKDROP_TILE], d.lpSurface + y * d.lPitch, BACKDROP_TILE);
+    Unlock(parallaxSurface);
+    return true;
+}
+
+// A view of the whole-world picture: the backdrop is laid in world coordinates (as the game shows
+// it with the camera at 0, 0) so that neighbouring views join without seams, then the map's passes.
+static bool DrawWholeView(Surface* view, const BackdropTile& tile, int cameraX, int cameraY) {
+    if (!ClearView(view)) return false;
+    SurfaceDesc d{};
+    if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) return false;
+    for (uint32_t y = 0; y < d.dwHeight; ++y) {
+        const int wy = cameraY + int(y);
+        for (uint32_t x = 0; x < d.dwWidth; ++x) {
+            const int wx = cameraX + int(x);
+            if (GetMapCell(wx / 32, wy / 32)->flags & BLKF_SEETHROUGH)
+                d.lpSurface[y * d.lPitch + x] = tile[size_t(wy % BACKDROP_TILE) * BACKDROP_TILE + wx % BACKDROP_TILE];
+        }
+    }
+    Unlock(view);
     return DrawBackgroundBlocks(view, cameraX, cameraY) == 0 && DrawForegroundBlocks(view, cameraX, cameraY, 0) == 0;
 }
 
@@ -182,9 +221,11 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
         xs = {cameraX};
         ys = {cameraY};
     }
+    BackdropTile tile;
+    if (whole) ok = ReadBackdropTile(view, &tile);
     for (int cy : ys)
         for (int cx : xs) {
-            ok = DrawView(view, cx, cy) && ok;
+            ok = (whole ? ok && DrawWholeView(view, tile, cx, cy) : DrawView(view, cx, cy)) && ok;
             SurfaceDesc d{};
             if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) {
                 ok = false;

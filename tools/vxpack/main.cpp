@@ -11,7 +11,8 @@
 static int Usage() {
     std::fprintf(stderr,
                  "usage: vxpack create OUT.GWP FILE...   store each file under its base name\n"
-                 "       vxpack list PACK                 NAME OFFSET LENGTH per stored file\n"
+                 "       vxpack list PACK                 NAME OFFSET LENGTH per stored file; entries the game\n"
+                 "                                        cannot read are marked (exit 1)\n"
                  "       vxpack extract PACK NAME [-o OUT] the stored bytes (to stdout without -o)\n");
     return 2;
 }
@@ -59,20 +60,50 @@ static std::FILE* OpenPack(const char* path) {
     return f;
 }
 
+// Names from a damaged directory may hold any bytes; they are shown escaped.
+static std::string Printable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x21 && c < 0x7F && c != '\\') {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 static int List(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::FILE* pack = OpenPack(argv[2]);
     if (!pack) return 1;
-    std::vector<PackListing> files;
+    std::vector<PackEntryReport> entries;
     std::string error;
-    int result = ReadPackDirectory(pack, &files, &error);
+    bool terminated = false;
+    int result = ListPackEntries(pack, &entries, &terminated, &error);
     std::fclose(pack);
     if (result != 0) {
         std::fprintf(stderr, "vxpack: %s: malformed pack: %s\n", argv[2], error.c_str());
         return 1;
     }
-    for (const PackListing& f : files) std::printf("%s %d %d\n", f.name.c_str(), f.offset, f.length);
-    return 0;
+    size_t unreadable = 0;
+    for (const PackEntryReport& e : entries) {
+        if (e.problem.empty()) {
+            std::printf("%s %d %d\n", Printable(e.name).c_str(), e.offset, e.length);
+        } else {
+            std::printf("%s %d - unreadable: %s\n", Printable(e.name).c_str(), e.offset, e.problem.c_str());
+            ++unreadable;
+        }
+    }
+    if (!terminated)
+        std::fprintf(stderr, "vxpack: %s: the directory ends after %zu entries without \"END\"\n", argv[2],
+                     entries.size());
+    if (unreadable)
+        std::fprintf(stderr, "vxpack: %s: %zu of %zu entries cannot be read by the game\n", argv[2], unreadable,
+                     entries.size());
+    return terminated && !unreadable ? 0 : 1;
 }
 
 static int Extract(int argc, char** argv) {
