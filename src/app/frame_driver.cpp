@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "app/replay.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "game/damage.h"
@@ -50,9 +51,7 @@ static void RunTick() {
     GameState& g = gameState;
     AdvanceBlockAnims();
     StepWarpTexture(100.0);
-    int controls = ReadControls();
-    // A device that cannot be read holds no control, rather than every one.
-    if (controls == -1) controls = 0;
+    int controls = TickControls();
     if (g.hurtTimer > HURT_MASK_THRESHOLD) controls &= ~HURT_MASK;
     MovePlayer(controls);
     UpdateDoors();
@@ -65,6 +64,7 @@ static void RunTick() {
     RegenerateAmmo();
     MusicStep();
     g.logicClock += TICK_MS;
+    TickDone();
 }
 
 static void FollowPlayer() {
@@ -114,16 +114,26 @@ void RunFrame(Surface* front, Surface* back) {
         g.logicClock = 0;
     }
     // The second test keeps logicClock + 10 from wrapping past the 32-bit limit into an endless loop.
-    // A lost game runs no further ticks: the loop ends it after this frame.
-    int ticks = 0;
-    while (ticks < MAX_TICKS_PER_FRAME && !g.gameOver && g.logicClock <= UINT32_MAX - TICK_MS &&
-           GetTickCount() > g.logicClock + TICK_MS) {
-        RunTick();
-        ++ticks;
+    if (IsPlayingBack()) {
+        // A replay's frames run the ticks they ran when recorded, each followed by its camera step:
+        // where the camera stood decides where blobs appear.
+        int frames = 0;
+        for (int ticks; !g.gameOver && (ticks = TakeDuePlaybackFrame(g.frameStartTime, frames)) >= 0; ++frames) {
+            for (int i = 0; i < ticks; ++i) RunTick();
+            FollowPlayer();
+        }
+    } else {
+        // A lost game runs no further ticks: the loop ends it after this frame.
+        int ticks = 0;
+        while (ticks < MAX_TICKS_PER_FRAME && !g.gameOver && g.logicClock <= UINT32_MAX - TICK_MS &&
+               GetTickCount() > g.logicClock + TICK_MS) {
+            RunTick();
+            ++ticks;
+        }
+        if (ticks == MAX_TICKS_PER_FRAME) DropExcessTicks();
+        FollowPlayer();
+        RecordFrame(ticks);
     }
-    if (ticks == MAX_TICKS_PER_FRAME) DropExcessTicks();
-
-    FollowPlayer();
 
     RepairAfter(DrawParallax(back, g.cameraX, g.cameraY), front, RestoreParallaxSurface);
     RepairAfter(DrawBackgroundBlocks(back, g.cameraX, g.cameraY), front, RestoreBlocks);

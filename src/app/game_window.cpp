@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -124,6 +125,7 @@ int StartGame() {
     OpenInput(gameWindow);
     // A game without its object pool would run with no robot; refuse it like the other failures.
     if (NewGame() != 0) return Abandon("the object pool could not be made");
+    ReplayGameStarted();
     gameActive = 1;
     return 0;
 }

@@ -10,11 +10,22 @@
 GameState gameState;
 const int32_t highScore = 1000000;
 GameObject* playerObject = nullptr;
+uint32_t gameSeed = 0;
+
+static bool seedGiven = false;
+static uint32_t givenSeed = 0;
+
+void GiveNextGameSeed(uint32_t seed) {
+    seedGiven = true;
+    givenSeed = seed;
+}
 
 int NewGame() {
     GameState& g = gameState;
     g.gameOver = 0;
-    vx::srand(uint32_t(CalendarTime()));
+    gameSeed = seedGiven ? givenSeed : uint32_t(CalendarTime());
+    seedGiven = false;
+    vx::srand(gameSeed);
     g.logicClock = GetTickCount();
     g.playerX = 800;
     g.playerY = 1520;

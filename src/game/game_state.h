@@ -46,6 +46,11 @@ extern GameState gameState;
 extern const int32_t highScore;     // 1000000, shown by the HUD
 extern GameObject* playerObject;    // the robot, slot 0 of a fresh pool
 
+extern uint32_t gameSeed;          // the seed the last NewGame gave the random generator
+
+// Makes the next NewGame take `seed` instead of the calendar time (a replay being played).
+void GiveNextGameSeed(uint32_t seed);
+
 // Puts the game state back to the start of a game (also rewinds the block animations and builds the
 // remap tables of the loaded level). Returns 0, or -1 when the object pool cannot be made.
 int NewGame();

@@ -10,4 +10,6 @@ int rand() {
 }
 
 void srand(uint32_t seed) { next = seed; }
+
+uint32_t RandomState() { return next; }
 }  // namespace vx

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "res/data_fingerprint.h"
+
 #ifndef VX_DATADIR
 #define VX_DATADIR "/usr/local/share/vexmire"
 #endif
@@ -220,7 +222,7 @@ static std::FILE* OpenFallbackPack() {
     return nullptr;
 }
 
-uint8_t* LoadResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
+static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
     if (!name) return nullptr;
     if (std::FILE* f = std::fopen(name, "rb")) {
         // A folder of that name opens too but has no bytes to give.
@@ -236,5 +238,15 @@ uint8_t* LoadResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, 
     if (!pack) return nullptr;
     uint8_t* out = LoadFromPack(pack, name, buffer, bufferSize, length);
     std::fclose(pack);
+    return out;
+}
+
+uint8_t* LoadResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
+    size_t got = 0;
+    uint8_t* out = FindResourceFile(name, buffer, bufferSize, &got);
+    if (!out) return nullptr;
+    // What was loaded makes up the data set a replay is tied to.
+    NoteLoadedFile(name, out, got);
+    if (length) *length = got;
     return out;
 }

@@ -1,4 +1,5 @@
-// Replays through vxplay on the default data set: the kept golden traces, repeatability, and its errors.
+// Replays through vxplay on the default data set: the kept golden traces, repeatability, recorded
+// replays played back and checked, and its errors.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "res/replay_file.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +99,99 @@ TEST_F(Replay, AnotherSeedGivesAnotherGame) {
     EXPECT_NE(Run("idle"), Run("idle", "--seed 2"));
 }
 
+// The control words of a replay one per tick, and back into runs.
+std::vector<uint8_t> Expand(const ReplayData& r) {
+    std::vector<uint8_t> words;
+    for (const ReplayWordRun& run : r.words) words.insert(words.end(), run.count, run.word);
+    return words;
+}
+void Pack(ReplayData* r, const std::vector<uint8_t>& words) {
+    r->words.clear();
+    for (uint8_t w : words)
+        if (!r->words.empty() && r->words.back().word == w) ++r->words.back().count;
+        else r->words.push_back({w, 1});
+}
+
+TEST_F(Replay, ARecordedGamePlaysBackToTheSameTraceAndPassesTheCheck) {
+    const fs::path replay = Scratch("hunt.vxr");
+    Run("hunt", "--record " + replay.string());
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(ReadReplayFile(replay, &r, &error), 0) << error;
+    EXPECT_EQ(r.seed, 7u);
+    EXPECT_EQ(r.ticks, 3000u);
+    EXPECT_EQ(r.checks.size(), 30u);
+    EXPECT_EQ(r.endReason, REPLAY_END_STOPPED);
+
+    const fs::path trace = Scratch("replayed.jsonl");
+    EXPECT_EQ(Play("--data " + kData.string() + " --replay " + replay.string() + " --verify --every 30 --trace " +
+                       trace.string(),
+                   &error),
+              0)
+        << error;
+    EXPECT_EQ(Slurp(trace), Slurp(kGolden / "hunt.jsonl"));
+    fs::remove(trace);
+    fs::remove(replay);
+}
+
+TEST_F(Replay, AChangedControlWordIsCaughtAtTheNextCheckRecord) {
+    const fs::path replay = Scratch("combat.vxr");
+    Run("combat", "--record " + replay.string());
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(ReadReplayFile(replay, &r, &error), 0) << error;
+    // One tick of moving left where the robot stood or went elsewhere: its position differs at once.
+    struct Case {
+        size_t tick;
+        const char* caught;
+    } cases[] = {{250, "at tick 300: "}, {301, "at tick 400: "}, {1099, "at tick 1100: "}};
+    for (const Case& c : cases) {
+        ReplayData changed = r;
+        std::vector<uint8_t> words = Expand(r);
+        ASSERT_LT(c.tick, words.size());
+        words[c.tick - 1] = (words[c.tick - 1] & 0x04) ? 0x08 : 0x04;
+        Pack(&changed, words);
+        ASSERT_EQ(WriteReplayFile(replay, EncodeReplay(changed), &error), 0) << error;
+        const std::string args = "--data " + kData.string() + " --replay " + replay.string();
+        EXPECT_EQ(Play(args + " --verify", &error), 1) << c.tick;
+        EXPECT_NE(error.find(c.caught), std::string::npos) << c.tick << ": " << error;
+        EXPECT_NE(error.find("playerX"), std::string::npos) << error;
+        // Without --verify the difference is told but does not fail the run.
+        EXPECT_EQ(Play(args, &error), 0) << c.tick;
+        EXPECT_NE(error.find(c.caught), std::string::npos) << error;
+    }
+    // A final score that was never reached.
+    ReplayData lying = r;
+    lying.finalScore += 50;
+    ASSERT_EQ(WriteReplayFile(replay, EncodeReplay(lying), &error), 0) << error;
+    EXPECT_EQ(Play("--data " + kData.string() + " --replay " + replay.string() + " --verify", &error), 1);
+    EXPECT_NE(error.find("at tick 1500: final score"), std::string::npos) << error;
+    fs::remove(replay);
+}
+
+TEST_F(Replay, AReplayOnAnotherDataSetIsRefused) {
+    const fs::path replay = Scratch("idle.vxr");
+    Run("idle", "--ticks 300 --record " + replay.string());
+    // The same data with one pixel of the warp source changed.
+    const fs::path other = Scratch("other-data");
+    fs::remove_all(other);
+    fs::copy(kData, other, fs::copy_options::recursive);
+    {
+        std::fstream f(other / "PARALAYR.GFX", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(-1, std::ios::end);
+        char last = 0;
+        f.get(last);
+        f.seekp(-1, std::ios::end);
+        f.put(char(last ^ 1));
+    }
+    std::string error;
+    EXPECT_EQ(Play("--data " + kData.string() + " --replay " + replay.string(), &error), 0) << error;
+    EXPECT_EQ(Play("--data " + other.string() + " --replay " + replay.string(), &error), 1);
+    EXPECT_NE(error.find("another data set"), std::string::npos) << error;
+    fs::remove_all(other);
+    fs::remove(replay);
+}
+
 TEST(VxplayErrors, BadArgumentsAndBadScriptsAreRefused) {
     std::string errors;
     EXPECT_EQ(Play("--ticks", &errors), 2);
@@ -108,6 +204,12 @@ TEST(VxplayErrors, BadArgumentsAndBadScriptsAreRefused) {
     std::ofstream(script) << "10 1\n5 2\n";
     EXPECT_EQ(Play("--input " + script.string(), &errors), 2);
     EXPECT_NE(errors.find("backwards"), std::string::npos) << errors;
+    // A replay brings its own controls; --verify needs one; a damaged replay is refused with its reason.
+    EXPECT_EQ(Play("--replay x.vxr --input " + script.string(), &errors), 2);
+    EXPECT_EQ(Play("--verify", &errors), 2);
+    std::ofstream(script) << "VXRP";
+    EXPECT_EQ(Play("--replay " + script.string(), &errors), 2);
+    EXPECT_NE(errors.find("truncated"), std::string::npos) << errors;
     fs::remove(script);
 }
 

@@ -1,5 +1,6 @@
 // vxplay: runs the real Start sequence and frame driver headless, one tick per frame, with scripted
-// controls and a set seed; prints the game as JSON lines and can save the last frame.
+// controls and a set seed, or a recorded replay frame by frame; prints the game as JSON lines, can
+// save the last frame, record the game, and check a replay's check records.
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/replay.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -32,13 +34,15 @@ struct Options {
     std::string data;
     uint32_t seed = 1;
     long ticks = 1000;
-    std::string input, trace, frame;
+    std::string input, trace, frame, replay, record;
     long every = 1;
-    bool bench = false;
+    bool bench = false, verify = false, ticksGiven = false;
 };
 
 const char* const kUsage =
     "usage: vxplay [--data DIR] [--seed N] [--ticks N] [--input FILE] [--trace FILE|-] [--every K]\n"
+    "              [--frame OUT.png] [--bench] [--record FILE.vxr]\n"
+    "       vxplay --replay FILE.vxr [--verify] [--ticks N] [--data DIR] [--trace FILE|-] [--every K]\n"
     "              [--frame OUT.png] [--bench]\n";
 
 bool ParseLong(const char* text, long low, long* out) {
@@ -55,17 +59,25 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         const bool hasValue = i + 1 < argc;
         long v = 0;
         if (a == "--bench") o->bench = true;
+        else if (a == "--verify") o->verify = true;
         else if (!hasValue) return false;
+        else if (a == "--replay") o->replay = argv[++i];
+        else if (a == "--record") o->record = argv[++i];
         else if (a == "--data") o->data = argv[++i];
         else if (a == "--input") o->input = argv[++i];
         else if (a == "--trace") o->trace = argv[++i];
         else if (a == "--frame") o->frame = argv[++i];
         else if (a == "--seed" && ParseLong(argv[++i], 0, &v) && v <= 0xFFFFFFFFL) o->seed = uint32_t(v);
-        else if (a == "--ticks" && ParseLong(argv[++i], 0, &v)) o->ticks = v;
+        else if (a == "--ticks" && ParseLong(argv[++i], 0, &v)) {
+            o->ticks = v;
+            o->ticksGiven = true;
+        }
         else if (a == "--every" && ParseLong(argv[++i], 1, &v)) o->every = v;
         else return false;
     }
-    return true;
+    // A replay brings its own seed and controls.
+    if (!o->replay.empty() && (!o->input.empty() || !o->record.empty())) return false;
+    return o->replay.empty() ? !o->verify : true;
 }
 
 // The data set built beside this program: build/<preset>/vxplay -> build/data.
@@ -121,6 +133,16 @@ int main(int argc, char** argv) {
     // Paths given on the command line are taken from where vxplay was started.
     const fs::path startFolder = fs::current_path();
     auto fromStart = [&](const std::string& p) { return fs::path(p).is_absolute() ? fs::path(p) : startFolder / p; };
+    const bool replaying = !opt.replay.empty();
+    if (replaying) {
+        ReplayData replay;
+        if (ReadReplayFile(fromStart(opt.replay).string(), &replay, &error) != 0) {
+            std::fprintf(stderr, "vxplay: %s\n", error.c_str());
+            return 2;
+        }
+        BeginPlayback(replay, PLAY_FRAME_PER_CALL);
+    }
+    const fs::path record = opt.record.empty() ? fs::path() : fromStart(opt.record);
     std::FILE* trace = nullptr;
     if (opt.trace == "-") trace = stdout;
     else if (!opt.trace.empty() && !(trace = std::fopen(fromStart(opt.trace).c_str(), "w"))) {
@@ -154,36 +176,60 @@ int main(int argc, char** argv) {
 
     size_t cursor = 0, soundsSeen = NullAudioPlays().size();
     std::vector<int> sounds;
-    long tick = 0;
+    long tick = 0, frames = 0, traced = 0;
     const auto started = std::chrono::steady_clock::now();
-    while (tick < opt.ticks && !gameState.gameOver) {
-        ++tick;
-        HoldControlWord(ControlWordAt(script, tick, &cursor));
-        // 11 ms past the last tick run: exactly one tick is due.
+    auto more = [&] {
+        if (gameState.gameOver) return false;
+        if (!replaying) return tick < opt.ticks;
+        return !PlaybackEnded() && (!opt.ticksGiven || tick < opt.ticks);
+    };
+    while (more()) {
+        ++frames;
+        if (!replaying) HoldControlWord(ControlWordAt(script, tick + 1, &cursor));
+        // 11 ms past the last tick run: exactly one tick is due (a replay runs its own frames' ticks).
         SetNullTickCount(gameState.logicClock + 11);
         RunFrame(FrontSurface, BackSurface);
+        tick = replaying ? long(PlaybackTicks()) : tick + 1;
         if (trace) {
             std::vector<int> now = SlotsPlayedSince(&soundsSeen);
             sounds.insert(sounds.end(), now.begin(), now.end());
-            if (tick % opt.every == 0) {
+            if (tick / opt.every > traced / opt.every) {
                 WriteTraceLine(trace, tick, sounds);
                 sounds.clear();
+                traced = tick;
             }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (trace && tick % opt.every != 0) WriteTraceLine(trace, tick, sounds);
+    if (trace && traced != tick) WriteTraceLine(trace, tick, sounds);
     if (trace && trace != stdout) std::fclose(trace);
+
+    int status = 0;
+    if (replaying) {
+        if (gameState.gameOver || !opt.ticksGiven) CheckPlaybackEnd();
+        if (!PlaybackError().empty()) {
+            std::fprintf(stderr, "vxplay: replay mismatch at %s\n", PlaybackError().c_str());
+            if (opt.verify || PlaybackRefused()) status = 1;
+        }
+        StopPlayback();
+    } else if (!record.empty()) {
+        std::vector<uint8_t> bytes =
+            EncodeReplay(FinishRecording(gameState.gameOver ? REPLAY_END_GAMEOVER : REPLAY_END_STOPPED));
+        if (WriteReplayFile(record.string(), bytes, &error) != 0) {
+            std::fprintf(stderr, "vxplay: %s\n", error.c_str());
+            status = 1;
+        }
+    }
 
     bool saved = true;
     if (!frame.empty()) saved = SaveFrame(frame.string());
     if (opt.bench)
-        std::printf("ticks %ld frames %ld seconds %.3f ticks/s %.0f frames/s %.0f\n", tick, tick, seconds,
-                    seconds > 0 ? tick / seconds : 0.0, seconds > 0 ? tick / seconds : 0.0);
+        std::printf("ticks %ld frames %ld seconds %.3f ticks/s %.0f frames/s %.0f\n", tick, frames, seconds,
+                    seconds > 0 ? tick / seconds : 0.0, seconds > 0 ? frames / seconds : 0.0);
 
     DestroyWindow(gameWindow);
     gameWindow = nullptr;
     FreeSpriteImages();
     FreeWarpTexture();
-    return saved ? 0 : 1;
+    return saved ? status : 1;
 }

@@ -1,0 +1,213 @@
+// Replay files: writing them and reading them back with every length and count checked against the bytes.
+#include "res/replay_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+static const char MAGIC[4] = {'V', 'X', 'R', 'P'};
+static constexpr uint8_t TAG_WORDS = 'W', TAG_FRAMES = 'F', TAG_CHECK = 'C', TAG_END = 'E';
+static constexpr size_t WORDS_SIZE = 4, FRAMES_SIZE = 7, CHECK_SIZE = 33, END_SIZE = 6;
+static constexpr uint32_t RUN_LIMIT = 0xFFFF;
+
+static void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+static void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+static void Put64(std::vector<uint8_t>& out, uint64_t v) {
+    Put32(out, uint32_t(v));
+    Put32(out, uint32_t(v >> 32));
+}
+static uint32_t Get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+static uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
+static uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
+
+std::vector<uint8_t> EncodeReplay(const ReplayData& r) {
+    std::vector<uint8_t> body;
+    for (const ReplayWordRun& run : r.words)
+        for (uint32_t left = run.count; left > 0;) {
+            uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
+            body.push_back(TAG_WORDS);
+            body.push_back(run.word);
+            Put16(body, n);
+            left -= n;
+        }
+    for (const ReplayFrameRun& run : r.frameRuns)
+        for (uint32_t left = run.count; left > 0;) {
+            uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
+            body.push_back(TAG_FRAMES);
+            Put32(body, run.ticks);
+            Put16(body, n);
+            left -= n;
+        }
+    for (const ReplayCheck& c : r.checks) {
+        body.push_back(TAG_CHECK);
+        Put32(body, c.tick);
+        Put32(body, uint32_t(c.score));
+        Put32(body, uint32_t(c.lives));
+        Put32(body, uint32_t(c.playerX));
+        Put32(body, uint32_t(c.playerY));
+        Put32(body, c.randomState);
+        Put64(body, c.objectsHash);
+    }
+    body.push_back(TAG_END);
+    body.push_back(uint8_t(r.endReason));
+    Put32(body, uint32_t(r.finalScore));
+
+    std::vector<uint8_t> out(MAGIC, MAGIC + 4);
+    Put16(out, REPLAY_VERSION);
+    Put16(out, 0);
+    Put64(out, r.fingerprint);
+    Put32(out, r.seed);
+    Put32(out, r.ticks);
+    Put32(out, r.frames);
+    Put32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return -1;
+    };
+    if (!data || size < size_t(REPLAY_HEADER_SIZE))
+        return fail("truncated: " + std::to_string(size) + " bytes, the header alone takes " +
+                    std::to_string(REPLAY_HEADER_SIZE));
+    if (std::memcmp(data, MAGIC, 4) != 0) return fail("not a replay (the file does not start with \"VXRP\")");
+    const uint32_t version = Get16(data + 4);
+    if (version != REPLAY_VERSION)
+        return fail("format version " + std::to_string(version) + ", this program reads version " +
+                    std::to_string(REPLAY_VERSION));
+    if (Get16(data + 6) != 0) return fail("the reserved header bytes are not zero");
+    ReplayData r;
+    r.fingerprint = Get64(data + 8);
+    r.seed = Get32(data + 16);
+    r.ticks = Get32(data + 20);
+    r.frames = Get32(data + 24);
+    const uint32_t bodyLength = Get32(data + 28);
+    if (uint64_t(bodyLength) != uint64_t(size - REPLAY_HEADER_SIZE))
+        return fail("the header says " + std::to_string(bodyLength) + " bytes of records, the file holds " +
+                    std::to_string(size - REPLAY_HEADER_SIZE));
+
+    // Sums are 64-bit so no count in the file can wrap them.
+    uint64_t wordTicks = 0, frameTicks = 0, frames = 0;
+    bool ended = false;
+    size_t at = REPLAY_HEADER_SIZE;
+    while (at < size) {
+        const std::string where = " at byte " + std::to_string(at);
+        if (ended) return fail("bytes after the end record" + where);
+        const uint8_t tag = data[at];
+        size_t need = tag == TAG_WORDS ? WORDS_SIZE
+                    : tag == TAG_FRAMES ? FRAMES_SIZE
+                    : tag == TAG_CHECK ? CHECK_SIZE
+                    : tag == TAG_END ? END_SIZE
+                                      : 0;
+        if (need == 0) return fail("unknown record type " + std::to_string(tag) + where);
+        if (size - at < need) return fail(std::string("record '") + char(tag) + "'" + where + " runs past the end");
+        const uint8_t* p = data + at + 1;
+        if (tag == TAG_WORDS) {
+            const uint32_t count = Get16(p + 1);
+            if (count == 0) return fail("a run of no control words" + where);
+            wordTicks += count;
+            if (wordTicks > r.ticks)
+                return fail("control words for more than the " + std::to_string(r.ticks) + " ticks" + where);
+            r.words.push_back({p[0], count});
+        } else if (tag == TAG_FRAMES) {
+            const uint32_t ticks = Get32(p), count = Get16(p + 4);
+            if (count == 0) return fail("a run of no frames" + where);
+            frames += count;
+            frameTicks += uint64_t(ticks) * count;
+            if (frames > r.frames || frameTicks > r.ticks)
+                return fail("frames beyond the " + std::to_string(r.frames) + " frames and " +
+                            std::to_string(r.ticks) + " ticks" + where);
+            r.frameRuns.push_back({ticks, count});
+        } else if (tag == TAG_CHECK) {
+            ReplayCheck c;
+            c.tick = Get32(p);
+            const uint64_t expected = uint64_t(r.checks.size() + 1) * REPLAY_CHECK_EVERY;
+            if (c.tick != expected || c.tick > r.ticks)
+                return fail("check record for tick " + std::to_string(c.tick) + where + ", expected one for tick " +
+                            std::to_string(expected) + " of " + std::to_string(r.ticks));
+            c.score = int32_t(Get32(p + 4));
+            c.lives = int32_t(Get32(p + 8));
+            c.playerX = int32_t(Get32(p + 12));
+            c.playerY = int32_t(Get32(p + 16));
+            c.randomState = Get32(p + 20);
+            c.objectsHash = Get64(p + 24);
+            r.checks.push_back(c);
+        } else {
+            r.endReason = p[0];
+            if (r.endReason < REPLAY_END_ESCAPE || r.endReason > REPLAY_END_STOPPED)
+                return fail("unknown end " + std::to_string(r.endReason) + where);
+            r.finalScore = int32_t(Get32(p + 1));
+            ended = true;
+        }
+        at += need;
+    }
+    if (!ended) return fail("no end record");
+    if (wordTicks != r.ticks)
+        return fail("control words for " + std::to_string(wordTicks) + " of the " + std::to_string(r.ticks) + " ticks");
+    if (frames != r.frames || frameTicks != r.ticks)
+        return fail(std::to_string(frames) + " frames with " + std::to_string(frameTicks) + " ticks, the header says " +
+                    std::to_string(r.frames) + " frames with " + std::to_string(r.ticks) + " ticks");
+    if (r.checks.size() != r.ticks / REPLAY_CHECK_EVERY)
+        return fail(std::to_string(r.checks.size()) + " check records for " + std::to_string(r.ticks) +
+                    " ticks, expected " + std::to_string(r.ticks / REPLAY_CHECK_EVERY));
+    if (out) *out = std::move(r);
+    return 0;
+}
+
+int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        if (error) *error = "cannot read " + path;
+        return -1;
+    }
+    std::string why;
+    if (DecodeReplay(bytes.data(), bytes.size(), out, &why) != 0) {
+        if (error) *error = path + ": " + why;
+        return -1;
+    }
+    return 0;
+}
+
+int WriteReplayFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    // Written beside and renamed, so a full disk never leaves half a replay under the real name.
+    const std::string temporary = path + ".part";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int savedErrno = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        if (error) *error = "cannot write " + path + ": " + std::strerror(savedErrno);
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Replay files: the seed, the control word of every tick, the frames the ticks ran in, and check records.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr uint16_t REPLAY_VERSION = 1;
+constexpr int REPLAY_HEADER_SIZE = 32;
+constexpr int REPLAY_CHECK_EVERY = 100;   // ticks between two check records
+
+constexpr int REPLAY_END_ESCAPE = 1;
+constexpr int REPLAY_END_GAMEOVER = 2;
+constexpr int REPLAY_END_STOPPED = 3;
+
+// `count` ticks in a row with the same control word.
+struct ReplayWordRun {
+    uint8_t word;
+    uint32_t count;
+};
+
+// `count` frames in a row that each ran `ticks` ticks before the camera step.
+struct ReplayFrameRun {
+    uint32_t ticks;
+    uint32_t count;
+};
+
+// The game as it stood after tick `tick`.
+struct ReplayCheck {
+    uint32_t tick;
+    int32_t score, lives, playerX, playerY;
+    uint32_t randomState;
+    uint64_t objectsHash;
+};
+
+struct ReplayData {
+    uint64_t fingerprint = 0;   // of the data set the game was played on
+    uint32_t seed = 0;          // the seed NewGame took
+    uint32_t ticks = 0;
+    uint32_t frames = 0;
+    std::vector<ReplayWordRun> words;
+    std::vector<ReplayFrameRun> frameRuns;
+    std::vector<ReplayCheck> checks;   // after ticks 100, 200, ... up to `ticks`
+    int endReason = REPLAY_END_STOPPED;
+    int32_t finalScore = 0;
+};
+
+// The file's bytes. Runs longer than one record holds are split.
+std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
+// 0, or -1 with *error saying what is wrong (nothing past `size` is read; *out is then unspecified).
+int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string* error);
+
+// Whole-file helpers: 0, or -1 with the reason in *error.
+int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error);
+int WriteReplayFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
