@@ -233,15 +233,19 @@ void BM_PaletteConversion(benchmark::State& state) {
     }
 }
 
-// What a processor without AVX-512 VBMI gets.
-void BM_PaletteConversionTablePath(benchmark::State& state) {
+// One of the conversion's paths forced: the table path is what a processor without AVX-512 VBMI gets.
+template <ConvertPath Path>
+void BM_PaletteConversionPath(benchmark::State& state) {
     NEED_BUFFERS(state);
-    AllowVectorPaletteConvert(false);
+    if (!SetPaletteConvertPath(Path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
     for (auto _ : state) {
         ConvertBackBuffer();
         benchmark::ClobberMemory();
     }
-    AllowVectorPaletteConvert(true);
+    SetPaletteConvertPath(CONVERT_BEST);
 }
 
 void BM_SdlBlit8To32(benchmark::State& state) {
@@ -284,7 +288,7 @@ BENCHMARK(BM_Pass<3>)->Name("BM_Pass4_SpritesAndGlows")->Unit(benchmark::kMicros
 BENCHMARK(BM_Pass<4>)->Name("BM_Pass5_ForegroundBlocks")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass<5>)->Name("BM_Pass6_Hud")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaletteConversionTablePath)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteConversionPath<CONVERT_TABLE>)->Name("BM_PaletteConversionTablePath")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
 

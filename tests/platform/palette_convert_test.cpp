@@ -1,5 +1,5 @@
-// Palette frame to ARGB8888: every index through its palette entry, pitches on both sides honoured,
-// the vector and the table path alike.
+// Palette frame to 32-bit pixels: every index through its palette entry, pitches on both sides
+// honoured, in the output's layout, the vector and the table path alike.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,8 +12,9 @@ TEST(PaletteConvert, EveryIndexBecomesOpaqueArgbOfItsEntry) {
     PaletteEntry palette[256];
     for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(0x5A)};
     // Widths below, at and past the 64-pixel vector step, rows padded on both sides.
-    for (bool vector : {true, false}) {
-        AllowVectorPaletteConvert(vector);
+    for (ConvertPath path : {CONVERT_VBMI, CONVERT_TABLE}) {
+        if (!SetPaletteConvertPath(path)) continue;
+        const bool vector = path == CONVERT_VBMI;
         for (int w : {1, 37, 64, 100, 640}) {
             const int h = 9, pitch = w + 16, outPitch = 4 * w + 24;
             std::vector<uint8_t> in(pitch * h, 0xEE);
@@ -36,7 +37,32 @@ TEST(PaletteConvert, EveryIndexBecomesOpaqueArgbOfItsEntry) {
             EXPECT_EQ(out.back(), 0x12345678u);
         }
     }
-    AllowVectorPaletteConvert(true);
+    SetPaletteConvertPath(CONVERT_BEST);
+}
+
+// The output's own layout: each channel where the layout puts it, the fill or-ed in; every path.
+TEST(PaletteConvert, TableFollowsTheOutputLayout) {
+    PaletteEntry palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i), uint8_t(i ^ 0x55), uint8_t(255 - i), 0};
+    struct Case { PixelLayout layout; uint32_t entry7; } cases[] = {
+        {LAYOUT_ARGB8888, 0xFF0752F8u},
+        {LAYOUT_ABGR8888, 0xFFF85207u},
+        {PixelLayout{24, 16, 8, 0xFFu}, 0x0752F8FFu},   // RGBA8888
+    };
+    for (const Case& c : cases) {
+        uint32_t table[256];
+        BuildColourTable(palette, c.layout, table);
+        EXPECT_EQ(table[7], c.entry7);
+        std::vector<uint8_t> in(200);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 13);
+        for (ConvertPath path : {CONVERT_VBMI, CONVERT_TABLE}) {
+            if (!SetPaletteConvertPath(path)) continue;
+            std::vector<uint32_t> out(in.size());
+            ConvertIndexedFrame(in.data(), 100, 100, 2, table, out.data(), 400);
+            for (size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[i], table[in[i]]) << i << " path " << path;
+        }
+    }
+    SetPaletteConvertPath(CONVERT_BEST);
 }
 
 }  // namespace

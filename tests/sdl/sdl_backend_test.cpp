@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/picture_fit.h"
+#include "platform/present_options.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/surface.h"
 #include "platform/video.h"
@@ -78,6 +79,7 @@ TEST_F(SdlBackend, FocusAndCloseRequestsBecomeActivationAndClose) {
 }
 
 TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
+    SetPresentOptions(PresentOptions{RENDERER_SDL, SCALE_INTEGER});
     VideoDevice* device = nullptr;
     ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
     ASSERT_EQ(SetCooperativeLevel(device, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
@@ -98,6 +100,8 @@ TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
     SurfaceDesc d{};
     ASSERT_EQ(Lock(back, nullptr, &d, DDLOCK_WAIT), DD_OK);
     d.lpSurface[10 * d.lPitch + 20] = 9;
+    for (int y = 100; y < 104; ++y)
+        for (int x = 100; x < 104; ++x) d.lpSurface[y * d.lPitch + x] = 9;
     Unlock(back);
     SdlKeepFrames(true);
     ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
@@ -119,6 +123,22 @@ TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
     EXPECT_EQ(placed.right, expected.right);
     EXPECT_EQ(placed.bottom, expected.bottom);
     const int fullW = outW, fullH = outH;
+    // What the window shows, in whatever pixel format the window system gave it.
+    const int scale = (placed.right - placed.left) / 640;
+    EXPECT_EQ(SdlShownPixel(placed.left + 20 * scale, placed.top + 10 * scale), 0xFFC86432u);
+    EXPECT_EQ(SdlShownPixel(placed.left + 21 * scale, placed.top + 10 * scale), 0xFF000000u);
+
+    // Sharp: the picture fills the output's height, and the middle of a 4 x 4 block keeps its
+    // colour after the filter.
+    SetPresentOptions(PresentOptions{RENDERER_SDL, SCALE_SHARP});
+    ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+    Rect sharp = SdlLastPlacement(&outW, &outH);
+    Rect filled = FillPicture(outW, outH, 640, 480);
+    EXPECT_EQ(sharp.left, filled.left);
+    EXPECT_EQ(sharp.bottom, filled.bottom);
+    const double f = double(sharp.bottom - sharp.top) / 480;
+    EXPECT_EQ(SdlShownPixel(sharp.left + int(102 * f), sharp.top + int(102 * f)), 0xFFC86432u);
+    SetPresentOptions(PresentOptions{RENDERER_SDL, SCALE_INTEGER});
 
     // Alt+Enter leaves full screen for a window and comes back; a plain Enter is a key. Each
     // present after a switch places the frame in the new output, not in the one seen before.

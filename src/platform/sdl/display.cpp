@@ -1,97 +1,100 @@
-// The SDL display: the game window on the whole desktop, the 8-bit frame through the palette to RGB,
-// scaled sharply keeping 4:3, paced by vsync.
+// The SDL display: the game window on the whole desktop, the 8-bit frame through the palette into
+// the window's own pixel format, scaled to fill keeping 4:3, paced to the display's refresh.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
+#include "platform/present_options.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/sdl_x11.h"
 
 static SdlWindow* display = nullptr;
-// The frame in RGB as it was last handed to SDL, kept only when a test asks to see it.
+static ScaleMode scaleMode = SCALE_AUTO;   // as the options were when the output was last laid out
+static int refreshHz = 60;
+// The last frame, kept so that an expose or a new output size can show it again.
+static std::vector<uint8_t> frame8;
+static int frameWidth = 0, frameHeight = 0;
+static PaletteEntry framePalette[256];
+// The palette as pixels of the output's format, rebuilt only when the palette or the format changes.
+static uint32_t colourTable[256];
+static PaletteEntry tablePalette[256];
+static Uint32 tableFormat = 0;
+// Frame-sized staging (the frame in the output's format) and the whole-number enlargement before the
+// sharp filter, both only when the picture is not copied one to one.
+static SDL_Surface* staging = nullptr;
+static SDL_Surface* enlarged = nullptr;
+// The frame in ARGB as it was last shown, kept only when a test asks to see it.
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
 static int lastWidth = 0, lastHeight = 0;
-// Where the last present put the frame, and in what output.
-static SDL_Rect lastPlacement{};
-static int lastOutWidth = 0, lastOutHeight = 0;
+// The pacing deadline on the monotonic clock, in nanoseconds.
+static int64_t paceDue = 0;
+// Frames shown and main-thread CPU time since the display was set, printed at its end when
+// VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
+static bool printStats = false;
+static int64_t statsFrames = 0, statsStartNs = 0, statsStartCpuNs = 0;
 // How long a window manager may take to answer a size request before its answer counts as a refusal.
 static constexpr Uint64 kSizeAnswerMs = 400;
-
-bool EnsureTexture(SdlWindow* w, int width, int height) {
-    if (!w->renderer) {
-        // Sharp pixels: nearest-neighbour scaling for every texture made from here on.
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        Uint32 flags = w->isDisplay ? SDL_RENDERER_PRESENTVSYNC : 0;
-        w->renderer = SDL_CreateRenderer(w->sdl, -1, flags | SDL_RENDERER_ACCELERATED);
-        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, flags);
-        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdl, -1, SDL_RENDERER_SOFTWARE);
-        if (!w->renderer) {
-            std::fprintf(stderr, "vexmire: no renderer for a window: %s\n", SDL_GetError());
-            return false;
-        }
-    }
-    if (w->texture && (w->textureWidth != width || w->textureHeight != height)) {
-        SDL_DestroyTexture(w->texture);
-        w->texture = nullptr;
-    }
-    if (!w->texture) {
-        w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!w->texture) {
-            std::fprintf(stderr, "vexmire: no texture for a window: %s\n", SDL_GetError());
-            return false;
-        }
-        w->textureWidth = width;
-        w->textureHeight = height;
-    }
-    return true;
-}
-
-// A renderer without vsync (software rendering, a virtual screen) returns from a present at once;
-// the flip then waits out the rest of the display's refresh period, as a flip that waits would.
-static void PaceWithoutVsync(SdlWindow* w) {
-    static Uint64 due = 0;
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(w->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)) return;
-    int hz = 60;
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &mode) == 0 && mode.refresh_rate > 0)
-        hz = mode.refresh_rate;
-    Uint64 frequency = SDL_GetPerformanceFrequency(), period = frequency / Uint64(hz);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (due == 0 || now > due + period) {
-        due = now + period;   // late by more than a period: start counting again from here
-        return;
-    }
-    while (now < due) {
-        Uint64 left = (due - now) * 1000 / frequency;
-        SDL_Delay(left > 1 ? Uint32(left - 1) : 0);
-        now = SDL_GetPerformanceCounter();
-    }
-    due += period;
-}
 
 SDL_Rect FitRect(int outWidth, int outHeight, int width, int height) {
     Rect r = FitPicture(outWidth, outHeight, width, height);
     return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+static int64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Nothing here waits for the screen (a window surface has no vsync), so each flip sleeps to an
+// absolute deadline one refresh period after the last: one sleep, no polling of the last
+// millisecond, and no drift. A frame that comes more than a period late starts the count anew.
+static void PaceFrame() {
+    const int64_t period = 1000000000 / std::max(1, refreshHz);
+    int64_t now = MonotonicNs();
+    if (paceDue == 0 || now > paceDue + period) {
+        paceDue = now + period;
+        return;
+    }
+    timespec due{time_t(paceDue / 1000000000), long(paceDue % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+    paceDue += period;
+}
+
+static int64_t ThreadCpuNs() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+static void ReadRefreshRate(SdlWindow* w) {
+    SDL_DisplayMode mode;
+    refreshHz = 60;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &mode) == 0 && mode.refresh_rate > 0)
+        refreshHz = mode.refresh_rate;
+}
+
 // SDL takes a size it asked for as granted, and keeps it when no answer comes: a window manager that
 // refuses to shrink the window sends none, and without a window manager nobody carries out full
-// screen at all. Either way the renderer then draws for a size the window does not have. So before
-// each present the display compares SDL's idea with the X server's: a refused size becomes SDL's
-// size, and full screen that nobody made is made here.
+// screen at all. Either way the picture would be drawn for a size the window does not have. So after
+// each change of geometry (and once a size request has had time to be answered) the display compares
+// SDL's idea with the X server's: a refused size becomes SDL's size, and full screen that nobody made
+// is made here. Between changes nothing is asked of the X server.
 static void MatchWindowSystem(SdlWindow* w) {
     SDL_Rect real;
     if (!X11WindowArea(w->sdl, &real)) return;
     if (w->windowed) {
-        if (SDL_GetTicks64() < w->sizeAskedAt + kSizeAnswerMs) return;
         int believedW = 0, believedH = 0;
         SDL_GetWindowSize(w->sdl, &believedW, &believedH);
         if (real.w != believedW || real.h != believedH) SDL_SetWindowSize(w->sdl, real.w, real.h);
@@ -102,24 +105,111 @@ static void MatchWindowSystem(SdlWindow* w) {
     if (!SDL_RectEquals(&real, &screen) && !X11HasWindowManager(w->sdl)) X11PlaceWindow(w->sdl, screen);
 }
 
-void PresentTexture(SdlWindow* w) {
-    if (!w->renderer || !w->texture) return;
-    if (w->isDisplay) MatchWindowSystem(w);
-    // Every present places the frame anew in what the renderer really draws to now.
-    int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(w->renderer, &ow, &oh) != 0) SDL_GetWindowSizeInPixels(w->sdl, &ow, &oh);
-    SDL_Rect dst = FitRect(ow, oh, w->textureWidth, w->textureHeight);
-    if (w->isDisplay) {
-        lastPlacement = dst;
-        lastOutWidth = ow;
-        lastOutHeight = oh;
+void DisplayGeometryChanged(SdlWindow* w) {
+    w->outputStale = true;
+    if (w->isDisplay) w->geometryCheckAt = std::max<Uint64>(w->geometryCheckAt, 1);
+}
+
+static void CheckGeometry(SdlWindow* w) {
+    if (w->geometryCheckAt == 0 || SDL_GetTicks64() < w->geometryCheckAt) return;
+    w->geometryCheckAt = 0;
+    MatchWindowSystem(w);
+}
+
+static PixelLayout LayoutOf(const SDL_PixelFormat* f) {
+    Uint32 used = f->Rmask | f->Gmask | f->Bmask;
+    return PixelLayout{f->Rshift, f->Gshift, f->Bshift, ~used};
+}
+
+static void FreeStaging() {
+    SDL_FreeSurface(staging);
+    SDL_FreeSurface(enlarged);
+    staging = enlarged = nullptr;
+}
+
+// Frame-sized and enlarged surfaces in the output's format, made when the output changes.
+static bool EnsureStaging(Uint32 format, int width, int height, int prescale, bool sharp) {
+    if (!staging || staging->format->format != format || staging->w != width || staging->h != height) {
+        FreeStaging();
+        staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+        if (!staging) return false;
     }
-    if (w->isDisplay) SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-    else SDL_SetRenderDrawColor(w->renderer, 128, 128, 128, 255);
-    SDL_RenderClear(w->renderer);
-    SDL_RenderCopy(w->renderer, w->texture, nullptr, &dst);
-    SDL_RenderPresent(w->renderer);
-    if (w->isDisplay) PaceWithoutVsync(w);
+    if (sharp && prescale > 1) {
+        if (!enlarged || enlarged->format->format != format || enlarged->w != width * prescale) {
+            SDL_FreeSurface(enlarged);
+            enlarged = SDL_CreateRGBSurfaceWithFormat(0, width * prescale, height * prescale, 32, format);
+            if (!enlarged) return false;
+        }
+    }
+    return true;
+}
+
+// Draws the kept frame into the window surface and hands the changed part to the window system.
+static void ShowFrame(SdlWindow* w) {
+    if (frame8.empty()) return;
+    CheckGeometry(w);
+    SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
+    if (!out) return;
+    if (GetPresentOptions().scale != scaleMode) {
+        scaleMode = GetPresentOptions().scale;
+        w->outputStale = true;
+    }
+    bool whole = w->outputStale || out->w != w->outWidth || out->h != w->outHeight;
+    if (whole) {
+        Rect r = PlacePicture(scaleMode, out->w, out->h, frameWidth, frameHeight);
+        w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        w->outWidth = out->w;
+        w->outHeight = out->h;
+        w->outputStale = false;
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    }
+    const SDL_Rect& dst = w->placed;
+    if (dst.w <= 0 || dst.h <= 0) return;
+    // The window surface is normally 32-bit; anything else gets ARGB and SDL's conversion.
+    const bool native = out->format->BytesPerPixel == 4;
+    const Uint32 format = native ? out->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    if (format != tableFormat || std::memcmp(tablePalette, framePalette, sizeof framePalette) != 0) {
+        PixelLayout layout = LAYOUT_ARGB8888;
+        if (native) layout = LayoutOf(out->format);
+        BuildColourTable(framePalette, layout, colourTable);
+        std::memcpy(tablePalette, framePalette, sizeof framePalette);
+        tableFormat = format;
+    }
+    const bool oneToOne = native && dst.w == frameWidth && dst.h == frameHeight;
+    if (oneToOne) {
+        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+        auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
+        ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
+                            reinterpret_cast<uint32_t*>(target), out->pitch);
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    } else {
+        const bool sharp = ResolveScaleMode(scaleMode, out->w, out->h, frameWidth, frameHeight) == SCALE_SHARP;
+        Rect placed{dst.x, dst.y, dst.x + dst.w, dst.y + dst.h};
+        const int prescale = SharpPrescale(placed, frameWidth, frameHeight);
+        if (!EnsureStaging(format, frameWidth, frameHeight, prescale, sharp)) return;
+        ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
+                            static_cast<uint32_t*>(staging->pixels), staging->pitch);
+        SDL_Rect target = dst;
+        if (!native) {
+            SDL_BlitScaled(staging, nullptr, out, &target);
+        } else if (!sharp) {
+            SDL_SoftStretch(staging, nullptr, out, &target);
+        } else if (prescale > 1) {
+            // Crisp whole-number enlargement first, so that the filter blends at most one row or
+            // column between neighbouring pixels.
+            SDL_SoftStretch(staging, nullptr, enlarged, nullptr);
+            SDL_SoftStretchLinear(enlarged, nullptr, out, &target);
+        } else {
+            SDL_SoftStretchLinear(staging, nullptr, out, &target);
+        }
+    }
+    if (whole) SDL_UpdateWindowSurface(w->sdl);
+    else SDL_UpdateWindowSurfaceRects(w->sdl, &dst, 1);
+}
+
+void RepresentDisplay(SdlWindow* w) {
+    w->outputStale = true;
+    ShowFrame(w);
 }
 
 void ToggleDisplayWindowed(SdlWindow* w) {
@@ -130,13 +220,18 @@ void ToggleDisplayWindowed(SdlWindow* w) {
         SDL_SetWindowMinimumSize(w->sdl, 640, 480);
         SDL_SetWindowSize(w->sdl, 640, 480);
         SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        w->sizeAskedAt = SDL_GetTicks64();
         w->windowed = true;
+        // The size asked for is checked once the window manager has had time to answer.
+        w->geometryCheckAt = SDL_GetTicks64() + kSizeAnswerMs;
     } else {
         SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
         w->windowed = false;
+        w->geometryCheckAt = 1;
     }
+    w->outputStale = true;
 }
+
+bool DisplayWantsGl() { return false; }
 
 int BackendSetDisplayMode(Window* window, int width, int height) {
     SdlWindow* w = FindSdlWindow(window);
@@ -145,42 +240,60 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     // The mode itself stays; the window covers the desktop and the frame is scaled to it.
     if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         std::fprintf(stderr, "vexmire: full screen refused, staying in a window: %s\n", SDL_GetError());
-    if (w->renderer) {
-        SDL_DestroyTexture(w->texture);
-        w->texture = nullptr;
-        SDL_DestroyRenderer(w->renderer);
-        w->renderer = nullptr;
-    }
-    if (!EnsureTexture(w, width, height)) {
-        w->isDisplay = false;
-        return -1;
-    }
+    ReadRefreshRate(w);
     w->windowed = false;
+    w->pictureWidth = width;
+    w->pictureHeight = height;
+    w->outputStale = true;
+    w->geometryCheckAt = 1;
+    frame8.assign(size_t(width) * size_t(height), 0);
+    frameWidth = width;
+    frameHeight = height;
+    std::memset(framePalette, 0, sizeof framePalette);
+    tableFormat = 0;
+    paceDue = 0;
     display = w;
+    printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
+    statsFrames = 0;
+    statsStartNs = MonotonicNs();
+    statsStartCpuNs = ThreadCpuNs();
     return 0;
 }
 
 void BackendRestoreDisplayMode() {
     if (!display) return;
+    if (printStats && statsFrames > 0) {
+        double seconds = double(MonotonicNs() - statsStartNs) / 1e9;
+        double cpuMs = double(ThreadCpuNs() - statsStartCpuNs) / 1e6;
+        std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output\n",
+                     (long long)statsFrames, seconds, double(statsFrames) / seconds, cpuMs / double(statsFrames),
+                     display->outWidth, display->outHeight);
+    }
     SDL_SetWindowFullscreen(display->sdl, 0);
     display->isDisplay = false;
     display = nullptr;
+    FreeStaging();
+    std::vector<uint8_t>().swap(frame8);
+}
+
+void ForgetDisplayWindow(SdlWindow* w) {
+    if (w == display) BackendRestoreDisplayMode();
 }
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
-    if (!display || !EnsureTexture(display, width, height)) return;
-    void* out = nullptr;
-    int outPitch = 0;
-    if (SDL_LockTexture(display->texture, nullptr, &out, &outPitch) != 0) return;
-    ConvertPaletteFrame(pixels, pitch, width, height, palette, static_cast<uint32_t*>(out), outPitch);
+    if (!display || width != frameWidth || height != frameHeight) return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(frame8.data() + size_t(y) * size_t(width), pixels + ptrdiff_t(y) * pitch, size_t(width));
+    std::memcpy(framePalette, palette, sizeof framePalette);
     if (keepFrames) {
         lastFrame.resize(size_t(width) * size_t(height));
         ConvertPaletteFrame(pixels, pitch, width, height, palette, lastFrame.data(), width * 4);
         lastWidth = width;
         lastHeight = height;
     }
-    SDL_UnlockTexture(display->texture);
-    PresentTexture(display);
+    ShowFrame(display);
+    PaceFrame();
+    ++statsFrames;
 }
 
 void SdlKeepFrames(bool keep) { keepFrames = keep; }
@@ -193,8 +306,20 @@ const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
     return lastFrame;
 }
 
+uint32_t SdlShownPixel(int x, int y) {
+    SDL_Surface* out = display ? SDL_GetWindowSurface(display->sdl) : nullptr;
+    if (!out || x < 0 || y < 0 || x >= out->w || y >= out->h || out->format->BytesPerPixel != 4) return 0;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, static_cast<uint8_t*>(out->pixels) + ptrdiff_t(y) * out->pitch + ptrdiff_t(x) * 4, 4);
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, out->format, &r, &g, &b);
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
 Rect SdlLastPlacement(int* outWidth, int* outHeight) {
-    *outWidth = lastOutWidth;
-    *outHeight = lastOutHeight;
-    return Rect{lastPlacement.x, lastPlacement.y, lastPlacement.x + lastPlacement.w, lastPlacement.y + lastPlacement.h};
+    if (!display) return Rect{0, 0, 0, 0};
+    *outWidth = display->outWidth;
+    *outHeight = display->outHeight;
+    const SDL_Rect& p = display->placed;
+    return Rect{p.x, p.y, p.x + p.w, p.y + p.h};
 }

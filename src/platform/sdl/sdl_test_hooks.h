@@ -17,5 +17,7 @@ bool SdlDisplayWindowed();
 // From SdlKeepFrames(true) on, the last frame presented, 0xAARRGGBB, width x height.
 void SdlKeepFrames(bool keep);
 const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
+// What the display's window really shows at (x, y) of its output, as 0xFFRRGGBB (0 outside).
+uint32_t SdlShownPixel(int x, int y);
 // Where the display's last present put the frame, and the size of the output it drew to then.
 Rect SdlLastPlacement(int* outWidth, int* outHeight);

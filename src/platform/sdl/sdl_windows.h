@@ -2,27 +2,35 @@
 #pragma once
 #include <SDL.h>
 
+#include "platform/surface.h"
+
 struct Window;
 
 struct SdlWindow {
     Window* window = nullptr;
     SDL_Window* sdl = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;   // the window picture, or the display's frame
-    int textureWidth = 0, textureHeight = 0;
+    int pictureWidth = 0, pictureHeight = 0;   // the window picture, or the display's frame
+    // Where the picture went in the last output, and that output's size: borders are cleared only
+    // when the output changes.
+    SDL_Rect placed{};
+    int outWidth = 0, outHeight = 0;
+    bool outputStale = true;
     bool isDisplay = false;           // shows the game's frames through the palette
     bool windowed = false;            // the display switched to a resizable window (Alt+Enter)
-    Uint64 sizeAskedAt = 0;           // when the window last asked the window manager for a size
+    Uint64 geometryCheckAt = 0;       // when to compare SDL's idea of the window with the X server's
 };
 
 SdlWindow* FindSdlWindow(const Window* window);
 SdlWindow* FindSdlWindowById(Uint32 windowId);
-// Makes sure a renderer and a streaming texture of width x height exist for the window.
-bool EnsureTexture(SdlWindow* w, int width, int height);
 // FitPicture as an SDL rectangle.
 SDL_Rect FitRect(int outWidth, int outHeight, int width, int height);
-// Shows the window's texture, centred at the largest scale that keeps its shape (whole numbers when
-// the window is at least as big as the texture).
-void PresentTexture(SdlWindow* w);
+// The window's geometry may have changed (a window event): the next present looks again.
+void DisplayGeometryChanged(SdlWindow* w);
+// Shows the display's last frame again (an expose while the game is paused).
+void RepresentDisplay(SdlWindow* w);
 // Alt+Enter on the display: desktop full screen <-> a resizable window of at least 640 x 480.
 void ToggleDisplayWindowed(SdlWindow* w);
+// The game window is being destroyed: whatever the display holds for it goes.
+void ForgetDisplayWindow(SdlWindow* w);
+// Whether windows made for the game's display should be OpenGL windows.
+bool DisplayWantsGl();

@@ -23,6 +23,9 @@ static bool InitVideo() {
     // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Window pictures go straight to the window system (shared memory on X11): no GL driver is
+    // loaded for a launcher, and SDL does not load one either to find out whether it would be faster.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
@@ -73,9 +76,7 @@ void BackendDestroyWindow(Window* window) {
     for (auto it = sdlWindows.begin(); it != sdlWindows.end(); ++it) {
         SdlWindow* w = it->get();
         if (w->window != window) continue;
-        if (w->isDisplay) BackendRestoreDisplayMode();
-        if (w->texture) SDL_DestroyTexture(w->texture);
-        if (w->renderer) SDL_DestroyRenderer(w->renderer);
+        ForgetDisplayWindow(w);
         SDL_DestroyWindow(w->sdl);
         sdlWindows.erase(it);
         break;
@@ -108,11 +109,33 @@ void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int h
     SDL_FreeSurface(icon);
 }
 
+// The picture centred at the largest scale that keeps its shape (whole numbers when the window is at
+// least as big), on grey; the grey is painted only when the window's size changed.
 void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int height) {
     SdlWindow* w = FindSdlWindow(window);
-    if (!w || w->isDisplay || !EnsureTexture(w, width, height)) return;
-    SDL_UpdateTexture(w->texture, nullptr, pixels, width * 4);
-    PresentTexture(w);
+    if (!w || w->isDisplay || width <= 0 || height <= 0) return;
+    SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
+    if (!out) return;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGB888);
+    if (!picture) return;
+    bool whole = w->outputStale || out->w != w->outWidth || out->h != w->outHeight || w->pictureWidth != width ||
+                 w->pictureHeight != height;
+    if (whole) {
+        w->placed = FitRect(out->w, out->h, width, height);
+        w->outWidth = out->w;
+        w->outHeight = out->h;
+        w->pictureWidth = width;
+        w->pictureHeight = height;
+        w->outputStale = false;
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 128, 128, 128));
+    }
+    SDL_Rect dst = w->placed;
+    if (dst.w == width && dst.h == height) SDL_BlitSurface(picture, nullptr, out, &dst);
+    else SDL_BlitScaled(picture, nullptr, out, &dst);
+    SDL_FreeSurface(picture);
+    if (whole) SDL_UpdateWindowSurface(w->sdl);
+    else SDL_UpdateWindowSurfaceRects(w->sdl, &w->placed, 1);
 }
 
 void BackendShowCursor(bool visible) {
@@ -186,9 +209,16 @@ static void HandleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE:
         WindowCloseEvent(window);
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (w->isDisplay) PresentTexture(w);   // the last frame again, e.g. while the game is paused
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        DisplayGeometryChanged(w);
+        if (e.event != SDL_WINDOWEVENT_SIZE_CHANGED) break;
+        [[fallthrough]];
+    case SDL_WINDOWEVENT_EXPOSED:
+        w->outputStale = true;
+        if (w->isDisplay) RepresentDisplay(w);   // the last frame again, e.g. while the game is paused
         else WindowExposeEvent(window);
         break;
     case SDL_WINDOWEVENT_LEAVE:
@@ -199,19 +229,17 @@ static void HandleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
-// Mouse positions in the window's picture, which PresentTexture may have scaled and centred.
+// Mouse positions in the window's picture, which the last present may have scaled and centred.
 static void PicturePoint(SdlWindow* w, int x, int y, int* px, int* py) {
     *px = x;
     *py = y;
-    if (!w->renderer || !w->textureWidth) return;
-    int ow = 0, oh = 0, ww = 0, wh = 0;
-    SDL_GetRendererOutputSize(w->renderer, &ow, &oh);
+    const SDL_Rect& r = w->placed;
+    if (!w->pictureWidth || r.w <= 0 || r.h <= 0) return;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(w->sdl, &ww, &wh);
-    double hi = ww ? double(ow) / ww : 1.0;   // high-DPI outputs have more pixels than the window
-    SDL_Rect r = FitRect(ow, oh, w->textureWidth, w->textureHeight);
-    if (r.w <= 0 || r.h <= 0) return;
-    *px = int(std::floor((x * hi - r.x) * w->textureWidth / r.w));
-    *py = int(std::floor((y * hi - r.y) * w->textureHeight / r.h));
+    double hi = ww ? double(w->outWidth) / ww : 1.0;   // high-DPI outputs have more pixels than the window
+    *px = int(std::floor((x * hi - r.x) * w->pictureWidth / r.w));
+    *py = int(std::floor((y * hi - r.y) * w->pictureHeight / r.h));
 }
 
 static void HandleEvent(const SDL_Event& e) {
