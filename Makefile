@@ -40,6 +40,7 @@ test: unit fuzz e2e
 
 bench: build data
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@scripts/bench-process.sh $(BUILD) $(DATA) 3
 
 preview: build data
 	@scripts/preview.sh $(BUILD) $(DATA) build/preview

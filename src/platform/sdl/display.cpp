@@ -254,9 +254,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     paceDue = 0;
     display = w;
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
-    statsFrames = 0;
-    statsStartNs = MonotonicNs();
-    statsStartCpuNs = ThreadCpuNs();
+    statsFrames = -1;
     return 0;
 }
 
@@ -293,7 +291,11 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
     }
     ShowFrame(display);
     PaceFrame();
-    ++statsFrames;
+    // Counted from the end of the first frame, so that loading the level is not in the figures.
+    if (++statsFrames == 0) {
+        statsStartNs = MonotonicNs();
+        statsStartCpuNs = ThreadCpuNs();
+    }
 }
 
 void SdlKeepFrames(bool keep) { keepFrames = keep; }

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Whole-process figures of the real program under Xvfb (1024 x 768) and matchbox: start to launcher,
+# launcher RSS, Start to game window, then a few seconds of the running game: CPU % of the process,
+# RSS, frames per second and main-thread CPU per frame (from VEXMIRE_PRESENT_STATS), and whether a
+# GL driver is loaded. Each figure is the median of the runs. Usage:
+#   bench-process.sh BUILD DATA [RUNS] [RENDERER...]   (renderers: auto sdl gl; default: sdl gl)
+# BENCH_BIN runs another build of the program; BENCH_SCALE (default integer) the scale mode;
+# BENCH_CPU the core it is pinned to.
+set -u
+build=$1; data=$2; runs=${3:-3}; shift 3 2>/dev/null || shift $#
+renderers=("$@"); [ ${#renderers[@]} -eq 0 ] && renderers=(sdl gl)
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+[ -f "$data/VXDATA.GWP" ] || { echo "bench-process: no data set in $data"; exit 0; }
+command -v Xvfb >/dev/null || { echo "bench-process: no Xvfb"; exit 0; }
+out=$(mktemp -d)
+trap 'e2e_cleanup; rm -rf "$out"' EXIT
+cp "$data/VXDATA.GWP" "$out/"
+bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
+cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
+e2e_start_x
+hz=$(getconf CLK_TCK)
+
+now_ms() { date +%s%3N; }
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+gl_loaded() { grep -qE 'libGL|libEGL|gallium|swrast|dri' "/proc/$1/maps" && echo yes || echo no; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
+
+one_run() {
+    local renderer=$1 t0 t1 t2 pid id s0 s1 c0 c1
+    t0=$(now_ms)
+    (cd "$out" && VEXMIRE_RENDERER=$renderer VEXMIRE_SCALE=${BENCH_SCALE:-integer} VEXMIRE_PRESENT_STATS=1 \
+        exec taskset -c "$cpu" "$bin") 2>"$out/stderr.txt" &
+    pid=$!
+    id=""
+    while [ -z "$id" ] && kill -0 $pid 2>/dev/null; do id=$(xdotool search --name '^Vexmire - Early Preview$' 2>/dev/null | head -1); done
+    t1=$(now_ms)
+    sleep 1
+    echo "launcher_ms $((t1 - t0))" >>"$out/$renderer"
+    echo "launcher_rss_mb $(( $(rss_kb $pid) / 1024 ))" >>"$out/$renderer"
+    echo "launcher_gl $(gl_loaded $pid)" >>"$out/$renderer"
+    e2e_launcher_layout "$(e2e_wait_window 'Vexmire - Early Preview' 5)"
+    t1=$(now_ms)
+    xdotool mousemove $((LX + 166 * LS)) $((LY + 155 * LS)) click 1
+    id=""
+    while [ -z "$id" ] && kill -0 $pid 2>/dev/null; do id=$(xdotool search --name '^VX Game Window$' 2>/dev/null | head -1); done
+    t2=$(now_ms)
+    echo "start_to_game_window_ms $((t2 - t1))" >>"$out/$renderer"
+    sleep 2
+    c0=$(ticks $pid); s0=$(now_ms)
+    sleep 4
+    c1=$(ticks $pid); s1=$(now_ms)
+    echo "game_cpu_percent $(awk -v c=$((c1 - c0)) -v hz=$hz -v ms=$((s1 - s0)) 'BEGIN { printf "%.1f", c * 100000 / hz / ms }')" >>"$out/$renderer"
+    echo "game_rss_mb $(( $(rss_kb $pid) / 1024 ))" >>"$out/$renderer"
+    echo "game_gl $(gl_loaded $pid)" >>"$out/$renderer"
+    xdotool key Escape
+    sleep 1
+    echo "after_game_rss_mb $(( $(rss_kb $pid) / 1024 ))" >>"$out/$renderer"
+    echo "after_game_gl $(gl_loaded $pid)" >>"$out/$renderer"
+    kill $pid 2>/dev/null; wait $pid 2>/dev/null
+    sed -n 's/.*present: \([0-9]*\) frames in \([0-9.]*\) s (\([0-9.]*\) fps), main thread \([0-9.]*\) ms.*/fps \3\nmain_ms_per_frame \4/p' \
+        "$out/stderr.txt" >>"$out/$renderer"
+}
+
+for r in $(seq "$runs"); do
+    for renderer in "${renderers[@]}"; do one_run "$renderer"; done
+done
+printf '%-26s' "whole process, median of $runs"; for renderer in "${renderers[@]}"; do printf '%12s' "$renderer"; done; echo
+for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms game_cpu_percent fps main_ms_per_frame \
+           game_rss_mb game_gl after_game_rss_mb after_game_gl; do
+    printf '%-26s' "$key"
+    for renderer in "${renderers[@]}"; do
+        v=$(awk -v k=$key '$1 == k { print $2 }' "$out/$renderer" | median)
+        printf '%12s' "$v"
+    done
+    echo
+done
