@@ -127,7 +127,9 @@ int Compiler::FloorUnder(int x, int y) const {
 int Compiler::TopFg(int x, int y) {
     if (!Top(x, y)) return -1;
     int join = (Top(x, y - 1) ? 1 : 0) | (Top(x + 1, y) ? 2 : 0) | (Top(x, y + 1) ? 4 : 0) | (Top(x - 1, y) ? 8 : 0);
-    return Graphic(WallTop(join, int(Hash(x, y, 3) % 2)));
+    int variant = int(Hash(x, y, 3) % 2);
+    // Over a wall the whole top face shows; over floor only its edge, in front of the robot.
+    return Graphic(IsWall(At(x, y)) ? WallTop(join, variant) : WallTopLip(join, variant));
 }
 
 void Compiler::Door(int d, int x0, int y0) {

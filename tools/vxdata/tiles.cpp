@@ -316,6 +316,18 @@ Img WallTop(int joinSides, int variant) {
     return img;
 }
 
+Img WallTopLip(int joinSides, int variant) {
+    // The edge of the top face seen over the floor just north of a wall: its highlight rows and
+    // its foot, the rest left empty so that a robot standing there stays in sight.
+    Img full = WallTop(joinSides & ~1, variant);
+    Img img(TILE, TILE, 0);
+    for (int k = 0; k < WALL_TOP_LIP; ++k) {
+        int from = k < 3 ? k : TILE - WALL_TOP_LIP + k;
+        for (int x = 0; x < TILE; ++x) img.at(x, TILE - WALL_TOP_LIP + k) = full.at(x, from);
+    }
+    return img;
+}
+
 Img CrateTile(const Img& floor, int variant) {
     Img img = floor;
     int ramp = variant % 2 ? R_RUST : R_WARM;
@@ -534,25 +546,27 @@ Img PadImage(int frame) {
 
 Img DoorLintel(double open) {
     Img img(96, 32, 0);
-    // The top of the door housing: the wall's top face with a slot for the panels.
-    for (int y = 0; y < 32; ++y)
+    // The edge of the door housing's top face, as thin as a wall's, with the panels' top edges in
+    // their slot and the status lamp; above it the floor shows and so does the robot.
+    const int top = 32 - DOOR_LINTEL_LIP;
+    for (int y = top; y < 32; ++y)
         for (int x = 0; x < 96; ++x) img.at(x, y) = Dither(R_SLATE, 8.4 + (TileNoise(x % 32, y, 32, 77) - 0.5), x, y);
-    Fill(img, 0, 0, 95, 0, Col(R_SLATE, 3));
-    Fill(img, 0, 1, 95, 2, Col(R_SLATE, 13));
+    Fill(img, 0, top, 95, top, Col(R_SLATE, 3));
+    Fill(img, 0, top + 1, 95, top + 2, Col(R_SLATE, 13));
     Fill(img, 0, 31, 95, 31, Col(R_SLATE, 6));
-    Bevel(img, 4, 8, 91, 26, R_STEEL, 6, 10, 2);
     // The panels' top edges seen from above, sliding into the housing.
     int gap = int(open * 42);
-    Fill(img, 6, 14, 47 - gap, 20, Col(R_STEEL, 9));
-    Fill(img, 48 + gap, 14, 89, 20, Col(R_STEEL, 9));
-    Fill(img, 6, 20, 47 - gap, 20, Col(R_STEEL, 4));
-    Fill(img, 48 + gap, 20, 89, 20, Col(R_STEEL, 4));
-    if (gap > 0) Fill(img, 48 - gap, 14, 47 + gap, 20, Col(R_STEEL, 1));
+    const int slot = top + 5;
+    Fill(img, 4, slot - 1, 91, slot - 1, Col(R_STEEL, 2));
+    Fill(img, 6, slot, 47 - gap, slot + 1, Col(R_STEEL, 9));
+    Fill(img, 48 + gap, slot, 89, slot + 1, Col(R_STEEL, 9));
+    Fill(img, 6, slot + 2, 89, slot + 2, Col(R_STEEL, 4));
+    if (gap > 0) Fill(img, 48 - gap, slot, 47 + gap, slot + 1, Col(R_STEEL, 1));
     // Status lamp: red shut, amber moving, green open.
     int ramp = open <= 0 ? R_RED : open >= 1 ? R_GREEN : R_ORANGE;
-    Fill(img, 40, 3, 55, 6, Col(R_STEEL, 2));
-    Fill(img, 41, 4, 54, 5, Col(ramp, 12));
-    Fill(img, 42, 4, 46, 4, Col(ramp, 15));
+    Fill(img, 40, top + 1, 55, top + 3, Col(R_STEEL, 2));
+    Fill(img, 41, top + 2, 54, top + 3, Col(ramp, 12));
+    Fill(img, 42, top + 2, 46, top + 2, Col(ramp, 15));
     return img;
 }
 
