@@ -66,13 +66,13 @@ e2e_geometry() {
     WH=$(echo "$info" | sed -n 's/.*Height: *//p')
 }
 
-# Where the launcher's 328 x 268 picture lies in its window (it is scaled by a whole number and
-# centred when the window manager makes the window bigger): sets LX LY LS.
+# Where the launcher's 320 x 240 picture (its client area) lies in its window (it is scaled by a
+# whole number and centred when the window manager makes the window bigger): sets LX LY LS.
 e2e_launcher_layout() {
     e2e_geometry "$1"
-    local sx=$((WW / 328)) sy=$((WH / 268))
+    local sx=$((WW / 320)) sy=$((WH / 240))
     LS=$((sx < sy ? sx : sy)); [ "$LS" -lt 1 ] && LS=1
-    LX=$((WX + (WW - 328 * LS) / 2)); LY=$((WY + (WH - 268 * LS) / 2))
+    LX=$((WX + (WW - 320 * LS) / 2)); LY=$((WY + (WH - 240 * LS) / 2))
 }
 
 # Clicks the point (x, y) of the launcher's picture.

@@ -28,6 +28,8 @@ void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int
 void BackendPumpEvents(bool wait);
 void BackendShowCursor(bool visible);
 int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type);
+// Forgets the keyboard and mouse input the window system holds for the program and has not handed on yet.
+void BackendDiscardInput();
 
 // What the window layer offers the backends: window-system events as they arrive.
 enum MouseEvent { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_LEAVE };

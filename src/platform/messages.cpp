@@ -27,6 +27,15 @@ void DiscardMessagesFor(Window* window) {
     }
 }
 
+void DiscardInputMessagesFor(Window* window) {
+    auto input = [](uint32_t m) { return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSELEAVE); };
+    for (auto it = queue.begin(); it != queue.end();) {
+        bool ours = it->window && (it->window == window || it->window->parent == window);
+        if (ours && input(it->message)) it = queue.erase(it);
+        else ++it;
+    }
+}
+
 static bool InRange(uint32_t message, uint32_t first, uint32_t last) {
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }

@@ -113,8 +113,15 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
         w->x = x;
         w->y = y;
     }
-    w->width = std::max(width == CW_USEDEFAULT ? 640 : width, 1);
-    w->height = std::max(height == CW_USEDEFAULT ? 480 : height, 1);
+    w->width = width == CW_USEDEFAULT ? 640 : width;
+    w->height = height == CW_USEDEFAULT ? 480 : height;
+    // Width and height are the framed size; the window keeps its client area.
+    if (!w->parent && (style & (WS_CAPTION | WS_THICKFRAME))) {
+        if (width != CW_USEDEFAULT) w->width -= 2 * FRAME_BORDER;
+        if (height != CW_USEDEFAULT) w->height -= 2 * FRAME_BORDER + ((style & WS_CAPTION) == WS_CAPTION ? CAPTION_HEIGHT : 0);
+    }
+    w->width = std::max(w->width, 1);
+    w->height = std::max(w->height, 1);
     windows.push_back(w);
 
     if (!w->parent) {
@@ -312,7 +319,15 @@ Cursor* SetCursor(Cursor* cursor) {
 }
 
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
-    return BackendMessageBox(IsWindow(owner) ? owner : nullptr, text ? text : "", caption ? caption : "", type);
+    if (!IsWindow(owner)) owner = nullptr;
+    int result = BackendMessageBox(owner, text ? text : "", caption ? caption : "", type);
+    // The box is modal: its owner is disabled while it is open, so clicks and keys aimed at the
+    // owner meanwhile (waiting in the queue) must not act once it closes.
+    if (owner) {
+        BackendDiscardInput();
+        DiscardInputMessagesFor(owner);
+    }
+    return result;
 }
 
 void SetDisplayWindow(Window* window) {

@@ -86,6 +86,12 @@ constexpr uint32_t CS_BYTEALIGNCLIENT = 0x1000;
 
 constexpr int CW_USEDEFAULT = int(0x80000000u);
 
+// A framed top-level window's size (WS_CAPTION or WS_THICKFRAME) counts its frame, as on the
+// system the program was made for: a sizing border on every side and a caption bar above. The
+// client area is that much smaller; the real frame is whatever the window manager draws around it.
+constexpr int FRAME_BORDER = 4;
+constexpr int CAPTION_HEIGHT = 20;
+
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;

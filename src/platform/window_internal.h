@@ -46,4 +46,6 @@ void DrawButton(Window* button);
 
 // Message queue internals used by the window code.
 void DiscardMessagesFor(Window* window);
+// Drops the queued keyboard and mouse messages of a window and its children.
+void DiscardInputMessagesFor(Window* window);
 bool AnyWindowNeedsPaint();

@@ -187,6 +187,25 @@ TEST_F(ShellTest, TheMusicGoesOnAfterAReturnWithOnePhraseAtATime) {
     EXPECT_THAT(doubles.soundTicks, ElementsAre(1, 194, 387));
 }
 
+TEST_F(ShellTest, ClicksAndKeysBehindTheInformationBoxAreNotSeenOnceItCloses) {
+    Window* launcher = launcherWindow;
+    NullWhileMessageBoxOpen([launcher] {
+        // Start clicked, and a key pressed, while the box is open.
+        WindowMouseEvent(launcher, MOUSE_MOVE, 160, 155);
+        WindowMouseEvent(launcher, MOUSE_DOWN, 160, 155);
+        WindowMouseEvent(launcher, MOUSE_UP, 160, 155);
+        WindowKeyEvent(launcher, VK_RETURN, true);
+    });
+    ClickInformation();
+    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    Drain();
+    EXPECT_EQ(gameWindow, nullptr) << "a click behind the box started a game";
+    EXPECT_EQ(gameActive, 0);
+    // Once the box is closed the buttons work as before.
+    ClickStart();
+    EXPECT_TRUE(IsWindow(gameWindow));
+}
+
 TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
     ClickStart();
     doubles.logTicks = false;
@@ -299,17 +318,22 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLines) {
     EXPECT_EQ(gameWindow, nullptr);
 }
 
-TEST_F(ShellTest, TheLauncherShowsTheLogoAtTheTopLeftUnderItsButtons) {
+TEST_F(ShellTest, TheLauncherShowsTheLogoOverItsWholeClientAreaUnderItsButtons) {
     int w = 0, h = 0;
     const uint32_t* px = WindowPixels(launcherWindow, &w, &h);
     ASSERT_NE(px, nullptr);
-    EXPECT_EQ(w, 328);
-    EXPECT_EQ(h, 268);
+    // 328 x 268 is the framed size: the client area is the logo's, with no grey band beside it.
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    Rect client{};
+    ASSERT_TRUE(GetClientRect(launcherWindow, &client));
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
     EXPECT_EQ(px[0], 0xFF0000u);               // the logo's top row, the file's last
     EXPECT_EQ(px[1 * w + 5], 0x0000FFu);
     EXPECT_EQ(px[239 * w + 319], 0x0000FFu);
-    EXPECT_EQ(px[10 * w + 324], 0x808080u);    // the grey class brush beside the logo
-    EXPECT_EQ(px[250 * w + 10], 0x808080u);
+    for (int y = 1; y < h; y += 7) EXPECT_NE(px[y * w + w - 1], 0x808080u) << "grey at the right, row " << y;
+    for (int x = 0; x < w; x += 7) EXPECT_NE(px[(h - 1) * w + x], 0x808080u) << "grey at the bottom, column " << x;
     EXPECT_NE(px[150 * w + 160], 0x0000FFu);   // a button lies over the logo
     EXPECT_NE(px[185 * w + 160], 0x0000FFu);
 }

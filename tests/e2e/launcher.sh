@@ -35,6 +35,14 @@ convert "$build/resources/VXLOGO.bmp" -crop 320x130+0+0 +repage "$out/logo_expec
 rmse=$(compare -metric RMSE "$out/logo_seen.png" "$out/logo_expected.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.05) }' || fail "the launcher does not show the logo (RMSE $rmse)"
 echo "e2e launcher: logo on screen (RMSE $rmse against VXLOGO)"
+# The client area is the logo's 320 x 240 (scaled): its right column and bottom row show the logo,
+# not the grey class brush of a client area larger than the logo.
+for edge in "1x$((240 * LS))+$((LX + 320 * LS - 1))+$LY" "$((320 * LS))x1+$LX+$((LY + 240 * LS - 1))"; do
+    grey=$(convert "$out/launcher.png" -crop "$edge" +repage -fill black +opaque '#808080' -fill white -opaque '#808080' \
+           -format '%[fx:mean]' info:)
+    awk -v g="$grey" 'BEGIN { exit !(g < 0.2) }' || fail "a grey band along the launcher's edge $edge ($grey grey)"
+done
+echo "e2e launcher: client area ${WW}x${WH}, picture 320x240 at scale $LS, no grey bands"
 
 start_and_play() {
     local round=$1
@@ -97,10 +105,16 @@ e2e_click_launcher "$launcher" 166 185
 box=$(e2e_wait_window "Vexmire Preview" 10) || fail "the Information box did not appear"
 sleep 0.5
 e2e_screenshot "$out/information.png"
+# The box is modal: a click on Start behind it (the button shows below the box) starts nothing,
+# neither now nor once the box is closed.
+e2e_click_launcher "$launcher" 166 155
+sleep 0.5
 e2e_geometry "$box"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
 e2e_wait_gone "Vexmire Preview" 5 || fail "the Information box did not close"
 alive "the Information box"
+e2e_wait_window "VX Game Window" 2 >/dev/null && fail "a click behind the Information box started a game"
+echo "e2e launcher: a click on Start behind the Information box started nothing"
 
 wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
 for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done

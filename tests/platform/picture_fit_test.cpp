@@ -50,11 +50,11 @@ TEST(PictureFit, WholeScalesWhenTheyFitTheShapeAlwaysCentred) {
 }
 
 TEST(PictureFit, OtherPictureSizesAndEmptyOutputs) {
-    Rect launcher = FitPicture(1024, 768, 328, 268);   // the launcher's picture in a maximised window
-    EXPECT_EQ(launcher.left, 184);
-    EXPECT_EQ(launcher.top, 116);
-    EXPECT_EQ(launcher.right, 840);
-    EXPECT_EQ(launcher.bottom, 652);
+    Rect launcher = FitPicture(1000, 700, 320, 240);   // the launcher's picture in a maximised window
+    EXPECT_EQ(launcher.left, 180);
+    EXPECT_EQ(launcher.top, 110);
+    EXPECT_EQ(launcher.right, 820);
+    EXPECT_EQ(launcher.bottom, 590);
     for (auto [w, h] : {std::pair{0, 480}, std::pair{640, 0}, std::pair{-5, 100}}) {
         Rect r = FitPicture(w, h, 640, 480);
         EXPECT_EQ(r.right - r.left, 0);

@@ -33,6 +33,8 @@ void NullClearScript();
 size_t NullScriptLeft();
 const std::vector<NullMessageBox>& NullMessageBoxes();
 void NullClearMessageBoxes();
+// Runs once inside the next message box, as what the player does while it is open.
+void NullWhileMessageBoxOpen(std::function<void()> event);
 bool NullCursorVisible();
 int NullWindowPresentCount();
 // The next display-mode changes fail (as a display that cannot do 640 x 480 x 8 would).

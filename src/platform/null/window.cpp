@@ -23,10 +23,20 @@ void BackendSetWindowIcon(Window*, const uint32_t*, int, int) {}
 void BackendPresentWindow(Window*, const uint32_t*, int, int) { ++presentCount; }
 void BackendShowCursor(bool visible) { cursorVisible = visible; }
 
+static std::function<void()> whileBoxOpen;
+
 int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
     boxes.push_back(NullMessageBox{owner, text, caption, type});
+    if (whileBoxOpen) {
+        auto event = std::move(whileBoxOpen);
+        whileBoxOpen = nullptr;
+        event();
+    }
     return IDOK;
 }
+
+void NullWhileMessageBoxOpen(std::function<void()> event) { whileBoxOpen = std::move(event); }
+void BackendDiscardInput() {}
 
 void BackendPumpEvents(bool wait) {
     if (!wait) return;
@@ -42,7 +52,10 @@ void BackendPumpEvents(bool wait) {
 }
 
 void NullScriptEvent(std::function<void()> event) { script.push_back(std::move(event)); }
-void NullClearScript() { script.clear(); }
+void NullClearScript() {
+    script.clear();
+    whileBoxOpen = nullptr;
+}
 size_t NullScriptLeft() { return script.size(); }
 const std::vector<NullMessageBox>& NullMessageBoxes() { return boxes; }
 void NullClearMessageBoxes() { boxes.clear(); }

@@ -154,6 +154,12 @@ int BackendMessageBox(Window* owner, const char* text, const char* caption, uint
     return IDOK;
 }
 
+void BackendDiscardInput() {
+    if (!videoReady) return;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
 static int VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return int('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return int('0' + (key - SDLK_0));
