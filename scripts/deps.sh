@@ -10,6 +10,7 @@ packages=(
   xfonts-base   # X core fonts: SDL draws its message boxes with them
   libx11-dev    # the game window's real size, asked of the X server
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
+  libinih-dev libcli11-dev   # the settings file and the command line
 )
 
 missing=()

@@ -3,12 +3,16 @@
 E2E_PIDS=()
 # The machine running the tests may have no sound card; the game then stays silent either way.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# Each run starts from its own empty settings folder, so the runner's own settings never take part.
+XDG_CONFIG_HOME=$(mktemp -d /tmp/vx-e2e-config.XXXXXX)
+export XDG_CONFIG_HOME
 
 e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     E2E_PIDS=()
+    case "$XDG_CONFIG_HOME" in /tmp/vx-e2e-config.*) rm -rf "$XDG_CONFIG_HOME" ;; esac
 }
 
 # Starts Xvfb (1024 x 768) and matchbox on a free display and exports DISPLAY.

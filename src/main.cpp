@@ -1,8 +1,22 @@
-// The game's entry: hands the resources built into the executable to the shell.
+// The game's entry: the command line and the settings file, then the shell with the resources built into the executable.
+#include <cstdio>
+#include <string>
+
 #include "app/embedded_resources.h"
+#include "app/options.h"
+#include "app/settings.h"
 #include "app/shell.h"
 
-int main() {
+int main(int argc, char** argv) {
+    Options options;
+    std::string out, err;
+    int code = ParseOptions(argc, argv, &options, &out, &err);
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+    if (code != OPTIONS_RUN) return code;
+    LoadSettings(options.configFile.c_str());
+    ApplyOptions(options);
+
     const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
 }

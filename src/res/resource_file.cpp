@@ -19,6 +19,9 @@ static const char PACK_NAME[] = "VXDATA.GWP";
 
 static std::string besideExecutableOverride, installedOverride;
 static bool haveBesideOverride = false, haveInstalledOverride = false;
+static std::string dataFolder;   // "" = the working directory and the fallbacks
+
+void SetDataFolder(const char* folder) { dataFolder = folder ? folder : ""; }
 
 void SetPackFallbackFolders(const char* besideExecutable, const char* installed) {
     haveBesideOverride = besideExecutable != nullptr;
@@ -224,7 +227,8 @@ static std::FILE* OpenFallbackPack() {
 
 static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
     if (!name) return nullptr;
-    if (std::FILE* f = std::fopen(name, "rb")) {
+    std::string prefix = dataFolder.empty() ? "" : dataFolder + "/";
+    if (std::FILE* f = std::fopen((prefix + name).c_str(), "rb")) {
         // A folder of that name opens too but has no bytes to give.
         struct stat st;
         bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
@@ -233,8 +237,8 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
         std::fclose(f);
         return out;
     }
-    std::FILE* pack = std::fopen(PACK_NAME, "rb");
-    if (!pack) pack = OpenFallbackPack();
+    std::FILE* pack = std::fopen((prefix + PACK_NAME).c_str(), "rb");
+    if (!pack && dataFolder.empty()) pack = OpenFallbackPack();
     if (!pack) return nullptr;
     uint8_t* out = LoadFromPack(pack, name, buffer, bufferSize, length);
     std::fclose(pack);

@@ -50,5 +50,9 @@ struct PackEntryReport {
 int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool* terminated,
                     std::string* error);
 
+// Reads every data file from `folder` instead: the loose file there, else its pack, and no
+// fallbacks. Null or "" goes back to the working directory and the fallbacks.
+void SetDataFolder(const char* folder);
+
 // Overrides the two fallback folders (for tests); null restores the built-in one.
 void SetPackFallbackFolders(const char* besideExecutable, const char* installed);

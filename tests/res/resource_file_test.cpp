@@ -201,3 +201,23 @@ TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceFile, ADataFolderReplacesTheWorkingDirectoryAndTheFallbacks) {
+    fs::path data = root / "data";
+    fs::create_directories(data);
+    Write("A.BIN", {7});                          // in the working directory: not looked at
+    Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
+    Write(data / "B.BIN", {8, 8});
+    SetDataFolder(data.c_str());
+    EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));
+    EXPECT_EQ(Load("A.BIN"), "null") << "neither the working directory nor a fallback pack counts";
+    Write(data / "VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));
+    EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));   // loose before packed there too
+    SetDataFolder(nullptr);
+    EXPECT_EQ(Load("A.BIN"), std::string("\x07"));
+}
+
+}  // namespace

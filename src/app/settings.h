@@ -1,0 +1,86 @@
+// The player's settings file: every setting's default and explanation, reading it, and writing
+// single settings back without touching the player's other lines.
+//
+// The file is an INI file (read with inih): `[section]` heads, `key = value` lines, and comment
+// lines starting with `#` or `;` (comments sit on lines of their own; a `;` after a value is part
+// of it, so the `;` key can be bound). Where it lives: SettingsPath().
+//
+// Adding a setting takes two edits:
+//   1. a field with its type in `Settings` below (bool, int, std::string, or KeyList for keys and
+//      buttons), and
+//   2. one entry in the SETTINGS table in settings.cpp: section, key, default value as written in
+//      the file, what it does (the comment above it in the file), and the field with its kind:
+//      Switch(&field) (on/off), Number(&field, low, high), Choice(&field, "auto|gl|sdl"),
+//      Keys(&field) (key names as SDL names them) or Buttons(&field) (gamepad buttons).
+// A new section also needs a line in SECTIONS there. Files written before the setting existed
+// simply lack its line and keep its default. The command line can set it for one run through
+// OverrideSetting (options.cpp maps options onto settings).
+#pragma once
+#include <string>
+#include <vector>
+
+// Key codes (DIK_*, platform/input_device.h) or gamepad button numbers; empty = not bound.
+using KeyList = std::vector<int>;
+
+struct Settings {
+    struct Video {
+        bool fullscreen;
+        int scale;
+        bool vsync;
+    } video;
+    struct Audio {
+        int volume;          // master, 0-100
+        int musicVolume;
+        int effectsVolume;
+        bool mute;
+        bool sound;
+        bool music;
+    } audio;
+    // One list per control bit, in bit order (CTRL_UP first), then the keys the window handles.
+    struct Keys {
+        KeyList up, down, left, right, fire, weaponSwitch, extra1, extra2;
+        KeyList pause, screenshot, volumeDown, volumeUp, mute;
+    } keys;
+    struct Gamepad {
+        KeyList fire, weaponSwitch, extra1, extra2;
+        KeyList pause;
+        int deadZone;        // percent of the stick's half travel
+        bool rumble;
+    } gamepad;
+    struct Game {
+        bool fireRepeat;
+    } game;
+};
+
+extern Settings settings;
+
+// Every setting back at its default.
+void ResetSettings();
+
+// $XDG_CONFIG_HOME/vexmire/vexmire.ini, else ~/.config/vexmire/vexmire.ini; "" when neither
+// XDG_CONFIG_HOME (absolute) nor HOME is set.
+std::string SettingsPath();
+
+// Resets the settings and reads them from `path` (SettingsPath() when null or ""). A missing
+// file is created with every setting at its default, each explained by a comment line. A bad
+// line prints one warning naming the file, its line and the fault, and keeps that setting's
+// default. 0 when the file was read or created; -1 when it could be neither read nor created
+// (a warning says why; the defaults hold).
+int LoadSettings(const char* path = nullptr);
+// The warnings of the last LoadSettings, OverrideSetting or SaveSetting, as printed.
+const std::vector<std::string>& SettingsWarnings();
+// The file the settings were last loaded from ("" before any LoadSettings).
+const std::string& SettingsFile();
+
+// Sets "section.key" to `value` for this run only, as the file would. 0, or -1 with *error
+// saying what was wrong (unknown setting, bad value).
+int OverrideSetting(const std::string& name, const std::string& value, std::string* error);
+// Writes the current value of "section.key" into its one line of the settings file, keeping every
+// other line as it is (the line is added when missing). The new file replaces the old one only
+// once it is completely written. 0, or -1 with a warning (the file is then as it was).
+int SaveSetting(const std::string& name);
+
+// The file as it is written on the first start (every setting at its default).
+std::string DefaultSettingsText();
+// A setting's value as the file spells it, "" for an unknown name.
+std::string SettingText(const std::string& name);

@@ -1,0 +1,304 @@
+// The settings file: the first start, good and bad lines, overrides, and writing single lines back.
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input_device.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vx-settings-XXXXXX";
+        folder = mkdtemp(pattern);
+        path = folder + "/vexmire.ini";
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        ResetSettings();
+    }
+    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    std::string Read() const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string folder, path;
+};
+
+TEST_F(SettingsFile, FirstStartWritesEveryDefaultWithItsExplanation) {
+    std::string nested = folder + "/config/vexmire/vexmire.ini";
+    ASSERT_EQ(LoadSettings(nested.c_str()), 0);
+    EXPECT_TRUE(SettingsWarnings().empty());
+    std::ifstream in(nested);
+    ASSERT_TRUE(in) << "the file was not written";
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), DefaultSettingsText());
+
+    // Every setting line has a comment line right above it that names the values it takes.
+    std::istringstream lines(text.str());
+    std::string previous, line;
+    int settingLines = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != '#' && line[0] != '[') {
+            ++settingLines;
+            EXPECT_EQ(previous.rfind("# ", 0), 0u) << "no comment above: " << line;
+            EXPECT_NE(previous.find(": "), std::string::npos) << "no values named above: " << line;
+        }
+        previous = line;
+    }
+    EXPECT_GT(settingLines, 20);
+
+    // Read back, the written file gives the defaults and no warning.
+    ASSERT_EQ(LoadSettings(nested.c_str()), 0);
+    EXPECT_TRUE(SettingsWarnings().empty());
+    EXPECT_EQ(settings.keys.fire, (KeyList{DIK_LCONTROL, DIK_RCONTROL}));
+}
+
+TEST_F(SettingsFile, DefaultsAreThoseOfTheGame) {
+    ResetSettings();
+    struct Case {
+        const KeyList& keys;
+        KeyList expected;
+    } cases[] = {
+        {settings.keys.up, {DIK_UP}},
+        {settings.keys.down, {DIK_DOWN}},
+        {settings.keys.left, {DIK_LEFT}},
+        {settings.keys.right, {DIK_RIGHT}},
+        {settings.keys.fire, {DIK_LCONTROL, DIK_RCONTROL}},
+        {settings.keys.weaponSwitch, {DIK_LSHIFT, DIK_RSHIFT}},
+        {settings.keys.extra1, {DIK_LMENU, DIK_RMENU}},
+        {settings.keys.extra2, {DIK_SPACE}},
+        {settings.keys.pause, {DIK_PAUSE, DIK_P}},
+        {settings.keys.screenshot, {DIK_F12}},
+        {settings.gamepad.fire, {0}},
+        {settings.gamepad.weaponSwitch, {1}},
+        {settings.gamepad.extra1, {2}},
+        {settings.gamepad.extra2, {3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.keys, c.expected);
+    EXPECT_TRUE(settings.video.fullscreen);
+    EXPECT_EQ(settings.audio.volume, 100);
+    EXPECT_FALSE(settings.audio.mute);
+    EXPECT_FALSE(settings.game.fireRepeat);
+}
+
+TEST_F(SettingsFile, GoodLinesSetTheirSetting) {
+    struct Case {
+        const char* text;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"[video]\nscale = 3\n", "video.scale", "3"},
+        {"[video]\nfullscreen = off\n", "video.fullscreen", "off"},
+        {"[VIDEO]\n  Fullscreen=NO\n", "video.fullscreen", "off"},
+        {"[video]\r\nscale = 2\r\n", "video.scale", "2"},
+        {"[audio]\nvolume = 0\n", "audio.volume", "0"},
+        {"[audio]\nvolume = 100\n", "audio.volume", "100"},
+        {"[audio]\nmusic = false\n", "audio.music", "off"},
+        {"[keys]\nfire = Space\n", "keys.fire", "Space"},
+        {"[keys]\nfire = none\n", "keys.fire", "none"},
+        {"[gamepad]\nfire = a, 5\n", "gamepad.fire", "a, 5"},
+        {"[game]\nfire_repeat = on\n", "game.fire_repeat", "on"},
+        {"# comment\n; another\n\n[video]\nscale = 4\n[video]\nscale = 5\n", "video.scale", "5"},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0);
+        EXPECT_TRUE(SettingsWarnings().empty()) << c.text << SettingsWarnings().front();
+        EXPECT_EQ(SettingText(c.name), c.value) << c.text;
+    }
+}
+
+TEST_F(SettingsFile, KeyNamesBecomeKeyCodes) {
+    struct Case {
+        const char* value;
+        KeyList codes;
+    } cases[] = {
+        {"Space", {DIK_SPACE}},
+        {"space, left ctrl", {DIK_SPACE, DIK_LCONTROL}},
+        {"Keypad +, =", {DIK_ADD, DIK_EQUALS}},
+        {";, Comma, F12", {DIK_SEMICOLON, DIK_COMMA, DIK_F12}},
+        {"none", {}},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("[keys]\nfire = ") + c.value + "\n");
+        LoadSettings(path.c_str());
+        EXPECT_TRUE(SettingsWarnings().empty()) << c.value;
+        EXPECT_EQ(settings.keys.fire, c.codes) << c.value;
+    }
+}
+
+TEST_F(SettingsFile, BadLinesWarnWithFileAndLineAndKeepTheDefault) {
+    struct Case {
+        const char* text;
+        const char* warning;   // after "<file>:"
+        const char* name;      // keeps its default
+    } cases[] = {
+        {"[video]\nscale = 9\n", "2: video.scale: '9' is not a whole number from 1 to 8; keeping 1", "video.scale"},
+        {"[video]\nscale = two\n", "2: video.scale: 'two'", "video.scale"},
+        {"[video]\nscale = 3x\n", "2: video.scale: '3x'", "video.scale"},
+        {"[video]\nscale =\n", "2: video.scale: ''", "video.scale"},
+        {"[audio]\nvolume = -1\n", "2: audio.volume: '-1'", "audio.volume"},
+        {"[audio]\nvolume = 99999999999999999999\n", "2: audio.volume:", "audio.volume"},
+        {"[video]\nfullscreen = maybe\n", "2: video.fullscreen: 'maybe' is neither on nor off", "video.fullscreen"},
+        {"[keys]\n\nfire = Left Kontrol\n", "3: keys.fire: 'Left Kontrol' is not a key SDL knows", "keys.fire"},
+        {"[keys]\nfire = Space,\n", "2: keys.fire: an empty key name", "keys.fire"},
+        {"[gamepad]\nfire = 32\n", "2: gamepad.fire: '32' is not a button", "gamepad.fire"},
+        {"[video]\nwidescreen = on\n", "2: unknown setting 'widescreen' in [video]", "video.fullscreen"},
+        {"[sound]\nvolume = 3\n", "1: unknown section [sound]", "audio.volume"},
+        {"[video]\nscale 3\n", "2: not a 'key = value' line", "video.scale"},
+        {"[video\n", "1: not a 'key = value' line", "video.scale"},
+        {"scale = 3\n", "1: setting 'scale' outside any [section]", "video.scale"},
+        // A good line, then a bad one for the same setting: the default, not the earlier value.
+        {"[video]\nscale = 3\nscale = 0\n", "3: video.scale: '0'", "video.scale"},
+    };
+    for (const Case& c : cases) {
+        ResetSettings();
+        std::string defaultValue = SettingText(c.name);
+        Write(c.text);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0) << c.text;
+        ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
+        EXPECT_EQ(SettingsWarnings()[0].rfind(path + ":" + c.warning, 0), 0u)
+            << c.text << "\n" << SettingsWarnings()[0];
+        EXPECT_EQ(SettingText(c.name), defaultValue) << c.text;
+    }
+}
+
+TEST_F(SettingsFile, OneWarningPerBadLineAndTheGoodLinesStillCount) {
+    Write("[video]\nscale = 0\nfullscreen = off\nbogus\n[audio]\nvolume = 50\nloud = yes\n" +
+          std::string(400, 'x') + " = 1\nmusic = off\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_EQ(SettingsWarnings().size(), 4u);
+    EXPECT_EQ(SettingText("video.fullscreen"), "off");
+    EXPECT_EQ(SettingText("audio.volume"), "50");
+    EXPECT_EQ(SettingText("audio.music"), "off");
+}
+
+TEST_F(SettingsFile, OverridesLastForTheRunOnly) {
+    Write("[video]\nscale = 2\n");
+    LoadSettings(path.c_str());
+    std::string error;
+    ASSERT_EQ(OverrideSetting("video.scale", "3", &error), 0);
+    EXPECT_EQ(settings.video.scale, 3);
+    EXPECT_EQ(OverrideSetting("video.scale", "0", &error), -1);
+    EXPECT_NE(error.find("'0'"), std::string::npos);
+    EXPECT_EQ(OverrideSetting("video.zoom", "2", &error), -1);
+    EXPECT_EQ(settings.video.scale, 3);
+
+    settings.audio.volume = 40;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    EXPECT_EQ(Read(), "[video]\nscale = 2\n\n[audio]\nvolume = 40\n");
+    LoadSettings(path.c_str());
+    EXPECT_EQ(settings.video.scale, 2);
+}
+
+TEST_F(SettingsFile, SavingRewritesOneLineAndKeepsEverythingElse) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        // The setting's own line, spelt and indented as the player had it.
+        {"# mine\n[audio]\n# how loud\n  Volume=100\nmusic = off   \n\n# the end\n",
+         "# mine\n[audio]\n# how loud\n  Volume=35\nmusic = off   \n\n# the end\n"},
+        // The last of two lines is the one that counts, and the one written.
+        {"[audio]\nvolume = 10\nvolume = 20\n", "[audio]\nvolume = 10\nvolume = 35\n"},
+        // Missing in its section: added after the section's last setting.
+        {"[audio]\nmusic = on\n# trailing\n[video]\nscale = 2\n",
+         "[audio]\nmusic = on\nvolume = 35\n# trailing\n[video]\nscale = 2\n"},
+        // A line of the same name in another section is not it.
+        {"[video]\nvolume = 3\n", "[video]\nvolume = 3\n\n[audio]\nvolume = 35\n"},
+    };
+    for (const Case& c : cases) {
+        Write(c.before);
+        LoadSettings(path.c_str());
+        settings.audio.volume = 35;
+        ASSERT_EQ(SaveSetting("audio.volume"), 0) << c.before;
+        EXPECT_EQ(Read(), c.after) << c.before;
+    }
+}
+
+TEST_F(SettingsFile, SavingReplacesTheFileWhole) {
+    Write("[audio]\nvolume = 100\n");
+    LoadSettings(path.c_str());
+    // A reader that has the old file open keeps seeing all of it: the new one is renamed over it,
+    // not written into it.
+    std::ifstream old(path, std::ios::binary);
+    settings.audio.volume = 5;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    std::stringstream oldText;
+    oldText << old.rdbuf();
+    EXPECT_EQ(oldText.str(), "[audio]\nvolume = 100\n");
+    EXPECT_EQ(Read(), "[audio]\nvolume = 5\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+}
+
+TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
+    Write("[audio]\nvolume = 100\n");
+    LoadSettings(path.c_str());
+    // Where the file was, a folder now stands: the rename over it fails.
+    fs::remove(path);
+    fs::create_directory(path);
+    fs::path inside = fs::path(path) / "keep";
+    std::ofstream(inside) << "x";
+    settings.audio.volume = 5;
+    EXPECT_EQ(SaveSetting("audio.volume"), -1);
+    ASSERT_EQ(SettingsWarnings().size(), 1u);
+    EXPECT_NE(SettingsWarnings()[0].find("not saved"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(path));
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+}
+
+TEST_F(SettingsFile, UnreadableOrUncreatableFilesGiveTheDefaults) {
+    fs::create_directory(path);   // a folder cannot be read as a file
+    Write("");
+    EXPECT_EQ(LoadSettings(path.c_str()), -1);
+    EXPECT_EQ(SettingsWarnings().size(), 1u);
+    std::string underAFile = folder + "/plain";
+    std::ofstream(underAFile) << "x";
+    std::string impossible = underAFile + "/vexmire.ini";
+    EXPECT_EQ(LoadSettings(impossible.c_str()), -1);
+    EXPECT_NE(SettingsWarnings()[0].find("cannot be created"), std::string::npos);
+    EXPECT_EQ(settings.video.scale, 1);
+}
+
+TEST(SettingsPlace, FollowsXdgConfigHomeThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/x/conf", "/home/p", "/x/conf/vexmire/vexmire.ini"},
+        {nullptr, "/home/p", "/home/p/.config/vexmire/vexmire.ini"},
+        {"relative", "/home/p", "/home/p/.config/vexmire/vexmire.ini"},
+        {"", "/home/p", "/home/p/.config/vexmire/vexmire.ini"},
+        {nullptr, nullptr, ""},
+    };
+    std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(SettingsPath(), c.expected);
+    }
+    savedXdg.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
