@@ -98,6 +98,36 @@ TEST(SheetData, ShotGlowMasksAreLargerThanTheirSprites) {
     }
 }
 
+TEST(SheetData, ShotsLeaveFromTheRobotsCentreLineWhereItsGunIs) {
+    // Where each weapon places its shot's left edge, from the robot's x.
+    struct Case { const char* name; int offsetX; } cases[] = {{"BULLET1.GFX", 10}, {"BULLET2.GFX", -1}, {"BULLET3.GFX", 0}};
+    const double robotCentre = 15;
+    for (const Case& c : cases) {
+        FileBytes f = ReadDataFile(c.name);
+        SheetHeader h = HeaderOf(f);
+        for (int i = 0; i < h.frameCount / 2; ++i) {
+            const uint8_t* frame = &f[16 + size_t(i) * h.width * h.frameHeight];
+            int left = h.width, right = -1;
+            for (int y = 0; y < h.frameHeight; ++y)
+                for (int x = 0; x < h.width; ++x)
+                    if (frame[size_t(y) * h.width + x]) left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, 0) << c.name;
+            EXPECT_NEAR(c.offsetX + (left + right + 1) / 2.0, robotCentre, 1.0) << c.name << " frame " << i;
+        }
+    }
+    // The gun's muzzle (the robot's only orange) on the centre line when it faces down the screen.
+    FileBytes robot = ReadDataFile("ROBOT.GFX");
+    const int ORANGE = 1 + 16 * 8;   // the orange ramp's first index
+    const uint8_t* down = &robot[16 + 4 * 30 * 42];
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (down[y * 30 + x] >= ORANGE && down[y * 30 + x] < ORANGE + 16) sum += x + 0.5, ++count;
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(sum / count, robotCentre, 1.0);
+}
+
 TEST(SheetData, IconSheetHoldsThreeWeaponIconsInTheirRows) {
     FileBytes f = ReadDataFile("VXICONS.GFX");
     SheetHeader h = HeaderOf(f);

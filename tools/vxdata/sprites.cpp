@@ -162,11 +162,13 @@ Img RenderRobot(int direction, double scale, double originU, double originW, int
         {Prim::BOX, {0, 4.2, 14.5}, {4.6, 2.2, 3.6}, 0, M_BRASS_LIGHT}, // chest plate
         {Prim::CAPSULE, {0, 0, 19}, {0, 0.5, 22}, 2.0, M_DARK},        // neck
         {Prim::ELLIPSOID, {0, 1, 25.5}, {5.2, 5.2, 4.3}, 0, M_HEAD},   // head
-        {Prim::CAPSULE, {8.2, -2.5, 15.5}, {8.2, 14.5, 15.5}, 2.4, M_STEEL}, // gun arm
-        {Prim::ELLIPSOID, {8.2, 15.2, 15.5}, {1.5, 1.0, 1.5}, 0, M_MUZZLE},
+        // The gun sits on the centre line, where the shots leave the robot.
+        {Prim::CAPSULE, {0, 2.5, 12.5}, {0, 14.5, 12.5}, 2.3, M_STEEL},    // chest gun
+        {Prim::ELLIPSOID, {0, 16.6, 12.5}, {1.6, 1.2, 1.6}, 0, M_MUZZLE},
         {Prim::ELLIPSOID, {8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT}, // shoulder pads
         {Prim::ELLIPSOID, {-8.2, 0, 18.2}, {3.3, 3.6, 2.4}, 0, M_BRASS_LIGHT},
-        {Prim::CAPSULE, {-9, 0.5, 16}, {-9.5, 4, 10.5}, 2.1, M_STEEL}, // left arm
+        {Prim::CAPSULE, {-9, 0.5, 16}, {-9.5, 4, 10.5}, 2.1, M_STEEL}, // arms
+        {Prim::CAPSULE, {9, 0.5, 16}, {9.5, 4, 10.5}, 2.1, M_STEEL},
         {Prim::ELLIPSOID, {0, 6.6, 16.5}, {1.4, 1.0, 1.4}, 0, M_GREEN}, // chest light
         {Prim::CAPSULE, {-2.5, -2, 28}, {-2.5, -3, 33.5}, 0.7, M_DARK}, // antenna
         {Prim::ELLIPSOID, {-2.5, -3, 34}, {1.3, 1.3, 1.3}, 0, M_RED},
@@ -322,10 +324,34 @@ static Img Fireball(int size, double radius, int frame, uint32_t seed, bool tong
     return img;
 }
 
+// A flame of the blobs' green slime: a teardrop with tongues flickering upward, so that it reads
+// as the enemy's fire and not as a player's orb.
+static Img SlimeFlame(int size, int frame, uint32_t seed) {
+    Img img(size, size);
+    const double cx = size / 2.0, base = size * 0.66;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double dx = x + 0.5 - cx, dy = y + 0.5 - base;
+            double n = TileNoise(x * 2.0, y * 2.0 + frame * 6.0, 64, seed + frame) - 0.5;
+            // Round below the base, narrowing to a wavering tip above it.
+            double width = dy > 0 ? 5.0 : 5.0 * (1 + dy / (base - 0.5)) + 0.6;
+            double sway = dy < 0 ? std::sin(frame * PI / 3 + dy * 0.6) * (-dy) * 0.12 : 0;
+            double r = dy > 0 ? std::sqrt(dx * dx + dy * dy * 2.2) / 5.0 : std::abs(dx - sway) / std::max(width, 0.1);
+            r += n * 0.5;
+            if (r > 1 || dy < -base + 0.5) continue;
+            double heat = (1 - r) * (dy > 0 ? 1.0 : 1 + dy / base * 0.5);
+            img.at(x, y) = heat > 0.6 ? Col(R_GREEN, 15) : heat > 0.38 ? Col(R_GREEN, int(11 + heat * 4))
+                         : heat > 0.18 ? Col(R_GREEN, int(8 + heat * 6)) : Col(R_GREEN, 6);
+        }
+    // Two dark eyes in the flame's belly: it is alive.
+    img.set(int(cx) - 3, int(base), Col(R_GREEN, 1)), img.set(int(cx) + 2, int(base), Col(R_GREEN, 1));
+    return img;
+}
+
 Sheet FireBlobSheet() {
     Sheet s{16, 16, {}};
     for (int f = 0; f < 6; ++f) {
-        Img img = Fireball(16, 6.6 + 0.5 * std::sin(f * PI / 3), f, 300, true);
+        Img img = SlimeFlame(16, f, 300);
         Outline(img, 2);
         s.frames.push_back(img);
     }
@@ -341,40 +367,42 @@ static void SoftDisc(Img& img, double cx, double cy, double r) {
         }
 }
 
+// The shots' sheets are as wide as their offsets from the robot centre them: weapon 1 leaves at
+// x + 10, weapon 2 at x - 1, weapon 3 at x, and each shot's middle lies on the robot's x + 15.
 Sheet Shot1Sheet() {
     // A short bright bolt, the same from every side (the weapon fires it in all eight directions).
-    Sheet s{16, 16, {}};
-    Img bolt(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            double dx = x + 0.5 - 8, dy = y + 0.5 - 8, d = std::sqrt(dx * dx + dy * dy);
-            if (d < 1.6) bolt.at(x, y) = 255;
-            else if (d < 2.8) bolt.at(x, y) = Col(R_ORANGE, 15);
-            else if (d < 3.8) bolt.at(x, y) = Col(R_ORANGE, 12);
+    Sheet s{10, 10, {}};
+    Img bolt(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            double dx = x + 0.5 - 5, dy = y + 0.5 - 5, d = std::sqrt(dx * dx + dy * dy);
+            if (d < 1.4) bolt.at(x, y) = 255;
+            else if (d < 2.4) bolt.at(x, y) = Col(R_ORANGE, 15);
+            else if (d < 3.3) bolt.at(x, y) = Col(R_ORANGE, 12);
         }
     Outline(bolt, 6);
-    Img glow(16, 16);
-    SoftDisc(glow, 8, 8, 7.6);
+    Img glow(10, 10);
+    SoftDisc(glow, 5, 5, 5.2);
     s.frames = {bolt, glow};
     return s;
 }
 
 Sheet Shot2Sheet() {
     // A long cyan beam in four orientations: vertical, horizontal, "/" and "\".
-    Sheet s{24, 24, {}};
+    Sheet s{32, 32, {}};
     std::vector<Img> beams, glows;
     const double angles[4] = {PI / 2, 0, -PI / 4, PI / 4};
     for (double a : angles) {
-        Img beam(24, 24), glow(24, 24);
+        Img beam(32, 32), glow(32, 32);
         double ux = std::cos(a), uy = std::sin(a);
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 24; ++x) {
-                double dx = x + 0.5 - 12, dy = y + 0.5 - 12;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
                 double along = dx * ux + dy * uy, across = std::abs(-dx * uy + dy * ux);
-                double len = 8.5 - std::abs(along);
+                double len = 10.5 - std::abs(along);
                 if (len > 0 && across < 1.0) beam.at(x, y) = len > 1.5 ? 255 : Col(R_CYAN, 14);
                 else if (len > -0.5 && across < 2.0) beam.at(x, y) = Col(R_CYAN, len > 2 ? 12 : 9);
-                double glen = 11.8 - std::abs(along), gw = 5.2 - std::max(0.0, std::abs(along) - 6) * 0.35;
+                double glen = 14.8 - std::abs(along), gw = 5.6 - std::max(0.0, std::abs(along) - 8) * 0.35;
                 if (glen > 0 && (across < gw - 1 || (across < gw + 0.8 && Bayer(x, y) < (gw + 0.8 - across) / 1.8)))
                     glow.at(x, y) = 1;
             }
@@ -393,16 +421,16 @@ Sheet Shot2Sheet() {
 
 Sheet Shot3Sheet() {
     // A pulsing red orb; its glow breathes with it. The game swings through frames 0-3 and back.
-    Sheet s{20, 20, {}};
+    Sheet s{30, 30, {}};
     const int frames = 4;
     std::vector<Img> orbs, glows;
     for (int f = 0; f < frames; ++f) {
         double pulse = f / double(frames - 1);
         double r = 4.2 + pulse * 1.6;
-        Img orb(20, 20), glow(20, 20);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
-                double dx = x + 0.5 - 10, dy = y + 0.5 - 10, d = std::sqrt(dx * dx + dy * dy) / r;
+        Img orb(30, 30), glow(30, 30);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                double dx = x + 0.5 - 15, dy = y + 0.5 - 15, d = std::sqrt(dx * dx + dy * dy) / r;
                 if (d > 1) continue;
                 double hx = dx / r + 0.35, hy = dy / r + 0.35;
                 double s = 14 - d * 7 + pulse * 1.5;
@@ -411,7 +439,7 @@ Sheet Shot3Sheet() {
                 orb.at(x, y) = c;
             }
         Outline(orb, 3);
-        SoftDisc(glow, 10, 10, 7.0 + pulse * 2.6);
+        SoftDisc(glow, 15, 15, 8.0 + pulse * 3.4);
         orbs.push_back(orb);
         glows.push_back(glow);
     }
