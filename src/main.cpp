@@ -5,6 +5,7 @@
 #include "app/embedded_resources.h"
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/settings_apply.h"
 #include "app/shell.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     if (code != OPTIONS_RUN) return code;
     LoadSettings(options.configFile.c_str());
     ApplyOptions(options);
+    ApplySettings();
 
     const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);

@@ -19,6 +19,10 @@ static std::string joystickName;
 static std::vector<Guid> droppedJoysticks;
 static Guid joystickGuid{};
 
+static uint32_t deadZone = DEFAULT_DEAD_ZONE;
+
+void SetJoystickDeadZone(uint32_t hundredthsOfPercent) { deadZone = std::min<uint32_t>(hundredthsOfPercent, 10000); }
+
 static constexpr uint32_t COOPERATIVE_LEVEL = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
 static int Warn(const char* step) {
@@ -82,6 +86,13 @@ int JoystickEnumCallback(const DeviceInstance* instance, void* context) {
     bool ready = SetProperty(device, DIPROP_RANGE, &range.diph) == DI_OK;
     range.diph.dwObj = DIJOFS_Y;
     ready = ready && SetProperty(device, DIPROP_RANGE, &range.diph) == DI_OK;
+    if (ready && deadZone != DEFAULT_DEAD_ZONE) {
+        // Only a dead zone the player chose is set; a failure keeps the device's own.
+        PropDword zone{};
+        zone.diph = {sizeof(PropDword), sizeof(PropHeader), 0, DIPH_DEVICE};
+        zone.dwData = deadZone;
+        SetProperty(device, DIPROP_DEADZONE, &zone.diph);
+    }
     ready = ready && Acquire(device) == DI_OK;
     // A joystick that got this far ends the search, set up or not.
     if (!ready) {
@@ -121,20 +132,42 @@ static bool ReadDevice(InputDevice* device, uint32_t size, void* state) {
     return GetDeviceState(device, size, state) == DI_OK;
 }
 
+ControlBindings DefaultControlBindings() {
+    ControlBindings b;
+    b.keys[0] = {DIK_UP};
+    b.keys[1] = {DIK_DOWN};
+    b.keys[2] = {DIK_LEFT};
+    b.keys[3] = {DIK_RIGHT};
+    b.keys[4] = {DIK_LCONTROL, DIK_RCONTROL};
+    b.keys[5] = {DIK_LSHIFT, DIK_RSHIFT};
+    b.keys[6] = {DIK_LMENU, DIK_RMENU};
+    b.keys[7] = {DIK_SPACE};
+    for (int bit = 4; bit < 8; ++bit) b.buttons[bit] = {bit - 4};
+    return b;
+}
+
+static ControlBindings bindings = DefaultControlBindings();
+
+void SetControlBindings(const ControlBindings& wanted) {
+    // Only codes that index the device states are kept, so reading can never go past them.
+    for (int bit = 0; bit < 8; ++bit) {
+        bindings.keys[bit].clear();
+        for (int key : wanted.keys[bit])
+            if (key >= 0 && key < 256) bindings.keys[bit].push_back(key);
+        bindings.buttons[bit].clear();
+        for (int button : wanted.buttons[bit])
+            if (button >= 0 && button < 32) bindings.buttons[bit].push_back(button);
+    }
+}
+
 int ReadControls() {
     int word = 0;
     if (keyboardDevice) {
         uint8_t keys[256];
         if (!ReadDevice(keyboardDevice, sizeof keys, keys)) return -1;
-        auto held = [&](int key) { return (keys[key] & 0x80) != 0; };
-        if (held(DIK_UP)) word |= CTRL_UP;
-        if (held(DIK_DOWN)) word |= CTRL_DOWN;
-        if (held(DIK_LEFT)) word |= CTRL_LEFT;
-        if (held(DIK_RIGHT)) word |= CTRL_RIGHT;
-        if (held(DIK_LCONTROL) || held(DIK_RCONTROL)) word |= CTRL_FIRE;
-        if (held(DIK_LSHIFT) || held(DIK_RSHIFT)) word |= CTRL_SWITCH;
-        if (held(DIK_LMENU) || held(DIK_RMENU)) word |= CTRL_EXTRA1;
-        if (held(DIK_SPACE)) word |= CTRL_EXTRA2;
+        for (int bit = 0; bit < 8; ++bit)
+            for (int key : bindings.keys[bit])
+                if (keys[key] & 0x80) word |= 1 << bit;
     }
     if (joystickDevice) {
         JoyState joy;
@@ -150,10 +183,9 @@ int ReadControls() {
             word |= CTRL_UP;
         else if (joy.lY > 0)
             word |= CTRL_DOWN;
-        if (joy.rgbButtons[0] & 0x80) word |= CTRL_FIRE;
-        if (joy.rgbButtons[1] & 0x80) word |= CTRL_SWITCH;
-        if (joy.rgbButtons[2] & 0x80) word |= CTRL_EXTRA1;
-        if (joy.rgbButtons[3] & 0x80) word |= CTRL_EXTRA2;
+        for (int bit = 0; bit < 8; ++bit)
+            for (int button : bindings.buttons[bit])
+                if (joy.rgbButtons[button] & 0x80) word |= 1 << bit;
     }
     return word;
 }

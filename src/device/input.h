@@ -1,5 +1,7 @@
 // Keyboard and joystick, polled once per tick into one control word.
 #pragma once
+#include <cstdint>
+#include <vector>
 
 struct Window;
 struct DeviceInstance;
@@ -12,6 +14,21 @@ constexpr int CTRL_FIRE = 0x10;
 constexpr int CTRL_SWITCH = 0x20;
 constexpr int CTRL_EXTRA1 = 0x40;
 constexpr int CTRL_EXTRA2 = 0x80;
+
+// Which key codes (DIK_*) and joystick buttons set each of the eight control bits, in bit order
+// (CTRL_UP's first). Until SetControlBindings, and with DefaultControlBindings, the keys and
+// buttons are those of the original keyboard and joystick layout.
+struct ControlBindings {
+    std::vector<int> keys[8];
+    std::vector<int> buttons[8];
+};
+ControlBindings DefaultControlBindings();
+// Key codes outside 0-255 and buttons outside 0-31 are left out.
+void SetControlBindings(const ControlBindings& bindings);
+
+// The joystick's dead zone from the next OpenInput on, in hundredths of a percent of the stick's
+// half travel (the device's own, DEFAULT_DEAD_ZONE, until set).
+void SetJoystickDeadZone(uint32_t hundredthsOfPercent);
 
 // 0, or -1 when the input object or the keyboard cannot be set up (everything is then closed and
 // the game runs without controls). A joystick is looked for too; not finding one is no failure.

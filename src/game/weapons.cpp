@@ -24,10 +24,15 @@ constexpr int SHOT_LIFE_TICKS = 60;
 // Orientation group of the second weapon's sheet: vertical, horizontal, rising, falling diagonal.
 static const int kShot2Group[8] = {0, 2, 1, 3, 0, 2, 1, 3};
 
+static bool fireRepeat = false;
+
+void SetFireRepeat(bool on) { fireRepeat = on; }
+
 void HandleWeaponControls(int controlWord) {
     GameState& g = gameState;
     const bool fire = controlWord & CTRL_FIRE, change = controlWord & CTRL_SWITCH;
-    if (fire && g.fireHeld == 0) FireWeapon(playerObject);
+    // Held fire tries again every tick with repeat on; the cooldown spaces the shots.
+    if (fire && (g.fireHeld == 0 || fireRepeat)) FireWeapon(playerObject);
     if (change && g.switchHeld == 0) {
         if (++g.weapon == 3) g.weapon = 0;
     }

@@ -35,6 +35,26 @@ TEST_F(WeaponsTest, HoldingFireFiresOnce) {
     EXPECT_EQ(PlayedSounds(), std::vector<int>{SND_LASER});
 }
 
+TEST_F(WeaponsTest, FireRepeatFiresHeldFireAtEachWeaponsCooldown) {
+    const int cooldowns[3] = {20, 10, 16};
+    for (int weapon = 0; weapon < 3; ++weapon) {
+        SetUp();
+        g.weapon = weapon;
+        SetFireRepeat(true);
+        std::vector<int> words = Repeat(CTRL_FIRE, 3 * cooldowns[weapon] + 1);
+        words.push_back(0);   // released: nothing more
+        words.push_back(0);
+        std::vector<int> fired = Hold(words);
+        SetFireRepeat(false);
+        std::vector<int> expected;
+        for (int k = 0; k <= 3; ++k) expected.push_back(k * cooldowns[weapon]);
+        EXPECT_EQ(fired, expected) << "weapon " << weapon;
+    }
+    // Off again: press-only, as ever.
+    SetUp();
+    EXPECT_EQ(Hold(Repeat(CTRL_FIRE, 50)), std::vector<int>{0});
+}
+
 TEST_F(WeaponsTest, CooldownsLetAFreshPressFireNTicksAfterTheLastShot) {
     for (int weapon = 0; weapon < 3; ++weapon) {
         const int cooldown = (int[]){20, 10, 16}[weapon];

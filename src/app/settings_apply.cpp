@@ -1,0 +1,24 @@
+// Hands the player's settings to the modules they steer: controls, weapons, sound and the display.
+#include "app/settings_apply.h"
+
+#include "app/settings.h"
+#include "game/weapons.h"
+
+ControlBindings BindingsFromSettings() {
+    const Settings::Keys& k = settings.keys;
+    const Settings::Gamepad& p = settings.gamepad;
+    ControlBindings b;
+    const KeyList* keys[8] = {&k.up, &k.down, &k.left, &k.right, &k.fire, &k.weaponSwitch, &k.extra1, &k.extra2};
+    const KeyList* buttons[8] = {nullptr, nullptr, nullptr, nullptr, &p.fire, &p.weaponSwitch, &p.extra1, &p.extra2};
+    for (int bit = 0; bit < 8; ++bit) {
+        b.keys[bit] = *keys[bit];
+        if (buttons[bit]) b.buttons[bit] = *buttons[bit];
+    }
+    return b;
+}
+
+void ApplySettings() {
+    SetControlBindings(BindingsFromSettings());
+    SetJoystickDeadZone(uint32_t(settings.gamepad.deadZone) * 100);
+    SetFireRepeat(settings.game.fireRepeat);
+}

@@ -1,0 +1,9 @@
+// Hands the player's settings to the modules they steer: controls, weapons, sound and the display.
+#pragma once
+
+#include "device/input.h"
+
+// The control bindings the settings' [keys] and [gamepad] lines make.
+ControlBindings BindingsFromSettings();
+// Gives every module its part of `settings` (call after LoadSettings and the options).
+void ApplySettings();
