@@ -21,10 +21,11 @@ if [ -x "$build/vxmap" ]; then
     echo "preview: vxmap render failed; level.png is the generator's own rendering" >&2
 fi
 # The robot in play, where walls and door lintels are drawn in front of it: in door 0's doorway and
-# standing against the reactor room's south wall.
+# standing against the reactor room's south wall; and fire blobs thrown from a red blob it shot.
 if [ -x "$build/vxplay" ]; then
   frames=$(dirname "$0")/frames
   "$build/vxplay" --data "$data" --seed 1 --ticks 615 --input "$frames/door.input" --frame "$out/frame-door.png" --trace /dev/null
   "$build/vxplay" --data "$data" --seed 1 --ticks 1500 --input "$frames/wall.input" --frame "$out/frame-wall.png" --trace /dev/null
+  "$build/vxplay" --data "$data" --seed 1 --ticks 245 --input "$frames/spray.input" --frame "$out/frame-fireblobs.png" --trace /dev/null
 fi
 echo "preview: pictures in $out"
