@@ -3,12 +3,12 @@
 # launcher RSS, Start to game window, then a few seconds of the running game: CPU % of the process,
 # RSS, frames per second and main-thread CPU per frame (from VEXMIRE_PRESENT_STATS), and whether a
 # GL driver is loaded. Each figure is the median of the runs. Usage:
-#   bench-process.sh BUILD DATA [RUNS] [RENDERER...]   (renderers: auto sdl gl; default: auto sdl)
+#   bench-process.sh BUILD DATA [RUNS] [RENDERER...]   (renderers: auto sdl gl; default: sdl gl)
 # BENCH_BIN runs another build of the program; BENCH_SCALE (default integer) the scale mode;
 # BENCH_CPU the core it is pinned to.
 set -u
 build=$1; data=$2; runs=${3:-3}; shift 3 2>/dev/null || shift $#
-renderers=("$@"); [ ${#renderers[@]} -eq 0 ] && renderers=(auto sdl)
+renderers=("$@"); [ ${#renderers[@]} -eq 0 ] && renderers=(sdl gl)
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"

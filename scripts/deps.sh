@@ -9,6 +9,7 @@ packages=(
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   xfonts-base   # X core fonts: SDL draws its message boxes with them
   libx11-dev    # the game window's real size, asked of the X server
+  libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path, and its test under Xvfb
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libinih-dev libcli11-dev   # the settings file and the command line
 )

@@ -13,11 +13,13 @@
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
 #include "platform/present_options.h"
+#include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/sdl_x11.h"
 
 static SdlWindow* display = nullptr;
+static bool usingGl = false;   // the frame goes up to the GPU instead of into the window surface
 static ScaleMode scaleMode = SCALE_AUTO;   // as the options were when the output was last laid out
 static int refreshHz = 60;
 // The last frame, kept so that an expose or a new output size can show it again.
@@ -36,8 +38,11 @@ static SDL_Surface* enlarged = nullptr;
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
 static int lastWidth = 0, lastHeight = 0;
-// The pacing deadline on the monotonic clock, in nanoseconds.
+// The pacing deadline on the monotonic clock, in nanoseconds; when the last present that may have
+// waited returned, and whether presents have been seen to come faster than the display's rate.
 static int64_t paceDue = 0;
+static int64_t lastPresentNs = 0;
+static bool presentsTooFast = false;
 // Frames shown and main-thread CPU time since the display was set, printed at its end when
 // VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
 static bool printStats = false;
@@ -56,12 +61,21 @@ static int64_t MonotonicNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Nothing here waits for the screen (a window surface has no vsync), so each flip sleeps to an
-// absolute deadline one refresh period after the last: one sleep, no polling of the last
-// millisecond, and no drift. A frame that comes more than a period late starts the count anew.
-static void PaceFrame() {
+// Each flip sleeps to an absolute deadline one refresh period after the last: one sleep, no polling
+// of the last millisecond, and no drift, so that frames never come faster than the display's rate
+// where a present returns without waiting for the screen (a window surface has no vsync; SDL and
+// many GL drivers report vsync that does not wait). A present that may wait is measured instead of
+// trusted: it paces the game alone only while no two presents come closer than 80 % of a period;
+// one closer pair, and the deadline paces from then on. A frame more than a period late starts the
+// count anew.
+static void PaceFrame(bool presentMayWait) {
     const int64_t period = 1000000000 / std::max(1, refreshHz);
     int64_t now = MonotonicNs();
+    if (presentMayWait && !presentsTooFast) {
+        if (lastPresentNs != 0 && now - lastPresentNs < period * 8 / 10) presentsTooFast = true;
+        lastPresentNs = now;
+        if (!presentsTooFast) return;
+    }
     if (paceDue == 0 || now > paceDue + period) {
         paceDue = now + period;
         return;
@@ -144,10 +158,33 @@ static bool EnsureStaging(Uint32 format, int width, int height, int prescale, bo
     return true;
 }
 
+// The GPU path: the output is the window's drawable.
+static void ShowFrameGl(SdlWindow* w) {
+    int ow = 0, oh = 0;
+    SDL_GL_GetDrawableSize(w->sdl, &ow, &oh);
+    if (GetPresentOptions().scale != scaleMode || ow != w->outWidth || oh != w->outHeight || w->outputStale) {
+        scaleMode = GetPresentOptions().scale;
+        Rect r = PlacePicture(scaleMode, ow, oh, frameWidth, frameHeight);
+        w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        w->outWidth = ow;
+        w->outHeight = oh;
+        w->outputStale = false;
+    }
+    if (w->placed.w <= 0 || w->placed.h <= 0) return;
+    const bool sharp = ResolveScaleMode(scaleMode, ow, oh, frameWidth, frameHeight) == SCALE_SHARP;
+    Rect placed{w->placed.x, w->placed.y, w->placed.x + w->placed.w, w->placed.y + w->placed.h};
+    GlPresentFrame(frame8.data(), frameWidth, framePalette, w->placed, ow, oh, sharp,
+                          SharpPrescale(placed, frameWidth, frameHeight), keepFrames);
+}
+
 // Draws the kept frame into the window surface and hands the changed part to the window system.
 static void ShowFrame(SdlWindow* w) {
     if (frame8.empty()) return;
     CheckGeometry(w);
+    if (usingGl) {
+        ShowFrameGl(w);
+        return;
+    }
     SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
     if (!out) return;
     if (GetPresentOptions().scale != scaleMode) {
@@ -231,7 +268,14 @@ void ToggleDisplayWindowed(SdlWindow* w) {
     w->outputStale = true;
 }
 
-bool DisplayWantsGl() { return false; }
+
+bool DisplayWantsGl() {
+    switch (GetPresentOptions().renderer) {
+    case RENDERER_GL: return true;
+    case RENDERER_SDL: return false;
+    default: return HardwareGlPresent();
+    }
+}
 
 int BackendSetDisplayMode(Window* window, int width, int height) {
     SdlWindow* w = FindSdlWindow(window);
@@ -251,7 +295,12 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     frameHeight = height;
     std::memset(framePalette, 0, sizeof framePalette);
     tableFormat = 0;
-    paceDue = 0;
+    paceDue = lastPresentNs = 0;
+    presentsTooFast = false;
+    usingGl = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) && DisplayWantsGl() &&
+              GlPresentOpen(w->sdl, width, height);
+    if (!usingGl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL))
+        std::fprintf(stderr, "vexmire: drawing through the window surface instead\n");
     display = w;
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
     statsFrames = -1;
@@ -268,6 +317,8 @@ void BackendRestoreDisplayMode() {
                      display->outWidth, display->outHeight);
     }
     SDL_SetWindowFullscreen(display->sdl, 0);
+    if (usingGl) GlPresentClose();
+    usingGl = false;
     display->isDisplay = false;
     display = nullptr;
     FreeStaging();
@@ -290,7 +341,7 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
         lastHeight = height;
     }
     ShowFrame(display);
-    PaceFrame();
+    PaceFrame(usingGl);
     // Counted from the end of the first frame, so that loading the level is not in the figures.
     if (++statsFrames == 0) {
         statsStartNs = MonotonicNs();
@@ -302,6 +353,8 @@ void SdlKeepFrames(bool keep) { keepFrames = keep; }
 
 bool SdlDisplayWindowed() { return display && display->windowed; }
 
+bool SdlDisplayUsesGl() { return display && usingGl; }
+
 const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
     *width = lastWidth;
     *height = lastHeight;
@@ -309,6 +362,7 @@ const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
 }
 
 uint32_t SdlShownPixel(int x, int y) {
+    if (usingGl) return GlShownPixel(x, y);
     SDL_Surface* out = display ? SDL_GetWindowSurface(display->sdl) : nullptr;
     if (!out || x < 0 || y < 0 || x >= out->w || y >= out->h || out->format->BytesPerPixel != 4) return 0;
     Uint32 pixel = 0;

@@ -14,10 +14,12 @@ void SdlPushClose(Window* window);
 // kind: 0 move, 1 left button down, 2 left button up; (x, y) in window pixels.
 void SdlPushMouse(Window* window, int kind, int x, int y);
 bool SdlDisplayWindowed();
+// Whether the display draws through OpenGL (else through the window surface).
+bool SdlDisplayUsesGl();
 // From SdlKeepFrames(true) on, the last frame presented, 0xAARRGGBB, width x height.
 void SdlKeepFrames(bool keep);
 const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
-// What the display's window really shows at (x, y) of its output, as 0xFFRRGGBB (0 outside).
+// What the display's window really shows (read back from the GPU on the GL path, with SdlKeepFrames) at (x, y) of its output, as 0xFFRRGGBB (0 outside).
 uint32_t SdlShownPixel(int x, int y);
 // Where the display's last present put the frame, and the size of the output it drew to then.
 Rect SdlLastPlacement(int* outWidth, int* outHeight);

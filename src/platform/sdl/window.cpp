@@ -63,7 +63,12 @@ int BackendCreateWindow(Window* window, const char* title, int x, int y, int wid
     // switches to; the window manager already stacks a full-screen window on top while it has focus.
     auto w = std::make_unique<SdlWindow>();
     w->window = window;
-    w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    // The game's window is the one that may draw through OpenGL: only it loads the driver.
+    if ((style & WS_POPUP) && DisplayWantsGl()) {
+        w->sdl = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+        if (!w->sdl) std::fprintf(stderr, "vexmire: no OpenGL window (%s); drawing without it\n", SDL_GetError());
+    }
+    if (!w->sdl) w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!w->sdl) {
         std::fprintf(stderr, "vexmire: cannot open a window: %s\n", SDL_GetError());
         return -1;

@@ -1,0 +1,127 @@
+// Both present paths (the window surface and OpenGL) show the same picture, pixel for pixel, at a
+// whole-number scale. Needs a real X server with GL (Mesa's software rasterizer will do), so it runs
+// from tests/e2e/same_picture.sh, which also compares real screenshots of the two.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/present_options.h"
+#include "platform/sdl/sdl_test_hooks.h"
+#include "platform/surface.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+namespace {
+
+intptr_t Proc(Window* w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return DefWindowProc(w, message, wParam, lParam);
+}
+
+void Pump(int rounds) {
+    for (int r = 0; r < rounds; ++r) {
+        Message m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+}
+
+struct Shown {
+    int width = 0, height = 0;
+    bool gl = false;
+    std::vector<uint32_t> pixels;
+};
+
+// A frame that uses every index in bands and single pixels, through a palette of distinct colours.
+Shown ShowPattern(RendererChoice renderer, ScaleMode scale, const char* shot) {
+    SetPresentOptions(PresentOptions{renderer, scale});
+    Window* window = CreateWindowEx(0, "same picture", "same picture", WS_POPUP, 0, 0, 640, 480, nullptr, 0,
+                                    nullptr, nullptr);
+    Shown shown;
+    if (!window) return shown;
+    ShowWindow(window, SW_SHOW);
+    VideoDevice* device = nullptr;
+    Surface* front = nullptr;
+    Palette* palette = nullptr;
+    SurfaceDesc desc{};
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.dwBackBufferCount = 1;
+    desc.ddsCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    PaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(i), uint8_t(i * 7 + 3), uint8_t(255 - i), 0};
+    if (DirectDrawCreate(&device) == DD_OK &&
+        SetCooperativeLevel(device, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) == DD_OK &&
+        SetDisplayMode(device, 640, 480, 8) == DD_OK && CreateSurface(device, &desc, &front) == DD_OK &&
+        CreatePalette(device, DDPCAPS_8BIT, entries, &palette) == DD_OK) {
+        Surface* back = AttachedSurface(front);
+        SetPalette(front, palette);
+        SetPalette(back, palette);
+        SurfaceDesc d{};
+        if (Lock(back, nullptr, &d, DDLOCK_WAIT) == DD_OK) {
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) d.lpSurface[y * d.lPitch + x] = uint8_t((x / 3) ^ (y * 5) ^ (x * y));
+            Unlock(back);
+        }
+        SdlKeepFrames(true);
+        // The window manager makes the window full screen a little after it is shown.
+        for (int i = 0; i < 40; ++i) {
+            Pump(1);
+            Flip(front, nullptr, DDFLIP_WAIT);
+        }
+        Rect placed = SdlLastPlacement(&shown.width, &shown.height);
+        (void)placed;
+        shown.gl = SdlDisplayUsesGl();
+        shown.pixels.resize(size_t(shown.width) * size_t(shown.height));
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) shown.pixels[size_t(y) * shown.width + x] = SdlShownPixel(x, y);
+        if (shot) {
+            // The screen itself, as a player sees it.
+            std::string command = std::string("import -window root '") + shot + "' 2>/dev/null";
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "no screenshot %s\n", shot);
+        }
+        SdlKeepFrames(false);
+    }
+    if (front) Release(front);
+    if (palette) Release(palette);
+    if (device) Release(device);
+    DestroyWindow(window);
+    Pump(3);
+    return shown;
+}
+
+TEST(SamePicture, WindowSurfaceAndGlShowTheSameFrame) {
+    if (!std::getenv("VX_SAME_PICTURE")) GTEST_SKIP() << "needs an X server with GL: tests/e2e/same_picture.sh";
+    WindowClass wc{};
+    wc.windowProc = Proc;
+    wc.className = "same picture";
+    wc.background = BLACK_BRUSH;
+    RegisterClass(&wc);
+    const char* dir = std::getenv("VX_SAME_PICTURE");
+    const std::string sdlShot = std::string(dir) + "/sdl.png", glShot = std::string(dir) + "/gl.png";
+    Shown sdl = ShowPattern(RENDERER_SDL, SCALE_INTEGER, sdlShot.c_str());
+    Shown gl = ShowPattern(RENDERER_GL, SCALE_INTEGER, glShot.c_str());
+    ASSERT_FALSE(sdl.gl);
+    ASSERT_TRUE(gl.gl) << "the GL path was not taken";
+    ASSERT_GT(sdl.width, 0);
+    ASSERT_EQ(gl.width, sdl.width);
+    ASSERT_EQ(gl.height, sdl.height);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < sdl.pixels.size(); ++i)
+        if (sdl.pixels[i] != gl.pixels[i] && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << "first at " << first % sdl.width << "," << first / sdl.width << ": surface "
+                          << std::hex << sdl.pixels[first] << ", GL " << gl.pixels[first];
+    // Sharp on both: the same place, and colours within the filters' rounding of each other.
+    Shown sdlSharp = ShowPattern(RENDERER_SDL, SCALE_SHARP, nullptr);
+    Shown glSharp = ShowPattern(RENDERER_GL, SCALE_SHARP, nullptr);
+    ASSERT_EQ(glSharp.pixels.size(), sdlSharp.pixels.size());
+    size_t far = 0;
+    for (size_t i = 0; i < sdlSharp.pixels.size(); ++i)
+        for (int c = 0; c < 24; c += 8) {
+            int a = int(sdlSharp.pixels[i] >> c & 255), b = int(glSharp.pixels[i] >> c & 255);
+            if (std::abs(a - b) > 64) ++far;
+        }
+    EXPECT_LT(far, sdlSharp.pixels.size() / 20) << "the sharp pictures differ in more than a few places";
+}
+
+}  // namespace
