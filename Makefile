@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DATA   := build/data
 FUZZ_RUNS ?= 60
 
-.PHONY: all deps build data run test unit fuzz e2e bench preview clean
+.PHONY: all deps build data run test unit fuzz e2e bench preview package clean
 
 all: build data
 
@@ -41,6 +41,10 @@ test: unit fuzz e2e
 bench: build data
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@scripts/bench-process.sh $(BUILD) $(DATA) 3
+
+# The Debian package of the release build: build/<preset>/vexmire_<version>_<arch>.deb.
+package: build data
+	@cd $(BUILD) && cpack -G DEB
 
 preview: build data
 	@scripts/preview.sh $(BUILD) $(DATA) build/preview

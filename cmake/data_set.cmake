@@ -23,8 +23,8 @@ set(VX_LOGO_FILE ${VX_DATASET_DIR}/resources/VXLOGO.BMP)
 set(VX_ICON_FILE ${VX_DATASET_DIR}/resources/VXICON.BMP)
 set(VX_RESOURCE_DEPENDS ${VX_DATASET_OUTPUTS})
 
-install(FILES ${VX_DATASET_DIR}/VXDATA.GWP DESTINATION ${CMAKE_INSTALL_DATADIR}/vexmire)
-install(FILES ${CMAKE_SOURCE_DIR}/data/vexmire.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VX_DATASET_DIR}/VXDATA.GWP DESTINATION ${VX_INSTALL_GAMEDATADIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.vexmire.Vexmire.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${VX_ICON_SIZES})
   install(FILES ${VX_DATASET_DIR}/resources/vexmire-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vexmire.png)

@@ -11,8 +11,9 @@
 
 #include "res/data_fingerprint.h"
 
-#ifndef VX_DATADIR
-#define VX_DATADIR "/usr/local/share/vexmire"
+// The installed data folder, as a path from the executable's folder (the build sets it).
+#ifndef VX_DATADIR_RELATIVE
+#define VX_DATADIR_RELATIVE "../share/games/vexmire"
 #endif
 
 static const char PACK_NAME[] = "VXDATA.GWP";
@@ -203,8 +204,7 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
     return 0;
 }
 
-static std::string ExecutableFolder() {
-    if (haveBesideOverride) return besideExecutableOverride;
+static std::string RealExecutableFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return "";
@@ -215,8 +215,18 @@ static std::string ExecutableFolder() {
     return path;
 }
 
+static std::string ExecutableFolder() {
+    return haveBesideOverride ? besideExecutableOverride : RealExecutableFolder();
+}
+
+static std::string InstalledFolder() {
+    if (haveInstalledOverride) return installedOverride;
+    std::string exe = RealExecutableFolder();
+    return exe.empty() ? "" : exe + "/" VX_DATADIR_RELATIVE;
+}
+
 static std::FILE* OpenFallbackPack() {
-    std::string folders[2] = {ExecutableFolder(), haveInstalledOverride ? installedOverride : VX_DATADIR};
+    std::string folders[2] = {ExecutableFolder(), InstalledFolder()};
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         std::FILE* f = std::fopen((folder + "/" + PACK_NAME).c_str(), "rb");

@@ -19,7 +19,8 @@ static_assert(sizeof(PackEntry) == 32);
 //
 // Where it looks: the loose file `name` in the working directory, else the pack "VXDATA.GWP" in
 // the working directory. Only when neither exists there is "VXDATA.GWP" looked for beside the
-// executable, then in the installed data folder (VX_DATADIR).
+// executable, then in the installed data folder, found from the executable's folder
+// (../share/games/vexmire for an install to /usr/games).
 uint8_t* LoadResourceFile(const char* name, uint8_t* buffer = nullptr, size_t bufferSize = 0,
                           size_t* length = nullptr);
 
