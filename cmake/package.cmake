@@ -67,3 +67,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+# The metadata and the manual pages hold up; the package itself is checked end to end.
+add_test(NAME package_metadata COMMAND ${CMAKE_SOURCE_DIR}/tests/package/metadata.sh
+         ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})

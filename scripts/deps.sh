@@ -12,6 +12,9 @@ packages=(
   libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path, and its test under Xvfb
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libinih-dev libcli11-dev   # the settings file and the command line
+  # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
+  # metainfo and the manual pages
+  dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
 )
 
 missing=()
