@@ -36,12 +36,15 @@ done
 
 # Every long option a program prints in its usage (on either stream, whatever its exit status) is in
 # its page. Without a display the game can open no window, so a game that does not know --help ends.
+# A game that starts instead would write its first settings file; it goes here, not to the home folder.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
 long_options() { grep -o -- '--[a-z][a-z0-9-]*' | sort -u; }
 page_text() { sed 's/\\-/-/g' "$1"; }
 check_options() {
     local page=$1; shift
     local help option
-    help=$(env -u DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$@" --help 2>&1)
+    help=$(env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$config" timeout 10 "$@" --help 2>&1)
     for option in $(echo "$help" | long_options); do
         [ "$option" = --help ] && continue
         page_text "$page" | grep -q -- "$option" || fail "$(basename "$1") prints $option, $(basename "$page") does not mention it"
