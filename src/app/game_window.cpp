@@ -100,7 +100,7 @@ int StartGame() {
     uint8_t* image = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
     if (!image) {
         ReleaseDisplay();
-        return Abandon("LEVEL01.FMP was found neither in the working directory nor in the pack VXDATA.GWP");
+        return Abandon(ResourceErrorText());
     }
     if (LoadLevelMap(image, length, directDraw) != 0) {
         std::free(image);

@@ -108,7 +108,7 @@ int LoadSoundSlot(const char* name, int slot) {
     size_t length = 0;
     uint8_t* image = LoadResourceFile(name, nullptr, 0, &length);
     if (!image) {
-        loadError = quoted + " cannot be read (neither a loose file nor in VXDATA.GWP)";
+        loadError = ResourceErrorText();
         return 1;
     }
     // The header's data length is trusted only as far as the file reaches.

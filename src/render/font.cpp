@@ -13,7 +13,7 @@ static constexpr size_t OFFSET_TABLE = GLYPHS * 4;
 
 static uint8_t* fontData = nullptr;
 static const uint8_t* glyphBase = nullptr;
-static char fontError[160] = "";
+static char fontError[512] = "";
 
 const char* FontErrorText() { return fontError; }
 
@@ -95,8 +95,7 @@ int LoadFont() {
     size_t length = 0;
     uint8_t* data = LoadResourceFile("ARB11I.FNT", nullptr, 0, &length);
     if (!data) {
-        std::snprintf(fontError, sizeof fontError,
-                      "ARB11I.FNT, the HUD font, was found neither loose nor in VXDATA.GWP, or could not be read");
+        std::snprintf(fontError, sizeof fontError, "the HUD font: %s", ResourceErrorText());
         return -1;
     }
     return LoadFontFromMemory(data, length);

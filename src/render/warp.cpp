@@ -12,7 +12,7 @@ uint8_t* warpSource = nullptr;
 uint8_t* warpTexture = nullptr;
 
 static WarpState warpState;
-static char warpError[160] = "";
+static char warpError[512] = "";
 
 static constexpr double ANGLE_UNIT = 0.006135923151367188;   // pi / 512 to ten digits
 static constexpr double TABLE_SCALE = 65536.0;
@@ -39,9 +39,7 @@ static uint8_t* ReadWarpSource() {
     size_t length = 0;
     uint8_t* file = LoadResourceFile("PARALAYR.GFX", nullptr, 0, &length);
     if (!file) {
-        std::snprintf(warpError, sizeof warpError,
-                      "PARALAYR.GFX, the warp source, was found neither loose nor in VXDATA.GWP, "
-                      "or could not be read");
+        std::snprintf(warpError, sizeof warpError, "the warp source: %s", ResourceErrorText());
         return nullptr;
     }
     if (length != SOURCE_FILE_BYTES) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,26 @@ void SetPackFallbackFolders(const char* besideExecutable, const char* installed)
     haveInstalledOverride = installed != nullptr;
     installedOverride = installed ? installed : "";
 }
+
+// The words for what is wrong with a pack, shared by the lookup and the listing so that a failed
+// load and `vxpack list` say the same thing.
+static const char WHY_SHORT_HEADER[] = "header shorter than 32 bytes";
+static const char WHY_MAGIC[] = "magic is not \"GWPF\"";
+static std::string WhyNoEnd(size_t entries) {
+    return "directory ends after " + std::to_string(entries) + " entries without \"END\"";
+}
+static std::string WhyEntry(const void* name, const char* what) {
+    return std::string("entry \"") + static_cast<const char*>(name) + "\": " + what;
+}
+static const char WHY_OUTSIDE[] = "offset outside the pack";
+static const char WHY_BACKWARDS[] = "offset past the next entry's";
+static const char WHY_PAST_END[] = "runs past the end of the pack";
+static const char WHY_NO_FOLLOWER[] = "no entry follows it to end its bytes (the directory has no \"END\")";
+
+// Why the last LoadResourceFile or LoadFromPack failed.
+static std::string lastError;
+
+const char* ResourceErrorText() { return lastError.c_str(); }
 
 static uint32_t ReadLE32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -63,45 +84,91 @@ static long FileSize(std::FILE* f) {
     return size;
 }
 
-// Reads `length` bytes from the current position into the caller's buffer or a new one.
-static uint8_t* ReadBytes(std::FILE* f, size_t length, uint8_t* buffer, size_t bufferSize, size_t* lengthOut) {
-    if (buffer && length > bufferSize) return nullptr;
+// Reads `length` bytes from the current position into the caller's buffer or a new one; on failure
+// *why says what went wrong.
+static uint8_t* ReadBytes(std::FILE* f, size_t length, uint8_t* buffer, size_t bufferSize, size_t* lengthOut,
+                          std::string* why) {
+    if (buffer && length > bufferSize) {
+        *why = std::to_string(length) + " bytes do not fit the " + std::to_string(bufferSize) + "-byte buffer";
+        return nullptr;
+    }
     uint8_t* out = buffer;
     if (!out) {
         out = static_cast<uint8_t*>(std::malloc(length ? length : 1));
-        if (!out) return nullptr;
+        if (!out) {
+            *why = "out of memory for " + std::to_string(length) + " bytes";
+            return nullptr;
+        }
     }
     if (length && std::fread(out, 1, length, f) != length) {
         if (!buffer) std::free(out);
+        *why = "fewer than its " + std::to_string(length) + " bytes could be read";
         return nullptr;
     }
     if (lengthOut) *lengthOut = length;
     return out;
 }
 
-uint8_t* LoadFromPack(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
-    if (!pack || !name) return nullptr;
+enum Lookup { LOOKUP_FOUND, LOOKUP_ABSENT, LOOKUP_DAMAGED, LOOKUP_UNREADABLE };
+
+static Lookup Damaged(std::string* why, const std::string& reason) {
+    *why = reason;
+    return LOOKUP_DAMAGED;
+}
+
+// The lookup proper: LOOKUP_ABSENT when an intact directory does not hold the name, LOOKUP_DAMAGED
+// when the pack is broken where the lookup went (*why says how), LOOKUP_UNREADABLE when the entry is
+// sound but its bytes cannot be had.
+static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize, size_t* length,
+                     uint8_t** out, std::string* why) {
+    *out = nullptr;
     long packSize = FileSize(pack);
-    if (packSize < 0) return nullptr;
+    if (packSize < 0) {
+        *why = "its size cannot be found";
+        return LOOKUP_UNREADABLE;
+    }
     uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return nullptr;
-    if (std::memcmp(header, "GWPF", 4) != 0) return nullptr;
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return Damaged(why, WHY_SHORT_HEADER);
+    if (std::memcmp(header, "GWPF", 4) != 0) return Damaged(why, WHY_MAGIC);
     RawEntry e;
-    for (;;) {
-        if (!ReadEntry(pack, &e)) return nullptr;
+    size_t entries = 0;
+    for (;; ++entries) {
+        if (!ReadEntry(pack, &e)) return Damaged(why, WhyNoEnd(entries));
         if (NameIs(e, name)) break;
-        if (NameIs(e, "END")) return nullptr;
+        if (NameIs(e, "END")) return LOOKUP_ABSENT;
     }
     int32_t start = e.offset;
     RawEntry next;
-    if (!ReadEntry(pack, &next)) return nullptr;
+    if (!ReadEntry(pack, &next)) return Damaged(why, WhyNoEnd(entries + 1));
     int64_t stored = int64_t(next.offset) - int64_t(start);
-    if (stored < 0 || start < 0) return nullptr;
+    if (start < 0 || start > packSize) return Damaged(why, WhyEntry(e.name, WHY_OUTSIDE));
+    if (stored < 0) return Damaged(why, WhyEntry(e.name, WHY_BACKWARDS));
     // Bytes past the end of the pack would read short anyway; refusing first avoids a
     // large allocation for a damaged directory.
-    if (int64_t(start) + stored > packSize) return nullptr;
-    if (std::fseek(pack, long(start), SEEK_SET) != 0) return nullptr;
-    return ReadBytes(pack, size_t(stored), buffer, bufferSize, length);
+    if (int64_t(start) + stored > packSize) return Damaged(why, WhyEntry(e.name, WHY_PAST_END));
+    if (std::fseek(pack, long(start), SEEK_SET) != 0) {
+        *why = "cannot seek to its bytes";
+        return LOOKUP_UNREADABLE;
+    }
+    *out = ReadBytes(pack, size_t(stored), buffer, bufferSize, length, why);
+    return *out ? LOOKUP_FOUND : LOOKUP_UNREADABLE;
+}
+
+uint8_t* LoadFromPack(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
+    lastError.clear();
+    if (!pack || !name) {
+        lastError = "no pack or no name";
+        return nullptr;
+    }
+    uint8_t* out = nullptr;
+    std::string why;
+    switch (LookUp(pack, name, buffer, bufferSize, length, &out, &why)) {
+    case LOOKUP_FOUND: break;
+    case LOOKUP_ABSENT: lastError = std::string(name) + " is not in the pack"; break;
+    case LOOKUP_DAMAGED: lastError = "the pack is damaged: " + why; break;
+    case LOOKUP_UNREADABLE: lastError = std::string(name) + " in the pack cannot be read: " + why; break;
+    }
+    return out;
 }
 
 int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::string* error) {
@@ -113,14 +180,12 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
     long packSize = FileSize(pack);
     if (packSize < 0) return fail("cannot find the pack's size");
     uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header)
-        return fail("header shorter than 32 bytes");
-    if (std::memcmp(header, "GWPF", 4) != 0) return fail("magic is not \"GWPF\"");
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return fail(WHY_SHORT_HEADER);
+    if (std::memcmp(header, "GWPF", 4) != 0) return fail(WHY_MAGIC);
     std::vector<RawEntry> entries;
     for (;;) {
         RawEntry e;
-        if (!ReadEntry(pack, &e))
-            return fail("directory ends after " + std::to_string(entries.size()) + " entries without \"END\"");
+        if (!ReadEntry(pack, &e)) return fail(WhyNoEnd(entries.size()));
         if (!std::memchr(e.name, 0, sizeof e.name))
             return fail("entry " + std::to_string(entries.size()) + " has no NUL in its 28-byte name");
         if (NameIs(e, "END")) {
@@ -134,10 +199,9 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
         const RawEntry& e = entries[i];
         const char* nm = reinterpret_cast<const char*>(e.name);
         int64_t len = int64_t(entries[i + 1].offset) - e.offset;
-        if (e.offset < 0) return fail(std::string("entry \"") + nm + "\" has a negative offset");
-        if (len < 0) return fail(std::string("entry \"") + nm + "\" has an offset past the next entry's");
-        if (e.offset + len > packSize)
-            return fail(std::string("entry \"") + nm + "\" runs past the end of the pack");
+        if (e.offset < 0 || e.offset > packSize) return fail(WhyEntry(nm, WHY_OUTSIDE));
+        if (len < 0) return fail(WhyEntry(nm, WHY_BACKWARDS));
+        if (e.offset + len > packSize) return fail(WhyEntry(nm, WHY_PAST_END));
         out.push_back({nm, e.offset, int32_t(len)});
     }
     if (files) *files = std::move(out);
@@ -154,9 +218,8 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
     long packSize = FileSize(pack);
     if (packSize < 0) return fail("cannot find the pack's size");
     uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header)
-        return fail("header shorter than 32 bytes");
-    if (std::memcmp(header, "GWPF", 4) != 0) return fail("magic is not \"GWPF\"");
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return fail(WHY_SHORT_HEADER);
+    if (std::memcmp(header, "GWPF", 4) != 0) return fail(WHY_MAGIC);
     // The lookup stops only at "END" or a short read, so the walk does the same; a directory
     // without "END" runs on into the stored bytes, exactly as the lookup reads them.
     std::vector<RawEntry> raw;
@@ -183,13 +246,13 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
         if (!nul) {
             r.problem = "no NUL in its 28-byte name";
         } else if (!hasNext) {
-            r.problem = "no entry follows it to end its bytes (the directory has no \"END\")";
+            r.problem = WHY_NO_FOLLOWER;
         } else if (e.offset < 0 || e.offset > packSize) {
-            r.problem = "offset outside the pack";
+            r.problem = WHY_OUTSIDE;
         } else if (len < 0) {
-            r.problem = "offset past the next entry's";
+            r.problem = WHY_BACKWARDS;
         } else if (e.offset + len > packSize) {
-            r.problem = "runs past the end of the pack";
+            r.problem = WHY_PAST_END;
         }
         // Checked for every entry with a name, readable or not: the lookup stops at the first.
         if (nul) {
@@ -225,37 +288,92 @@ static std::string InstalledFolder() {
     return exe.empty() ? "" : exe + "/" VX_DATADIR_RELATIVE;
 }
 
-static std::FILE* OpenFallbackPack() {
+static std::FILE* OpenFallbackPack(std::string* path) {
     std::string folders[2] = {ExecutableFolder(), InstalledFolder()};
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
-        std::FILE* f = std::fopen((folder + "/" + PACK_NAME).c_str(), "rb");
+        *path = folder + "/" + PACK_NAME;
+        std::FILE* f = std::fopen(path->c_str(), "rb");
         if (f) return f;
     }
     return nullptr;
 }
 
-static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
-    if (!name) return nullptr;
-    std::string prefix = dataFolder.empty() ? "" : dataFolder + "/";
-    if (std::FILE* f = std::fopen((prefix + name).c_str(), "rb")) {
-        // A folder of that name opens too but has no bytes to give.
-        struct stat st;
-        bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-        long size = regular ? FileSize(f) : -1;
-        uint8_t* out = size >= 0 ? ReadBytes(f, size_t(size), buffer, bufferSize, length) : nullptr;
-        std::fclose(f);
-        return out;
+static std::string WorkingFolderPath(const char* name) {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + name : std::string(name);
+}
+
+// A loose name that exists is the player's choice, whatever it is: if it cannot be read the load
+// fails with the cause, and the pack is never used in its place. Anything but a plain file is
+// refused before it is opened (a pipe would wait for ever).
+static uint8_t* LoadLoose(const std::string& file, const char* name, uint8_t* buffer, size_t bufferSize,
+                          size_t* length) {
+    const std::string where =
+        std::string(name) + (dataFolder.empty() ? " in the working directory" : " in the data folder " + dataFolder);
+    const char* path = file.c_str();
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        lastError = where + " cannot be read: " + std::strerror(errno);
+        return nullptr;
     }
-    std::FILE* pack = std::fopen((prefix + PACK_NAME).c_str(), "rb");
-    if (!pack && dataFolder.empty()) pack = OpenFallbackPack();
-    if (!pack) return nullptr;
-    uint8_t* out = LoadFromPack(pack, name, buffer, bufferSize, length);
+    if (S_ISDIR(st.st_mode)) {
+        lastError = where + " is a folder, not a file";
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        lastError = where + " is not a plain file";
+        return nullptr;
+    }
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        lastError = where + " cannot be read: " + std::strerror(errno);
+        return nullptr;
+    }
+    std::string why = "its size cannot be found";
+    long size = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? FileSize(f) : -1;
+    uint8_t* out = size >= 0 ? ReadBytes(f, size_t(size), buffer, bufferSize, length, &why) : nullptr;
+    std::fclose(f);
+    if (!out) lastError = where + " cannot be read: " + why;
+    return out;
+}
+
+static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
+    if (!name) {
+        lastError = "no file name";
+        return nullptr;
+    }
+    const std::string prefix = dataFolder.empty() ? "" : dataFolder + "/";
+    const std::string loose = prefix + name;
+    struct stat st;
+    if (lstat(loose.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return LoadLoose(loose, name, buffer, bufferSize, length);
+    std::string path = dataFolder.empty() ? WorkingFolderPath(PACK_NAME) : prefix + PACK_NAME;
+    std::FILE* pack = std::fopen(path.c_str(), "rb");
+    if (!pack && dataFolder.empty()) pack = OpenFallbackPack(&path);
+    if (!pack) {
+        lastError = std::string(name) + " was found neither in the " +
+                    (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in a pack " +
+                    PACK_NAME;
+        return nullptr;
+    }
+    uint8_t* out = nullptr;
+    std::string why;
+    switch (LookUp(pack, name, buffer, bufferSize, length, &out, &why)) {
+    case LOOKUP_FOUND: break;
+    case LOOKUP_ABSENT:
+        lastError = std::string(name) + " was found neither in the " +
+                    (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in the pack " + path;
+        break;
+    case LOOKUP_DAMAGED: lastError = std::string(name) + ": the pack " + path + " is damaged (" + why + ")"; break;
+    case LOOKUP_UNREADABLE: lastError = std::string(name) + " in the pack " + path + " cannot be read: " + why; break;
+    }
     std::fclose(pack);
     return out;
 }
 
 uint8_t* LoadResourceFile(const char* name, uint8_t* buffer, size_t bufferSize, size_t* length) {
+    lastError.clear();
     size_t got = 0;
     uint8_t* out = FindResourceFile(name, buffer, bufferSize, &got);
     if (!out) return nullptr;

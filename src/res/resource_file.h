@@ -17,12 +17,17 @@ static_assert(sizeof(PackEntry) == 32);
 // when it fits in bufferSize bytes, else null. The file's length goes to *length when length is
 // not null. Null on every failure.
 //
-// Where it looks: the loose file `name` in the working directory, else the pack "VXDATA.GWP" in
+// Where it looks: the loose file `name` in the working directory (a name that exists there but
+// cannot be read fails the load; the pack never stands in for it), else the pack "VXDATA.GWP" in
 // the working directory. Only when neither exists there is "VXDATA.GWP" looked for beside the
 // executable, then in the installed data folder, found from the executable's folder
 // (../share/games/vexmire for an install to /usr/games).
 uint8_t* LoadResourceFile(const char* name, uint8_t* buffer = nullptr, size_t bufferSize = 0,
                           size_t* length = nullptr);
+
+// Why the last LoadResourceFile or LoadFromPack failed, in words naming the file and, for the pack,
+// its path and what is damaged in it ("" after a success).
+const char* ResourceErrorText();
 
 // The pack lookup on its own, on an open pack positioned anywhere (it seeks to the start); the
 // pack stays open. Same rules and results as LoadResourceFile's pack step.

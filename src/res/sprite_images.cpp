@@ -16,7 +16,7 @@ SpriteImage Shot1Image, Shot2Image, Shot3Image, AlienShotImage, ExplosionImage, 
 
 constexpr size_t SHEET_HEADER_BYTES = 16;
 
-static char errorText[200] = "";
+static char errorText[512] = "";
 
 static int32_t ReadLE32(const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
@@ -203,7 +203,7 @@ static int LoadGroup(const SheetEntry (&group)[N], VideoDevice* directDraw, bool
         size_t length = 0;
         uint8_t* data = LoadResourceFile(entry.file, nullptr, 0, &length);
         if (!data) {
-            std::snprintf(errorText, sizeof errorText, "cannot read %s", entry.file);
+            std::snprintf(errorText, sizeof errorText, "%s", ResourceErrorText());
             if (freeOnMissing) FreeGroup(group);
             return -1;
         }

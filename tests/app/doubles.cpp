@@ -46,6 +46,9 @@ uint8_t* VX_WRAP(_Z16LoadResourceFilePKcPhmPm)(const char* name, uint8_t*, size_
     if (length) *length = 16;
     return static_cast<uint8_t*>(std::calloc(16, 1));
 }
+const char* VX_WRAP(_Z17ResourceErrorTextv)() {
+    return "LEVEL01.FMP was found neither in the working directory nor in a pack";
+}
 int VX_WRAP(_Z12LoadLevelMapPKhmP11VideoDevice)(const uint8_t*, size_t, void*) {
     Log("LoadLevelMap");
     return doubles.levelMapResult;

@@ -1,11 +1,13 @@
 // Resource files: loose files before the pack, the pack's directory rules, buffers and fallbacks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "file_writers.h"
@@ -121,31 +123,73 @@ TEST_F(ResourceFile, CallersBufferIsFilledOnlyWhenTheFileFits) {
     EXPECT_EQ(buffer[3], 4);
 }
 
-TEST_F(ResourceFile, MalformedPacksFail) {
-    struct Case { const char* what; Bytes pack; const char* name; } cases[] = {
-        {"short header", Bytes{'G', 'W', 'P', 'F', 0, 0}, "A"},
-        {"wrong magic", [] { Bytes p = Header("GWPX"); Entry(p, "A", 96); Entry(p, "END", 97); p.push_back(1); return p; }(), "A"},
-        {"directory ends without END", [] { Bytes p = Header(); Entry(p, "X", 96); return p; }(), "A"},
-        {"found entry is the last record", [] { Bytes p = Header(); Entry(p, "A", 64); return p; }(), "A"},
-        {"offsets decrease", [] { Bytes p = Header(); Entry(p, "A", 97); Entry(p, "END", 96); p.push_back(1); p.push_back(2); return p; }(), "A"},
-        {"data short", [] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 200); p.push_back(1); return p; }(), "A"},
-        {"negative offset", [] { Bytes p = Header(); Entry(p, "A", -4); Entry(p, "END", 2); return p; }(), "A"},
-        {"name without NUL never matches", [] { Bytes p = Header(); Entry(p, std::string(28, 'N'), 96); Entry(p, "END", 97); p.push_back(1); return p; }(), "NNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+TEST_F(ResourceFile, MalformedPacksFailSayingWhatIsDamaged) {
+    struct Case { const char* what; Bytes pack; const char* name; const char* reason; } cases[] = {
+        {"short header", Bytes{'G', 'W', 'P', 'F', 0, 0}, "A", "damaged (header shorter than 32 bytes)"},
+        {"wrong magic", [] { Bytes p = Header("GWPX"); Entry(p, "A", 96); Entry(p, "END", 97); p.push_back(1); return p; }(), "A",
+         "damaged (magic is not \"GWPF\")"},
+        {"directory ends without END", [] { Bytes p = Header(); Entry(p, "X", 96); return p; }(), "A",
+         "damaged (directory ends after 1 entries without \"END\")"},
+        {"found entry is the last record", [] { Bytes p = Header(); Entry(p, "A", 64); return p; }(), "A",
+         "damaged (directory ends after 1 entries without \"END\")"},
+        {"offsets decrease", [] { Bytes p = Header(); Entry(p, "A", 97); Entry(p, "END", 96); p.push_back(1); p.push_back(2); return p; }(), "A",
+         "damaged (entry \"A\": offset past the next entry's)"},
+        {"pack cut short", [] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 200); p.push_back(1); return p; }(), "A",
+         "damaged (entry \"A\": runs past the end of the pack)"},
+        {"negative offset", [] { Bytes p = Header(); Entry(p, "A", -4); Entry(p, "END", 2); return p; }(), "A",
+         "damaged (entry \"A\": offset outside the pack)"},
+        {"name without NUL never matches", [] { Bytes p = Header(); Entry(p, std::string(28, 'N'), 96); Entry(p, "END", 97); p.push_back(1); return p; }(),
+         "NNNNNNNNNNNNNNNNNNNNNNNNNNNN", "found neither in the working directory nor in the pack"},
     };
+    const std::string path = (work / "VXDATA.GWP").string();
     for (const Case& c : cases) {
         Write("VXDATA.GWP", c.pack);
         EXPECT_EQ(Load(c.name), "null") << c.what;
+        const std::string text = ResourceErrorText();
+        EXPECT_NE(text.find(c.reason), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find(path), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.name), std::string::npos) << c.what << ": " << text;
+    }
+    // The listing gives the same words for the same damage.
+    Write("VXDATA.GWP", cases[5].pack);
+    std::FILE* f = std::fopen("VXDATA.GWP", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string listed;
+    EXPECT_EQ(ReadPackDirectory(f, nullptr, &listed), -1);
+    std::fclose(f);
+    EXPECT_EQ(listed, "entry \"A\": runs past the end of the pack");
+}
+
+TEST_F(ResourceFile, ALooseNameThatCannotBeReadFailsInsteadOfThePack) {
+    Write("VXDATA.GWP", ThreeFilePack());
+    struct Case { const char* what; std::function<void()> make; const char* reason; } cases[] = {
+        {"a folder", [] { fs::create_directories("A.BIN"); }, "A.BIN in the working directory is a folder"},
+        {"a link to nothing", [] { fs::create_symlink("gone", "A.BIN"); }, "A.BIN in the working directory cannot be read: No such file"},
+        {"a link to itself", [] { fs::create_symlink("A.BIN", "A.BIN"); }, "cannot be read: Too many levels of symbolic links"},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("A.BIN", 0600), 0); }, "A.BIN in the working directory is not a plain file"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(Load("A.BIN"), "null") << c.what;
+        EXPECT_NE(std::string(ResourceErrorText()).find(c.reason), std::string::npos) << c.what << ": " << ResourceErrorText();
+        fs::remove("A.BIN");
+    }
+    EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));
+    EXPECT_STREQ(ResourceErrorText(), "");
+    // Permissions hold only for a user other than root.
+    Write("A.BIN", {7});
+    fs::permissions("A.BIN", fs::perms::none);
+    if (geteuid() != 0) {
+        EXPECT_EQ(Load("A.BIN"), "null");
+        EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN in the working directory cannot be read: Permission denied"),
+                  std::string::npos) << ResourceErrorText();
     }
 }
 
 TEST_F(ResourceFile, NoLooseFileAndNoPackFails) {
     EXPECT_EQ(Load("A.BIN"), "null");
-}
-
-TEST_F(ResourceFile, ShortLooseReadIsNotRescuedByThePack) {
-    Write("VXDATA.GWP", ThreeFilePack());
-    fs::create_directories("A.BIN");   // opens, but gives no bytes
-    EXPECT_EQ(Load("A.BIN"), "null");
+    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the working directory nor in a pack"),
+              std::string::npos) << ResourceErrorText();
 }
 
 TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
@@ -156,6 +200,10 @@ TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
     Entry(installed, "A.BIN", 96);
     Entry(installed, "END", 97);
     installed.push_back('s');
+    Write(root / "share" / "VXDATA.GWP", Header("XXXX"));
+    EXPECT_EQ(Load("A.BIN"), "null");
+    EXPECT_NE(std::string(ResourceErrorText()).find("the pack " + (root / "share" / "VXDATA.GWP").string() + " is damaged"),
+              std::string::npos) << ResourceErrorText();
     Write(root / "share" / "VXDATA.GWP", installed);
     EXPECT_EQ(Load("A.BIN"), "s");
     Write(root / "exe" / "VXDATA.GWP", beside);
@@ -189,8 +237,8 @@ TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
         {Header("RIFF"), "magic is not \"GWPF\""},
         {[] { Bytes p = Header(); Entry(p, "A", 64); return p; }(), "directory ends after 1 entries without \"END\""},
         {[] { Bytes p = Header(); Entry(p, std::string(28, 'Q'), 64); return p; }(), "entry 0 has no NUL in its 28-byte name"},
-        {[] { Bytes p = Header(); Entry(p, "A", 90); Entry(p, "END", 80); return p; }(), "entry \"A\" has an offset past the next entry's"},
-        {[] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 100); return p; }(), "entry \"A\" runs past the end of the pack"},
+        {[] { Bytes p = Header(); Entry(p, "A", 90); Entry(p, "END", 80); return p; }(), "entry \"A\": offset past the next entry's"},
+        {[] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 100); return p; }(), "entry \"A\": runs past the end of the pack"},
     };
     for (Case& c : cases) {
         std::FILE* m = fmemopen(c.pack.data(), c.pack.size(), "rb");
