@@ -261,6 +261,12 @@ TEST_F(ResourceFile, ADataFolderReplacesTheWorkingDirectoryAndTheFallbacks) {
     SetDataFolder(data.c_str());
     EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));
     EXPECT_EQ(Load("A.BIN"), "null") << "neither the working directory nor a fallback pack counts";
+    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + data.string()),
+              std::string::npos) << ResourceErrorText();
+    fs::create_directories(data / "C.BIN");
+    EXPECT_EQ(Load("C.BIN"), "null");
+    EXPECT_NE(std::string(ResourceErrorText()).find("C.BIN in the data folder " + data.string() + " is a folder"),
+              std::string::npos) << ResourceErrorText();
     Write(data / "VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));
     EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));   // loose before packed there too
