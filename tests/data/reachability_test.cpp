@@ -1,9 +1,14 @@
 // The default level walked by the game's own movement: from every place the robot can reach it
-// can get back to the start, and its feet never stand inside a solid block.
+// can get back to the start, its feet never stand inside a solid block, and the map's foreground
+// never hides most of it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "data_set_fixture.h"
@@ -11,8 +16,10 @@
 #include "game/doors.h"
 #include "game/game_state.h"
 #include "game/player.h"
+#include "map/layer_draw.h"
 #include "map/level_loader.h"
 #include "map/level_map.h"
+#include "platform/surface.h"
 #include "platform/video.h"
 #include "res/resource_file.h"
 #include "res/sprite_images.h"
@@ -85,6 +92,61 @@ Walk Search() {
     return w;
 }
 
+// The cells just north of a wall or holding a door's lintel, read from the level's source: the
+// legend names each character's kind.
+std::vector<uint8_t> WallTopCells() {
+    std::vector<uint8_t> cells(50 * 50, 0);
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/data/level.txt");
+    std::string line;
+    std::set<char> walls, doors;
+    std::vector<std::string> rows;
+    bool inMap = false;
+    while (std::getline(in, line)) {
+        if (inMap) {
+            if (line.size() == 52 && line.front() == '|') rows.push_back(line.substr(1, 50));
+        } else if (line.rfind("legend '", 0) == 0 && line.size() > 12) {
+            std::string kind = line.substr(line.find('=') + 2);
+            kind = kind.substr(0, kind.find_first_of(" #"));
+            if (kind.rfind("wall", 0) == 0) walls.insert(line[8]);
+            if (kind.rfind("door", 0) == 0) doors.insert(line[8]);
+        } else if (line == "map") {
+            inMap = true;
+        }
+    }
+    for (int y = 0; y + 1 < int(rows.size()); ++y)
+        for (int x = 0; x < 50; ++x) {
+            char here = rows[y][x], below = rows[y + 1][x];
+            bool lintel = doors.count(here) && below == here;
+            bool aboveWall = !walls.count(here) && !doors.count(here) && walls.count(below);
+            cells[y * 50 + x] = lintel || aboveWall;
+        }
+    return cells;
+}
+
+// Which world pixels the map's foreground layer covers in the given cells, drawn by the game's
+// own pass view by view.
+std::vector<uint8_t> ForegroundMask(const std::vector<uint8_t>& cells) {
+    std::vector<uint8_t> mask(1600 * 1600, 0);
+    Surface* view = CreateMemorySurface(640, 480);
+    if (!view) return mask;
+    for (int cy : {0, 480, 960, 1120})
+        for (int cx : {0, 640, 960}) {
+            SurfaceDesc d{};
+            if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) continue;
+            for (int y = 0; y < 480; ++y) std::memset(d.lpSurface + y * d.lPitch, 0, 640);
+            Unlock(view);
+            DrawForegroundBlocks(view, cx, cy, 0);
+            if (Lock(view, nullptr, &d, DDLOCK_WAIT) != DD_OK) continue;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (d.lpSurface[y * d.lPitch + x] && cells[(cy + y) / 32 * 50 + (cx + x) / 32])
+                        mask[size_t(cy + y) * 1600 + cx + x] = 1;
+            Unlock(view);
+        }
+    Release(view);
+    return mask;
+}
+
 class Reachability : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +173,7 @@ protected:
     VideoDevice* device = nullptr;
 };
 
-TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor) {
+TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloorAndTheRobotInSight) {
     // Each door by its trigger codes on the bottom row; its top-left cell is one row up.
     struct DoorCells { int col = -1, row = -1; } doors[3];
     for (int d = 0; d < 3; ++d)
@@ -121,6 +183,8 @@ TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor
                     doors[d] = {x, y - 1};
                     break;
                 }
+    const std::vector<uint8_t> wallTops = WallTopCells();
+    ASSERT_GT(std::count(wallTops.begin(), wallTops.end(), 1), 100);
     for (int open = -1; open < 3; ++open) {
         ASSERT_EQ(NewGame(), 0);
         if (open >= 0) {
@@ -136,6 +200,27 @@ TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor
         EXPECT_GT(w.positions.size(), 100000u) << what;
         EXPECT_EQ(w.stuck, 0u) << what << ":" << w.examples;
         EXPECT_EQ(w.inSolid, 0u) << what << ":" << w.examples;
+
+        // The robot, facing down, at every reachable place: the edges of wall tops and door
+        // lintels drawn in front of it hide at most a band across its feet, less than a third of it.
+        std::vector<uint8_t> mask = ForegroundMask(wallTops);
+        const uint8_t* robot = SheetPixels(RobotImage) + 4 * 30 * 42;
+        int inked = 0;
+        for (int k = 0; k < 30 * 42; ++k) inked += robot[k] != 0;
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int32_t p : w.positions) {
+            const int x = p % SPAN, y = p / SPAN;
+            bool near = false;
+            for (int r = y / 32; r <= (y + 41) / 32; ++r)
+                for (int c = x / 32; c <= (x + 29) / 32; ++c) near = near || wallTops[r * 50 + c];
+            if (!near) continue;
+            int hidden = 0;
+            for (int j = 0; j < 42; ++j)
+                for (int i = 0; i < 30; ++i) hidden += robot[j * 30 + i] && mask[size_t(y + j) * 1600 + x + i];
+            if (hidden > worst) worst = hidden, worstX = x, worstY = y;
+        }
+        EXPECT_LE(worst * 3, inked) << what << ": " << worst << " of the robot's " << inked
+                                    << " pixels hidden at " << worstX << "," << worstY;
     }
 }
 

@@ -556,17 +556,17 @@ Img DoorLintel(double open) {
     Fill(img, 0, 31, 95, 31, Col(R_SLATE, 6));
     // The panels' top edges seen from above, sliding into the housing.
     int gap = int(open * 42);
-    const int slot = top + 5;
-    Fill(img, 4, slot - 1, 91, slot - 1, Col(R_STEEL, 2));
+    const int slot = top + 3;
     Fill(img, 6, slot, 47 - gap, slot + 1, Col(R_STEEL, 9));
     Fill(img, 48 + gap, slot, 89, slot + 1, Col(R_STEEL, 9));
-    Fill(img, 6, slot + 2, 89, slot + 2, Col(R_STEEL, 4));
+    Fill(img, 6, slot + 1, 47 - gap, slot + 1, Col(R_STEEL, 4));
+    Fill(img, 48 + gap, slot + 1, 89, slot + 1, Col(R_STEEL, 4));
     if (gap > 0) Fill(img, 48 - gap, slot, 47 + gap, slot + 1, Col(R_STEEL, 1));
-    // Status lamp: red shut, amber moving, green open.
+    // Status lamp between the panels' edges: red shut, amber moving, green open.
     int ramp = open <= 0 ? R_RED : open >= 1 ? R_GREEN : R_ORANGE;
-    Fill(img, 40, top + 1, 55, top + 3, Col(R_STEEL, 2));
-    Fill(img, 41, top + 2, 54, top + 3, Col(ramp, 12));
-    Fill(img, 42, top + 2, 46, top + 2, Col(ramp, 15));
+    Fill(img, 38, top + 1, 57, top + 4, Col(R_STEEL, 2));
+    Fill(img, 39, top + 2, 56, top + 3, Col(ramp, 12));
+    Fill(img, 40, top + 2, 45, top + 2, Col(ramp, 15));
     return img;
 }
 

@@ -19,7 +19,7 @@ Img WallFront(int joinSides, int extra, int frame, int frames, int variant);
 Img WallTop(int joinSides, int variant);
 // Rows of the top face drawn in front of the robot over the floor north of a wall or a door.
 constexpr int WALL_TOP_LIP = 6;
-constexpr int DOOR_LINTEL_LIP = 10;
+constexpr int DOOR_LINTEL_LIP = 6;
 Img WallTopLip(int joinSides, int variant);
 Img CrateTile(const Img& floor, int variant);
 Img BarrelTile(const Img& floor, int variant);
