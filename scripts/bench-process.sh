@@ -4,8 +4,8 @@
 # RSS, frames per second and main-thread CPU per frame (from VEXMIRE_PRESENT_STATS), and whether a
 # GL driver is loaded. Each figure is the median of the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [RENDERER...]   (renderers: auto sdl gl; default: sdl gl)
-# BENCH_BIN runs another build of the program; BENCH_SCALE (default integer) the scale mode;
-# BENCH_CPU the core it is pinned to.
+# BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
+# BENCH_SCALE (default integer) the scale mode; BENCH_CPU the cores it is pinned to (default: the last).
 set -u
 build=$1; data=$2; runs=${3:-3}; shift 3 2>/dev/null || shift $#
 renderers=("$@"); [ ${#renderers[@]} -eq 0 ] && renderers=(sdl gl)
@@ -31,8 +31,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 one_run() {
     local renderer=$1 t0 t1 t2 pid id s0 s1 c0 c1
     t0=$(now_ms)
-    (cd "$out" && VEXMIRE_RENDERER=$renderer VEXMIRE_SCALE=${BENCH_SCALE:-integer} VEXMIRE_PRESENT_STATS=1 \
-        exec taskset -c "$cpu" "$bin") 2>"$out/stderr.txt" &
+    local args=(--renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}")
+    [ -n "${BENCH_PLAIN:-}" ] && args=()
+    (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 exec taskset -c "$cpu" "$bin" "${args[@]}") \
+        2>"$out/stderr.txt" &
     pid=$!
     id=""
     while [ -z "$id" ] && kill -0 $pid 2>/dev/null; do id=$(xdotool search --name '^Vexmire - Early Preview$' 2>/dev/null | head -1); done

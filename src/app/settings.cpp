@@ -32,7 +32,7 @@ struct SettingTarget {
 
 SettingTarget Switch(bool* field) { return {SETTING_SWITCH, field}; }
 SettingTarget Number(int* field, int low, int high) { return {SETTING_NUMBER, field, low, high}; }
-[[maybe_unused]] SettingTarget Choice(std::string* field, const char* choices) {
+SettingTarget Choice(std::string* field, const char* choices) {
     return {SETTING_CHOICE, field, 0, 0, choices};
 }
 SettingTarget Keys(KeyList* field) { return {SETTING_KEYS, field}; }
@@ -78,6 +78,14 @@ const SettingEntry SETTINGS[] = {
     {"video", "fullscreen", "on", "Full screen, or a window when off", Switch(&V.fullscreen)},
     {"video", "scale", "1", "The window's size as a whole multiple of 640 x 480", Number(&V.scale, 1, 8)},
     {"video", "vsync", "on", "Wait for the screen's refresh before showing a frame", Switch(&V.vsync)},
+    {"video", "renderer", "auto",
+     "How frames reach the screen (gl: colours looked up on the graphics card; auto: gl only with a "
+     "hardware GL driver)",
+     Choice(&V.renderer, "auto|gl|sdl")},
+    {"video", "scale_mode", "auto",
+     "How the picture is enlarged (integer: whole multiples; sharp: fills the height; auto: sharp "
+     "where whole multiples leave over a quarter of it unused)",
+     Choice(&V.scaleMode, "auto|integer|sharp")},
 
     {"audio", "volume", "100", "Master volume", Number(&A.volume, 0, 100)},
     {"audio", "music_volume", "100", "Music volume", Number(&A.musicVolume, 0, 100)},

@@ -27,6 +27,8 @@ struct Settings {
         bool fullscreen;
         int scale;
         bool vsync;
+        std::string renderer;    // auto | gl | sdl
+        std::string scaleMode;   // auto | integer | sharp
     } video;
     struct Audio {
         int volume;          // master, 0-100

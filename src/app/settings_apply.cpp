@@ -3,6 +3,7 @@
 
 #include "app/settings.h"
 #include "game/weapons.h"
+#include "platform/present_options.h"
 
 ControlBindings BindingsFromSettings() {
     const Settings::Keys& k = settings.keys;
@@ -21,4 +22,8 @@ void ApplySettings() {
     SetControlBindings(BindingsFromSettings());
     SetJoystickDeadZone(uint32_t(settings.gamepad.deadZone) * 100);
     SetFireRepeat(settings.game.fireRepeat);
+    PresentOptions present;
+    ParseRendererChoice(settings.video.renderer.c_str(), &present.renderer);
+    ParseScaleMode(settings.video.scaleMode.c_str(), &present.scale);
+    SetPresentOptions(present);
 }

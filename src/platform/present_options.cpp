@@ -1,12 +1,9 @@
-// The display's present options, from the settings or the environment.
+// The display's present options, as the settings give them.
 #include "platform/present_options.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 static PresentOptions options;
-static bool known = false;
 
 bool ParseRendererChoice(const char* text, RendererChoice* out) {
     if (!text) return false;
@@ -26,20 +23,6 @@ bool ParseScaleMode(const char* text, ScaleMode* out) {
     return true;
 }
 
-const PresentOptions& GetPresentOptions() {
-    if (!known) {
-        known = true;
-        const char* renderer = std::getenv("VEXMIRE_RENDERER");
-        if (renderer && !ParseRendererChoice(renderer, &options.renderer))
-            std::fprintf(stderr, "vexmire: VEXMIRE_RENDERER=%s is not auto, gl or sdl; using auto\n", renderer);
-        const char* scale = std::getenv("VEXMIRE_SCALE");
-        if (scale && !ParseScaleMode(scale, &options.scale))
-            std::fprintf(stderr, "vexmire: VEXMIRE_SCALE=%s is not auto, integer or sharp; using auto\n", scale);
-    }
-    return options;
-}
+const PresentOptions& GetPresentOptions() { return options; }
 
-void SetPresentOptions(const PresentOptions& o) {
-    options = o;
-    known = true;
-}
+void SetPresentOptions(const PresentOptions& o) { options = o; }

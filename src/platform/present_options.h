@@ -10,8 +10,8 @@ struct PresentOptions {
     ScaleMode scale = SCALE_AUTO;
 };
 
-// Read by the display when a game starts. Until set, VEXMIRE_RENDERER and VEXMIRE_SCALE in the
-// environment give them (unknown words keep the default, with a note on stderr).
+// Read by the display when a game starts (the renderer) and at every present (the scale); the
+// settings set them.
 const PresentOptions& GetPresentOptions();
 void SetPresentOptions(const PresentOptions& options);
 // "auto" | "gl" | "sdl" and "auto" | "integer" | "sharp"; false for anything else.

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/settings_apply.h"
 #include "platform/input_device.h"
+#include "platform/present_options.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +65,7 @@ TEST_F(SettingsFile, FirstStartWritesEveryDefaultWithItsExplanation) {
 
     // Read back, the written file gives the defaults and no warning.
     ASSERT_EQ(LoadSettings(nested.c_str()), 0);
-    EXPECT_TRUE(SettingsWarnings().empty());
+    EXPECT_TRUE(SettingsWarnings().empty()) << SettingsWarnings().front();
     EXPECT_EQ(settings.keys.fire, (KeyList{DIK_LCONTROL, DIK_RCONTROL}));
 }
 
@@ -112,6 +114,8 @@ TEST_F(SettingsFile, GoodLinesSetTheirSetting) {
         {"[keys]\nfire = none\n", "keys.fire", "none"},
         {"[gamepad]\nfire = a, 5\n", "gamepad.fire", "a, 5"},
         {"[game]\nfire_repeat = on\n", "game.fire_repeat", "on"},
+        {"[video]\nrenderer = gl\n", "video.renderer", "gl"},
+        {"[video]\nscale_mode = sharp\n", "video.scale_mode", "sharp"},
         {"# comment\n; another\n\n[video]\nscale = 4\n[video]\nscale = 5\n", "video.scale", "5"},
     };
     for (const Case& c : cases) {
@@ -157,6 +161,7 @@ TEST_F(SettingsFile, BadLinesWarnWithFileAndLineAndKeepTheDefault) {
         {"[keys]\n\nfire = Left Kontrol\n", "3: keys.fire: 'Left Kontrol' is not a key SDL knows", "keys.fire"},
         {"[keys]\nfire = Space,\n", "2: keys.fire: an empty key name", "keys.fire"},
         {"[gamepad]\nfire = 32\n", "2: gamepad.fire: '32' is not a button", "gamepad.fire"},
+        {"[video]\nrenderer = vulkan\n", "2: video.renderer: 'vulkan'", "video.renderer"},
         {"[video]\nwidescreen = on\n", "2: unknown setting 'widescreen' in [video]", "video.fullscreen"},
         {"[sound]\nvolume = 3\n", "1: unknown section [sound]", "audio.volume"},
         {"[video]\nscale 3\n", "2: not a 'key = value' line", "video.scale"},
@@ -276,6 +281,19 @@ TEST_F(SettingsFile, UnreadableOrUncreatableFilesGiveTheDefaults) {
     EXPECT_EQ(LoadSettings(impossible.c_str()), -1);
     EXPECT_NE(SettingsWarnings()[0].find("cannot be created"), std::string::npos);
     EXPECT_EQ(settings.video.scale, 1);
+}
+
+// The display gets its present path and scale mode from the settings.
+TEST_F(SettingsFile, TheDisplayGetsItsRendererAndScaleMode) {
+    Write("[video]\nrenderer = sdl\nscale_mode = integer\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    ApplySettings();
+    EXPECT_EQ(GetPresentOptions().renderer, RENDERER_SDL);
+    EXPECT_EQ(GetPresentOptions().scale, SCALE_INTEGER);
+    ResetSettings();
+    ApplySettings();
+    EXPECT_EQ(GetPresentOptions().renderer, RENDERER_AUTO);
+    EXPECT_EQ(GetPresentOptions().scale, SCALE_AUTO);
 }
 
 TEST(SettingsPlace, FollowsXdgConfigHomeThenHome) {
