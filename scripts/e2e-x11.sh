@@ -6,6 +6,9 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Each run starts from its own empty settings folder, so the runner's own settings never take part.
 XDG_CONFIG_HOME=$(mktemp -d /tmp/vx-e2e-config.XXXXXX)
 export XDG_CONFIG_HOME
+# Every game saves a replay: keep them out of the real state folder of whoever runs the tests.
+XDG_STATE_HOME=$(mktemp -d /tmp/vx-e2e-state.XXXXXX)
+export XDG_STATE_HOME
 
 e2e_cleanup() {
     local pid
@@ -13,6 +16,7 @@ e2e_cleanup() {
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     E2E_PIDS=()
     case "$XDG_CONFIG_HOME" in /tmp/vx-e2e-config.*) rm -rf "$XDG_CONFIG_HOME" ;; esac
+    case "$XDG_STATE_HOME" in /tmp/vx-e2e-state.*) rm -rf "$XDG_STATE_HOME" ;; esac
 }
 
 # Starts Xvfb (1024 x 768) and matchbox on a free display and exports DISPLAY.
@@ -95,4 +99,20 @@ e2e_screenshot() {
 e2e_write_warp_fixture() {
     { printf '\x00\x01\x00\x00\x00\x01\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00'
       head -c 65536 /dev/zero | tr '\0' '\100'; } >"$1/PARALAYR.GFX"
+}
+
+# Plays the focused game window for about $1 seconds: walks a loop with every direction, fires in
+# bursts, switches weapons now and then. The last second holds no key.
+e2e_play_for() {
+    local secs=$1 end key
+    end=$(($(date +%s) + secs - 1))
+    local keys=(Right Up Left Down Right Down Left Up)
+    local n=0
+    while [ "$(date +%s)" -lt "$end" ]; do
+        key=${keys[$((n % ${#keys[@]}))]}
+        xdotool keydown "$key" sleep 0.3 keydown Control sleep 0.15 keyup Control sleep 0.35 keyup "$key"
+        [ $((n % 5)) -eq 4 ] && xdotool key Shift
+        n=$((n + 1))
+    done
+    sleep 1
 }

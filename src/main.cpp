@@ -5,6 +5,7 @@
 #include "app/embedded_resources.h"
 #include "app/options.h"
 #include "app/settings.h"
+#include "app/replay_shell.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
 
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     ApplySettings();
 
     const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
+    SetReplayFolder(DefaultReplayFolder());
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
 }

@@ -6,6 +6,7 @@
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/replay.h"
+#include "app/replay_shell.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -26,7 +27,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         savedCursor = SetCursor(nullptr);
         OpenSound(window);
         return 0;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        ReplayGameEnding();
         FreeSpriteImages();
         ReleaseParallaxSurface();
         FreeLevelMap();
@@ -34,7 +36,13 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         CloseInput();
         CloseSound();
         SetCursor(savedCursor);
+        const std::string mismatch = ReplayAfterGame();
+        if (!mismatch.empty() && !TimedemoRequested())
+            MessageBox(launcherWindow, mismatch.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
+        // A timedemo is the whole run: its figures are printed, and a mismatch fails it.
+        if (TimedemoRequested()) PostQuitMessage(mismatch.empty() ? 0 : 1);
         return 0;
+    }
     case WM_ACTIVATE:
         // Coming back goes on from where the game froze: the time away is not played.
         if (wParam != 0 && !gameActive) ResumeGameClock();
@@ -50,8 +58,10 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         SetCursor(nullptr);
         return 1;
     case WM_KEYDOWN:
+        ReplayKey(wParam, true);
         return 0;
     case WM_KEYUP:
+        ReplayKey(wParam, false);
         if (wParam == uintptr_t(VK_ESCAPE)) {
             gameActive = 0;
             PostMessage(gameWindow, WM_CLOSE, 0, 0);
@@ -123,6 +133,7 @@ int StartGame() {
     }
     CreateGamePalette();
     OpenInput(gameWindow);
+    ReplayBeforeNewGame();
     // A game without its object pool would run with no robot; refuse it like the other failures.
     if (NewGame() != 0) return Abandon("the object pool could not be made");
     ReplayGameStarted();

@@ -20,7 +20,7 @@ static std::string playError;
 static int speed = 1;
 static size_t wordRun = 0, frameRun = 0;
 static uint32_t wordUsed = 0, frameUsed = 0;
-static uint32_t ticksPlayed = 0;
+static uint32_t ticksPlayed = 0, framesShown = 0;
 static uint64_t playMs = 0;
 static bool haveLastNow = false;
 static uint32_t lastNow = 0;
@@ -124,7 +124,7 @@ void BeginPlayback(const ReplayData& r, int howFast) {
     speed = 1;
     wordRun = frameRun = 0;
     wordUsed = frameUsed = 0;
-    ticksPlayed = 0;
+    ticksPlayed = framesShown = 0;
     playMs = 0;
     haveLastNow = false;
     recording = false;
@@ -141,6 +141,7 @@ bool PlaybackEnded() { return ended; }
 bool PlaybackRefused() { return refused; }
 const std::string& PlaybackError() { return playError; }
 uint32_t PlaybackTicks() { return ticksPlayed; }
+uint32_t PlaybackFramesShown() { return framesShown; }
 void SetPlaybackPaused(bool p) { paused = p; }
 bool PlaybackPaused() { return paused; }
 void SetPlaybackSpeed(int s) { speed = s < 1 ? 1 : s; }
@@ -161,6 +162,7 @@ void CheckPlaybackEnd() {
 
 int TakeDuePlaybackFrame(uint32_t now, int framesThisCall) {
     if (!playing) return -1;
+    if (framesThisCall == 0 && !ended) ++framesShown;
     if (framesThisCall == 0 && pace == PLAY_REAL_SPEED) {
         uint32_t step = haveLastNow ? now - lastNow : 0;
         haveLastNow = true;

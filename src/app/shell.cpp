@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/replay_shell.h"
 #include "game/game_state.h"
 #include "render/warp.h"
 #include "res/sprite_images.h"
@@ -94,7 +95,7 @@ bool MessageLoopPass(int* exitCode) {
         return true;
     }
     if (gameActive) RunFrame(FrontSurface, BackSurface);
-    if (gameState.gameOver && gameWindow) {
+    if ((gameState.gameOver || ReplayPlaybackOver()) && gameWindow) {
         DestroyWindow(gameWindow);
         gameWindow = nullptr;
     } else if (!gameActive) {
@@ -125,6 +126,8 @@ int WinMain(const Instance* instance, const Instance*, const char*, int showComm
                    instance, nullptr);
     ShowWindow(launcherWindow, showCommand);
     UpdateWindow(launcherWindow);
+    // A timedemo starts at once: it is a measurement, not a game to start.
+    if (TimedemoRequested()) StartGame();
 
     int exitCode = 0;
     while (MessageLoopPass(&exitCode)) {

@@ -1,0 +1,167 @@
+// The game program's replays: saving every game, playing one back in the window, the timedemo.
+#include "app/replay_shell.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <system_error>
+#include <vector>
+
+#include "app/replay.h"
+#include "game/game_state.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace fs = std::filesystem;
+
+static std::string replayFolder, recordFile;
+static bool warnedFolder = false;
+static bool havePlay = false, timedemo = false;
+static ReplayData toPlay;
+static std::string playedPath;
+static bool playbackWasOn = false;
+static std::chrono::steady_clock::time_point demoStart;
+
+std::string DefaultReplayFolder() {
+    // Only an absolute XDG_STATE_HOME counts; a relative one is to be ignored.
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/vexmire/replays";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/state/vexmire/replays";
+    return "";
+}
+
+void SetReplayFolder(const std::string& folder) {
+    replayFolder = folder;
+    warnedFolder = false;
+}
+
+void SetRecordFile(const std::string& path) { recordFile = path; }
+
+int SetReplayToPlay(const std::string& path, bool asTimedemo, std::string* error) {
+    ReplayData r;
+    if (ReadReplayFile(path, &r, error) != 0) return -1;
+    toPlay = std::move(r);
+    havePlay = true;
+    timedemo = asTimedemo;
+    playedPath = path;
+    return 0;
+}
+
+bool TimedemoRequested() { return havePlay && timedemo; }
+
+void ForgetReplayToPlay() {
+    havePlay = timedemo = false;
+    toPlay = ReplayData{};
+}
+
+std::string ReplayFileName(int64_t calendarTime, int32_t score) {
+    std::time_t t = std::time_t(calendarTime);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_score-%d.vxr", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, score);
+    return name;
+}
+
+void PruneReplayFolder(const std::string& folder, int keep) {
+    // Only names this program gives are ever removed; they sort by date and time.
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_score--?\d+(_\d+)?\.vxr)");
+    std::vector<fs::path> saved;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && std::regex_match(it->path().filename().string(), ours))
+            saved.push_back(it->path());
+    std::sort(saved.begin(), saved.end());
+    for (size_t i = 0; i + size_t(keep) < saved.size(); ++i) fs::remove(saved[i], ec);
+}
+
+static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warning: %s\n", why.c_str()); }
+
+static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
+    if (replayFolder.empty()) return;
+    std::error_code ec;
+    fs::create_directories(replayFolder, ec);
+    std::string error;
+    if (!ec) {
+        std::string base = ReplayFileName(CalendarTime(), score);
+        base.resize(base.size() - 4);
+        fs::path path = fs::path(replayFolder) / (base + ".vxr");
+        // Two games ended within one second keep both.
+        for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
+            path = fs::path(replayFolder) / (base + "_" + std::to_string(n) + ".vxr");
+        if (WriteReplayFile(path.string(), bytes, &error) == 0) {
+            PruneReplayFolder(replayFolder, KEPT_REPLAYS);
+            return;
+        }
+    } else {
+        error = "cannot create " + replayFolder + ": " + ec.message();
+    }
+    // One warning per run: a full disk or a read-only folder is not worth one per game.
+    if (!warnedFolder) Warn("games are not saved as replays: " + error);
+    warnedFolder = true;
+}
+
+void ReplayBeforeNewGame() {
+    playbackWasOn = false;
+    if (!havePlay) return;
+    BeginPlayback(toPlay, timedemo ? PLAY_FRAME_PER_CALL : PLAY_REAL_SPEED);
+    playbackWasOn = true;
+    demoStart = std::chrono::steady_clock::now();
+}
+
+void ReplayGameEnding() {
+    if (IsPlayingBack()) {
+        if (gameState.gameOver) CheckPlaybackEnd();
+        return;
+    }
+    if (!IsRecording()) return;
+    const ReplayData done = FinishRecording(gameState.gameOver ? REPLAY_END_GAMEOVER : REPLAY_END_ESCAPE);
+    const std::vector<uint8_t> bytes = EncodeReplay(done);
+    SaveToFolder(bytes, done.finalScore);
+    if (!recordFile.empty()) {
+        std::string error;
+        if (WriteReplayFile(recordFile, bytes, &error) != 0) Warn("the game was not recorded: " + error);
+        recordFile.clear();
+    }
+}
+
+bool ReplayKey(uintptr_t key, bool down) {
+    if (!IsPlayingBack()) return false;
+    if (key == uintptr_t(VK_TAB)) {
+        SetPlaybackSpeed(down ? 8 : 1);
+        return true;
+    }
+    if (key == uintptr_t(VK_PAUSE) || key == uintptr_t('P')) {
+        if (down) SetPlaybackPaused(!PlaybackPaused());
+        return true;
+    }
+    return false;
+}
+
+bool ReplayPlaybackOver() {
+    return IsPlayingBack() && PlaybackEnded();
+}
+
+std::string ReplayAfterGame() {
+    if (!playbackWasOn) return "";
+    playbackWasOn = false;
+    std::string message;
+    if (!PlaybackError().empty())
+        message = "The replay " + playedPath + " stopped: it differs from this game at " + PlaybackError() + ".";
+    if (timedemo) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - demoStart).count();
+        const uint32_t frames = PlaybackFramesShown();
+        std::printf("timedemo: %u frames, %u ticks, %.3f seconds, %.1f frames per second\n", frames,
+                    PlaybackTicks(), seconds, seconds > 0 ? frames / seconds : 0.0);
+        std::fflush(stdout);
+    }
+    StopPlayback();
+    if (!message.empty()) std::fprintf(stderr, "vexmire: %s\n", message.c_str());
+    return message;
+}

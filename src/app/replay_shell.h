@@ -1,0 +1,38 @@
+// Replays in the game program: every game saved to the replay folder, one played back in the game
+// window, and the timedemo.
+#pragma once
+#include <cstdint>
+#include <string>
+
+constexpr int KEPT_REPLAYS = 20;
+
+// $XDG_STATE_HOME/vexmire/replays, or ~/.local/state/vexmire/replays ("" without a home).
+std::string DefaultReplayFolder();
+// Every game from now on is saved there (the newest KEPT_REPLAYS kept); "" saves none.
+void SetReplayFolder(const std::string& folder);
+// The next game is written to `path` as well.
+void SetRecordFile(const std::string& path);
+// Start plays this replay instead of a new game, at real speed, or as fast as frames are drawn
+// (`timedemo`). 0, or -1 with the reason in *error.
+int SetReplayToPlay(const std::string& path, bool timedemo, std::string* error);
+bool TimedemoRequested();
+// Start plays new games again.
+void ForgetReplayToPlay();
+
+// The Start sequence's hook before NewGame: a replay to play is begun (it gives NewGame its seed).
+void ReplayBeforeNewGame();
+// The game window's destroy handler: the recording is saved, or the playback ends.
+void ReplayGameEnding();
+// The game window's keys while a replay plays (Tab fast-forwards while held, Pause or P pauses);
+// true when the key was used.
+bool ReplayKey(uintptr_t key, bool down);
+// The loop's test after each frame: a replay that has ended closes the game window.
+bool ReplayPlaybackOver();
+// After the game window is gone: a mismatch is told in a message box naming the tick, and the
+// timedemo's figures are printed. The message in words ("" when none).
+std::string ReplayAfterGame();
+
+// The file name a saved game gets (date, time and final score), and the folder's pruning to the
+// newest `keep` of the names of that form; both exposed for tests.
+std::string ReplayFileName(int64_t calendarTime, int32_t score);
+void PruneReplayFolder(const std::string& folder, int keep);

@@ -1,0 +1,208 @@
+// Replays in the game program, on the null backend with the default data set: every game saved to
+// the replay folder (the newest 20 kept, one warning when it cannot be written), and a saved game
+// played back through Start at real speed, paused, fast-forwarded, and stopped with the tick when
+// it differs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/frame_driver.h"
+#include "app/replay.h"
+#include "app/replay_shell.h"
+#include "app/shell.h"
+#include "game/game_state.h"
+#include "platform/null/null_input.h"
+#include "platform/null/null_platform.h"
+#include "render/warp.h"
+#include "res/sprite_images.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DataSetDir() {
+    for (fs::path dir : {fs::path(VX_BINARY_DIR) / "data-set", fs::path(VX_BINARY_DIR) / ".." / "data"})
+        if (fs::exists(dir / "VXDATA.GWP")) return dir;
+    return {};
+}
+
+std::vector<fs::path> Saved(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ReplayShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path data = DataSetDir();
+        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
+        home = fs::current_path();
+        run = fs::temp_directory_path() / ("vx_replay_shell_" + std::to_string(getpid()));
+        fs::remove_all(run);
+        fs::create_directories(run);
+        fs::copy_file(data / "VXDATA.GWP", run / "VXDATA.GWP");
+        fs::current_path(run);
+        NullClearMessageBoxes();
+        SetNullTickCount(50000);
+        SetNullCalendarTime(1766677200);   // 2025-12-25, 15:40:00 UTC
+        static const Instance instance{nullptr, 0};
+        ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
+        RegisterWindowClasses(&instance);
+        SetReplayFolder((run / "replays").string());
+    }
+    void TearDown() override {
+        if (run.empty()) return;
+        if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
+        gameWindow = nullptr;
+        for (int key : {0xCD, 0x1D}) NullSetKey(key, false);
+        SetReplayFolder("");
+        ForgetReplayToPlay();
+        FreeSpriteImages();
+        FreeWarpTexture();
+        fs::current_path(home);
+        fs::remove_all(run);
+    }
+    // A game of uneven frames (1 or 2 ticks, now and then none) walking right and firing, ended
+    // as Escape ends it.
+    static void PlayAGame(int frames) {
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        for (int i = 0; i < frames; ++i) {
+            NullSetKey(0xCD, i % 200 < 120);
+            NullSetKey(0x1D, i % 7 == 0);
+            AdvanceNullClock(i % 9 == 4 ? 3 : 16);
+            RunFrame(FrontSurface, BackSurface);
+        }
+        NullSetKey(0xCD, false);
+        NullSetKey(0x1D, false);
+        DestroyWindow(gameWindow);
+        gameWindow = nullptr;
+    }
+    // Message loop passes at 16 ms each until the game window is gone; how many ran.
+    static int LoopUntilTheWindowIsGone(int most, const std::function<void(int)>& each = nullptr) {
+        int pass = 0;
+        for (; IsWindow(gameWindow) && pass < most; ++pass) {
+            if (each) each(pass);
+            AdvanceNullClock(16);
+            int code = 0;
+            if (!MessageLoopPass(&code)) break;
+        }
+        return pass;
+    }
+    fs::path home, run;
+};
+
+TEST_F(ReplayShell, EveryGameIsSavedWithDateTimeAndScoreAndPlaysBackThroughStart) {
+    PlayAGame(700);
+    const int32_t score = gameState.score;
+    const std::vector<fs::path> saved = Saved(run / "replays");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].filename().string().substr(0, 20), ReplayFileName(1766677200, 0).substr(0, 20));
+    EXPECT_EQ(saved[0].filename().string(), ReplayFileName(1766677200, score));
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(ReadReplayFile(saved[0], &r, &error), 0) << error;
+    EXPECT_EQ(r.endReason, REPLAY_END_ESCAPE);
+    EXPECT_EQ(r.frames, 700u);
+    EXPECT_GT(r.frameRuns.size(), 3u) << "frames of 0, 1 and 2 ticks";
+
+    ASSERT_EQ(SetReplayToPlay(saved[0].string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    EXPECT_EQ(gameSeed, r.seed);
+    uint32_t ticksBeforePause = 0, ticksAfterPause = 0, ticksBeforeFast = 0, ticksAfterFast = 0;
+    const int passes = LoopUntilTheWindowIsGone(5000, [&](int pass) {
+        // Paused for 50 frames: no tick runs; then 20 frames at eight times the speed.
+        if (pass == 100) {
+            ReplayKey('P', true);
+            ticksBeforePause = PlaybackTicks();
+        }
+        if (pass == 150) {
+            ticksAfterPause = PlaybackTicks();
+            ReplayKey('P', true);
+        }
+        if (pass == 200) {
+            ReplayKey(VK_TAB, true);
+            ticksBeforeFast = PlaybackTicks();
+        }
+        if (pass == 220) {
+            ticksAfterFast = PlaybackTicks();
+            ReplayKey(VK_TAB, false);
+        }
+    });
+    EXPECT_EQ(gameWindow, nullptr) << "the replay's end closes the game window";
+    EXPECT_EQ(ticksAfterPause, ticksBeforePause);
+    EXPECT_GE(ticksAfterFast - ticksBeforeFast, 20u * 16 * 8 / 10 - 16);
+    EXPECT_LT(passes, 700 - 60) << "fast-forward shortened it";
+    EXPECT_EQ(gameState.score, score);
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(Saved(run / "replays").size(), 1u) << "watching a replay saves none";
+    // Start plays it again, Escape ends it early without a message.
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    LoopUntilTheWindowIsGone(30);
+    ASSERT_TRUE(IsWindow(gameWindow));
+    PostMessage(gameWindow, WM_KEYUP, VK_ESCAPE, 0);
+    LoopUntilTheWindowIsGone(10);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    EXPECT_TRUE(NullMessageBoxes().empty());
+}
+
+TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
+    PlayAGame(400);
+    const fs::path saved = Saved(run / "replays").at(0);
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(ReadReplayFile(saved, &r, &error), 0) << error;
+    // From tick 150 on, the robot holds still: its position differs at the check after tick 200.
+    uint32_t at = 0;
+    std::vector<ReplayWordRun> words;
+    for (const ReplayWordRun& run : r.words)
+        for (uint32_t i = 0; i < run.count; ++i, ++at) words.push_back({uint8_t(at >= 150 ? 0 : run.word), 1});
+    r.words = words;
+    ASSERT_EQ(WriteReplayFile((run / "changed.vxr").string(), EncodeReplay(r), &error), 0) << error;
+    ASSERT_EQ(SetReplayToPlay((run / "changed.vxr").string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    LoopUntilTheWindowIsGone(2000);
+    EXPECT_EQ(gameWindow, nullptr);
+    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    EXPECT_NE(NullMessageBoxes()[0].text.find("at tick 200: "), std::string::npos) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(NullMessageBoxes()[0].owner, launcherWindow);
+}
+
+TEST_F(ReplayShell, OnlyTheNewestTwentyOfItsOwnReplaysAreKept) {
+    const fs::path folder = run / "replays";
+    fs::create_directories(folder);
+    for (int i = 0; i < 25; ++i) std::ofstream(folder / ReplayFileName(1766677200 + 60 * i, i * 10)) << "x";
+    std::ofstream(folder / "notes.txt") << "mine";
+    std::ofstream(folder / "favourite.vxr") << "mine";
+    PruneReplayFolder(folder.string(), KEPT_REPLAYS);
+    const std::vector<fs::path> left = Saved(folder);
+    ASSERT_EQ(left.size(), 22u);
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_TRUE(fs::exists(folder / "favourite.vxr"));
+    EXPECT_FALSE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 4, 40)));
+    EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 5, 50)));
+    EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 24, 240)));
+}
+
+TEST_F(ReplayShell, AFolderThatCannotBeWrittenGivesOneWarningAndTheGameGoesOn) {
+    std::ofstream(run / "blocker") << "a file where the folder would be";
+    SetReplayFolder((run / "blocker" / "replays").string());
+    testing::internal::CaptureStderr();
+    PlayAGame(50);
+    PlayAGame(50);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = 0; (at = errors.find("not saved as replays", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u) << errors;
+    EXPECT_TRUE(NullMessageBoxes().empty());
+}
+
+}  // namespace
