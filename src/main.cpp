@@ -4,8 +4,8 @@
 
 #include "app/embedded_resources.h"
 #include "app/options.h"
-#include "app/settings.h"
 #include "app/replay_shell.h"
+#include "app/settings.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
 
@@ -20,7 +20,16 @@ int main(int argc, char** argv) {
     ApplyOptions(options);
     ApplySettings();
 
-    const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     SetReplayFolder(DefaultReplayFolder());
+    if (!options.recordFile.empty()) SetRecordFile(options.recordFile);
+    const bool timedemo = !options.timedemoFile.empty();
+    const std::string& replay = timedemo ? options.timedemoFile : options.playFile;
+    std::string error;
+    if (!replay.empty() && SetReplayToPlay(replay, timedemo, &error) != 0) {
+        std::fprintf(stderr, "vexmire: cannot play the replay: %s\n", error.c_str());
+        return EXIT_BAD_OPTION;
+    }
+
+    const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
 }

@@ -45,6 +45,10 @@ const OptionEntry OPTIONS[] = {
     {"--config", "FILE", "Use FILE as the settings file", Fills(&Options::configFile)},
     {"--nosound", nullptr, "No sound at all", Sets("audio.sound", "off")},
     {"--nomusic", nullptr, "No music", Sets("audio.music", "off")},
+    {"--record", "FILE", "Write the next game to FILE as a replay as well", Fills(&Options::recordFile)},
+    {"--play", "FILE", "Start plays the replay FILE (Tab: fast, P: pause, Escape: end)", Fills(&Options::playFile)},
+    {"--timedemo", "FILE", "Play the replay FILE as fast as frames can be shown; print frames per second",
+     Fills(&Options::timedemoFile)},
 };
 
 const char USAGE[] = "Usage: vexmire [OPTIONS]  (vexmire --help lists them)";

@@ -17,6 +17,9 @@
 struct Options {
     std::string configFile;    // --config: "" = SettingsPath()
     std::string dataFolder;    // --data: "" = the working directory and the fallbacks
+    std::string recordFile;    // --record: the next game is written there as a replay too
+    std::string playFile;      // --play: Start plays this replay
+    std::string timedemoFile;  // --timedemo: this replay as fast as frames are drawn, then the end
     // "section.key" and value, in the order given, applied after the file is read.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

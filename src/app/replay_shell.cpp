@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/replay.h"
+#include "app/settings.h"
+#include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -133,15 +135,15 @@ void ReplayGameEnding() {
 
 bool ReplayKey(uintptr_t key, bool down) {
     if (!IsPlayingBack()) return false;
-    if (key == uintptr_t(VK_TAB)) {
-        SetPlaybackSpeed(down ? 8 : 1);
-        return true;
-    }
     if (key == uintptr_t(VK_PAUSE) || key == uintptr_t('P')) {
         if (down) SetPlaybackPaused(!PlaybackPaused());
         return true;
     }
     return false;
+}
+
+void PollReplayKeys() {
+    if (IsPlayingBack() && !timedemo) SetPlaybackSpeed(AnyKeyHeld(settings.keys.fastForward) ? 8 : 1);
 }
 
 bool ReplayPlaybackOver() {

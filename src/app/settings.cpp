@@ -107,6 +107,7 @@ const SettingEntry SETTINGS[] = {
     {"keys", "volume_down", "-, Keypad -", "Master volume down", Keys(&K.volumeDown)},
     {"keys", "volume_up", "=, Keypad +", "Master volume up", Keys(&K.volumeUp)},
     {"keys", "mute", "M", "Mute and unmute", Keys(&K.mute)},
+    {"keys", "fast_forward", "Tab", "Watching a replay: eight times the speed while held", Keys(&K.fastForward)},
 
     {"gamepad", "fire", "0", "Fire", Buttons(&G.fire)},
     {"gamepad", "switch", "1", "Switch weapon", Buttons(&G.weaponSwitch)},

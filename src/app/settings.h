@@ -42,6 +42,7 @@ struct Settings {
     struct Keys {
         KeyList up, down, left, right, fire, weaponSwitch, extra1, extra2;
         KeyList pause, screenshot, volumeDown, volumeUp, mute;
+        KeyList fastForward;   // watching a replay: eight times the speed while held
     } keys;
     struct Gamepad {
         KeyList fire, weaponSwitch, extra1, extra2;

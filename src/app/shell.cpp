@@ -94,7 +94,10 @@ bool MessageLoopPass(int* exitCode) {
         DispatchMessage(&msg);
         return true;
     }
-    if (gameActive) RunFrame(FrontSurface, BackSurface);
+    if (gameActive) {
+        PollReplayKeys();
+        RunFrame(FrontSurface, BackSurface);
+    }
     if ((gameState.gameOver || ReplayPlaybackOver()) && gameWindow) {
         DestroyWindow(gameWindow);
         gameWindow = nullptr;

@@ -160,6 +160,14 @@ void SetControlBindings(const ControlBindings& wanted) {
     }
 }
 
+bool AnyKeyHeld(const std::vector<int>& keys) {
+    uint8_t state[256];
+    if (!keyboardDevice || keys.empty() || !ReadDevice(keyboardDevice, sizeof state, state)) return false;
+    for (int key : keys)
+        if (key >= 0 && key < 256 && (state[key] & 0x80)) return true;
+    return false;
+}
+
 int ReadControls() {
     int word = 0;
     if (keyboardDevice) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <vector>
+
 struct Window;
 struct DeviceInstance;
 
@@ -40,5 +42,7 @@ void CloseInput();
 int ReadControls();
 // Devices were attached or detached: with no joystick in use, the first usable one is taken.
 void InputDevicesChanged();
+// True when the keyboard holds any of the keys (DIK_* codes); false without a keyboard.
+bool AnyKeyHeld(const std::vector<int>& keys);
 // Sets up the first joystick that gets far enough; `context` is the game window.
 int JoystickEnumCallback(const DeviceInstance* instance, void* context);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: a game played for 20 s with xdotool and ended with Escape leaves a replay in the state
-# folder; vxplay --verify accepts it and its last picture shows the score the game showed. Needs the
-# default data set.
+# folder; vxplay --verify accepts it and its last picture shows the score the game showed; the game's
+# --play of it runs to its end and the launcher is back. Needs the default data set.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,8 +25,9 @@ game=$!
 launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
 sleep 1
 e2e_click_launcher "$launcher" 166 155
-e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window"
+view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
 sleep 1
+e2e_geometry "$view"
 e2e_play_for 20
 kill -0 $game 2>/dev/null || fail "the game ended during play"
 e2e_screenshot "$out/last.png"
@@ -48,9 +49,42 @@ named=$(basename "$replay" | sed 's/.*_score-\([-0-9]*\).*/\1/')
 [ "$score" = "$named" ] || fail "the replay's name says score $named, playing it back ends with $score"
 ticks=$(tail -1 "$out/trace.jsonl" | sed 's/{"tick":\([0-9]*\),.*/\1/')
 [ "$ticks" -ge 1800 ] || fail "only $ticks ticks recorded in 20 s of play"
-# The score digits the game showed last, against the ones the played-back game draws last.
-convert "$out/last.png" -crop 112x24+$((192 + 96))+$((144 + 14)) +repage "$out/score_seen.png"
-convert "$out/replayed.png" -crop 112x24+96+14 +repage "$out/score_replayed.png"
-diff=$(compare -metric AE "$out/score_seen.png" "$out/score_replayed.png" null: 2>&1)
-[ "$diff" = "0" ] || fail "the score the game showed and the replay's differ ($diff pixels; score $score)"
-echo "e2e replay: vxplay --verify accepts it: $ticks ticks, final score $score as shown"
+# The score digits the game showed last, against the ones the played-back game draws last: the
+# picture fills the window at the largest scale that fits, centred.
+read -r PS PX PY < <(awk -v w="$WW" -v h="$WH" 'BEGIN { s = w / 640 < h / 480 ? w / 640 : h / 480;
+    printf "%f %d %d\n", s, (w - 640 * s) / 2, (h - 480 * s) / 2 }')
+read -r CW CH CX CY < <(awk -v s="$PS" -v x="$((WX + PX))" -v y="$((WY + PY))" \
+    'BEGIN { printf "%d %d %d %d\n", 112 * s, 24 * s, x + 96 * s, y + 14 * s }')
+# Only the glyphs count (the camera may have drifted between the screenshot and Escape), blurred so
+# that the scaler's edges do not: the same digits come out near 0.07, one digit fewer 0.11, another
+# number 0.29.
+convert "$out/last.png" -crop "${CW}x${CH}+$CX+$CY" +repage -colorspace Gray -threshold 55% -blur 0x3 \
+    "$out/score_seen.png"
+convert "$out/replayed.png" -crop 112x24+96+14 +repage -sample "${CW}x${CH}!" -colorspace Gray -threshold 55% \
+    -blur 0x3 "$out/score_replayed.png"
+rmse=$(compare -metric RMSE "$out/score_seen.png" "$out/score_replayed.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.09) }' ||
+    fail "the score the game showed and the replay's last picture differ (RMSE $rmse; score $score)"
+echo "e2e replay: vxplay --verify accepts it: $ticks ticks, final score $score as shown (RMSE $rmse)"
+
+# Watching it: Start plays the replay at real speed; at its end the launcher is back.
+(cd "$out/run" && exec "$build/vexmire" --play "$replay") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+game=$!
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear for --play"
+sleep 1
+e2e_click_launcher "$launcher" 166 155
+e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window for --play"
+started=$(date +%s)
+sleep 2
+xdotool keydown Tab sleep 2 keyup Tab   # fast-forward for a while
+e2e_screenshot "$out/playing.png"
+e2e_wait_gone "VX Game Window" 40 || fail "the replay did not end by itself"
+took=$(($(date +%s) - started))
+kill -0 $game 2>/dev/null || fail "the program ended with the replay"
+e2e_wait_window "Vexmire - Early Preview" 5 >/dev/null || fail "the launcher is not back after the replay"
+[ -z "$(e2e_windows_named Vexmire)" ] || fail "a message box came up: the replay differed ($(cat "$out/stderr.txt"))"
+ls "$replays"/*.vxr | wc -l | grep -qx 1 || fail "watching a replay saved another one"
+wmctrl -c "Vexmire - Early Preview"
+for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+wait $game || fail "exit code $? after closing the launcher"
+echo "e2e replay: --play ran it to its end in $took s (2 s of it fast-forwarded) and the launcher came back"

@@ -17,6 +17,7 @@
 #include "app/replay_shell.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "platform/input_device.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
 #include "render/warp.h"
@@ -63,7 +64,7 @@ protected:
         if (run.empty()) return;
         if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
         gameWindow = nullptr;
-        for (int key : {0xCD, 0x1D}) NullSetKey(key, false);
+        for (int key : {0xCD, 0x1D, DIK_TAB}) NullSetKey(key, false);
         SetReplayFolder("");
         ForgetReplayToPlay();
         FreeSpriteImages();
@@ -129,12 +130,12 @@ TEST_F(ReplayShell, EveryGameIsSavedWithDateTimeAndScoreAndPlaysBackThroughStart
             ReplayKey('P', true);
         }
         if (pass == 200) {
-            ReplayKey(VK_TAB, true);
+            NullSetKey(DIK_TAB, true);
             ticksBeforeFast = PlaybackTicks();
         }
         if (pass == 220) {
             ticksAfterFast = PlaybackTicks();
-            ReplayKey(VK_TAB, false);
+            NullSetKey(DIK_TAB, false);
         }
     });
     EXPECT_EQ(gameWindow, nullptr) << "the replay's end closes the game window";
