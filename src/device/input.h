@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <vector>
-
 struct Window;
 struct DeviceInstance;
 
