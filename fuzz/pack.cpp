@@ -1,8 +1,15 @@
-// Fuzz target: the pack reader (directory listing and lookups with and without a buffer) on any bytes.
+// Fuzz target: the pack reader (directory listing and lookups with and without a buffer) on any bytes,
+// and LoadResourceFile's real lookup order over a scratch folder: the pack in the working directory,
+// beside the executable or in the installed folder, with or without a loose file in front of it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,82 @@ static void Lookup(const uint8_t* data, size_t size, const char* name) {
     std::vector<uint8_t> buffer(16);
     LoadFromPack(f, name, buffer.data(), buffer.size(), &length);
     std::fclose(f);
+}
+
+static void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+static std::string scratch;
+
+static void RemoveScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// Folders for the working directory and the two fallbacks, made once.
+static void MakeScratch() {
+    scratch = "/tmp/vx_fuzz_pack_" + std::string(6, 'X');   // mkdtemp's pattern
+    if (!mkdtemp(scratch.data())) std::abort();
+    std::atexit(RemoveScratch);
+    for (const char* sub : {"/work", "/exe", "/share"})
+        if (mkdir((scratch + sub).c_str(), 0700) != 0) std::abort();
+    SetPackFallbackFolders((scratch + "/exe").c_str(), (scratch + "/share").c_str());
+}
+
+// The input but its last byte as the pack in one of the three places (the last byte), with the loose
+// "A.BIN" in the working directory absent, a plain file, a folder or a link to nothing (that byte too); then the files the
+// listing names, "A.BIN" and a missing name are loaded from the working directory, which is left
+// as it was found so that relative corpus paths keep working.
+static void LoadThroughTheFolders(const uint8_t* data, size_t size) {
+    std::vector<PackListing> listed;
+    bool listedOk = false;
+    if (std::FILE* f = size > 1 ? fmemopen(const_cast<uint8_t*>(data), size - 1, "rb") : nullptr) {
+        listedOk = ReadPackDirectory(f, &listed, nullptr) == 0;
+        std::fclose(f);
+    }
+    static bool made = (MakeScratch(), true);
+    (void)made;
+    const int place = data[size - 1] % 3, loose = (data[size - 1] / 3) % 4;
+    const std::string work = scratch + "/work", packs[3] = {work, scratch + "/exe", scratch + "/share"};
+    for (const std::string& folder : packs) std::remove((folder + "/VXDATA.GWP").c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(work + "/A.BIN", ignored);
+    WriteFile(packs[place] + "/VXDATA.GWP", data, size - 1);
+    static const uint8_t looseBytes[3] = {'l', 'o', 'o'};
+    if (loose == 1) WriteFile(work + "/A.BIN", looseBytes, sizeof looseBytes);
+    if (loose == 2 && mkdir((work + "/A.BIN").c_str(), 0700) != 0) std::abort();
+    if (loose == 3 && symlink("nothing", (work + "/A.BIN").c_str()) != 0) std::abort();
+
+    const int back = open(".", O_RDONLY | O_DIRECTORY);
+    if (back < 0 || chdir(work.c_str()) != 0) std::abort();
+    std::vector<std::string> names = {"A.BIN", "NOT.THERE"};
+    std::vector<int32_t> lengths = {-1, -1};
+    for (size_t i = 0; listedOk && i < listed.size() && i < 4; ++i) {
+        bool first = true;
+        for (size_t j = 0; j < i; ++j) first = first && listed[j].name != listed[i].name;
+        names.push_back(listed[i].name);
+        lengths.push_back(first && listed[i].name != "A.BIN" ? listed[i].length : -1);
+    }
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string& name = names[n];
+        size_t length = 0;
+        uint8_t* p = LoadResourceFile(name.c_str(), nullptr, 0, &length);
+        if (!p && ResourceErrorText()[0] == 0) std::abort();   // every failure says why
+        if (name == "A.BIN" && loose != 0 && (loose == 1) != (p != nullptr)) std::abort();   // loose is final
+        if (name == "A.BIN" && loose == 1 && (length != 3 || std::memcmp(p, looseBytes, 3) != 0)) std::abort();
+        // Wherever the one pack lies, a listed file comes out of it whole.
+        if (lengths[n] >= 0 && !name.empty() && (!p || length != size_t(lengths[n]))) std::abort();
+        if (p && length) p[length - 1] ^= 1;
+        std::free(p);
+        uint8_t buffer[8];
+        LoadResourceFile(name.c_str(), buffer, sizeof buffer, &length);
+    }
+    if (fchdir(back) != 0) std::abort();
+    close(back);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p && length != size_t(r.length)) std::abort();
         std::free(p);
     }
+    LoadThroughTheFolders(data, size);
     Lookup(data, size, "LEVEL01.FMP");
     Lookup(data, size, "END");
     Lookup(data, size, "");

@@ -7,57 +7,18 @@
 #include <cstring>
 #include <vector>
 
-#include "game/damage.h"
-#include "game/depth_list.h"
-#include "game/doors.h"
-#include "game/enemies.h"
-#include "game/game_state.h"
-#include "game/hits.h"
-#include "game/objects.h"
-#include "game/player.h"
+#include "game_world.h"
 #include "game/random.h"
-#include "game/weapons.h"
-#include "device/input.h"
 #include "map/level_map.h"
 #include "platform/surface.h"
 #include "platform/video.h"
 #include "render/hud.h"
 #include "render/light.h"
 #include "render/sprites.h"
-#include "res/sprite_images.h"
 
 namespace {
 
-struct Sheet {
-    SpriteImage* image;
-    const char* file;
-    SheetRows rows;
-    int width, frameHeight, frames;   // the good sheet used when this is not the role under test
-};
-Sheet kSheets[] = {
-    {&RobotImage, "ROBOT.GFX", SHEET_ALL_ROWS, 30, 42, 8},
-    {&RedBlobImage, "REDBLOB.GFX", SHEET_ALL_ROWS, 32, 30, 4},
-    {&Shot1Image, "BULLET1.GFX", SHEET_HALF_ROWS, 8, 8, 2},
-    {&Shot2Image, "BULLET2.GFX", SHEET_HALF_ROWS, 12, 12, 8},
-    {&Shot3Image, "BULLET3.GFX", SHEET_HALF_ROWS, 10, 12, 8},
-    {&IconImage, "VXICONS.GFX", SHEET_ONE_FRAME, 40, 54, 1},
-    // Never under test here: they only fill the game around the fuzzed sheet.
-    {&BlueBlobImage, "BLUEBLOB.GFX", SHEET_ALL_ROWS, 32, 30, 4},
-    {&FireBlobImage, "FIREBLOB.GFX", SHEET_ALL_ROWS, 16, 16, 4},
-    {&AlienShotImage, "ALBLT1.GFX", SHEET_ALL_ROWS, 8, 8, 3},
-    {&ExplosionImage, "EXPLODE1.GFX", SHEET_ALL_ROWS, 16, 16, 6},
-};
-constexpr int ROLES = 6;
-
-uint8_t* GoodSheet(const Sheet& s, size_t* length) {
-    *length = 16 + size_t(s.width) * s.frameHeight * s.frames;
-    uint8_t* p = static_cast<uint8_t*>(std::malloc(*length));
-    const int32_t header[4] = {s.width, s.frameHeight, s.frames, 0};
-    for (int i = 0; i < 4; ++i)
-        for (int b = 0; b < 4; ++b) p[4 * i + b] = uint8_t(uint32_t(header[i]) >> (8 * b));
-    for (size_t i = 16; i < *length; ++i) p[i] = uint8_t(i % 7 == 0 ? 0 : 1 + i % 250);
-    return p;
-}
+constexpr int ROLES = 6;   // the first six of kFuzzSheets
 
 // A 50 x 50 floor with a wall in the middle of the start area, so that shots stop and the robot bumps.
 void InstallMap() {
@@ -75,22 +36,6 @@ void DrawAll(Surface* target) {
     DrawHud(target);
 }
 
-// The game's tick without the clock, the warp, input devices and music.
-void Tick(int controls) {
-    GameState& g = gameState;
-    MovePlayer(controls);
-    UpdateDoors();
-    SpawnEnemies();
-    SortObjects();
-    UpdatePlayerDamage(playerObject);
-    CheckShotHits();
-    MoveObjects(g.worldWidth, g.worldHeight, playerObject);
-    AnimateObjects();
-    RegenerateAmmo();
-    g.cameraX = g.playerX - 320 < 0 ? 0 : g.playerX - 320 > 960 ? 960 : g.playerX - 320;
-    g.cameraY = g.playerY - 240 < 0 ? 0 : g.playerY - 240 > 1120 ? 1120 : g.playerY - 240;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,23 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const int role = data[0] % ROLES;
-    for (int i = 0; i < int(sizeof kSheets / sizeof kSheets[0]); ++i) {
-        const Sheet& s = kSheets[i];
-        size_t length = 0;
-        uint8_t* file = nullptr;
-        if (i == role) {
-            length = size - 4;
-            file = static_cast<uint8_t*>(std::malloc(length ? length : 1));
-            if (file && length) std::memcpy(file, data + 4, length);
-        } else {
-            file = GoodSheet(s, &length);
-        }
-        if (!file) std::abort();
-        if (LoadSpriteImageFromMemory(s.image, s.file, file, length, s.rows, device) != 0) {
-            if (i != role || SpriteImagesErrorText()[0] == 0) std::abort();   // good sheets load; refusals say why
-            FreeSpriteImages();
-            return 0;
-        }
+    LoadGoodSheets(device, role);
+    const FuzzSheet& s = kFuzzSheets[role];
+    const size_t length = size - 4;
+    uint8_t* file = static_cast<uint8_t*>(std::malloc(length ? length : 1));
+    if (!file) std::abort();
+    if (length) std::memcpy(file, data + 4, length);
+    if (LoadSpriteImageFromMemory(s.image, s.file, file, length, s.rows, device) != 0) {
+        if (SpriteImagesErrorText()[0] == 0) std::abort();   // every refusal says why
+        FreeSpriteImages();
+        return 0;
     }
     if (NewGame() != 0) std::abort();
     vx::srand(data[1]);
@@ -133,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kFacings[8] = {CTRL_UP, CTRL_UP | CTRL_RIGHT, CTRL_RIGHT, CTRL_DOWN | CTRL_RIGHT,
                                     CTRL_DOWN, CTRL_DOWN | CTRL_LEFT, CTRL_LEFT, CTRL_UP | CTRL_LEFT};
     for (int facing : kFacings) {
-        Tick(facing);
+        FuzzTick(facing);
         DrawAll(target);
     }
     // Every weapon fired at a blob straight ahead, then a few ticks steered by the input.
@@ -145,14 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             blob->fixY = 16 * blob->y;
             blob->behaviour = BHV_WANDER;
         }
-        Tick(CTRL_UP);
-        Tick(CTRL_UP | CTRL_FIRE);
-        for (int t = 0; t < 12; ++t) Tick(t % 4 == 0 ? data[2] & 0x3F : CTRL_UP);
+        FuzzTick(CTRL_UP);
+        FuzzTick(CTRL_UP | CTRL_FIRE);
+        for (int t = 0; t < 12; ++t) FuzzTick(t % 4 == 0 ? data[2] & 0x3F : CTRL_UP);
         DrawAll(target);
-        Tick(CTRL_SWITCH);
-        Tick(0);
+        FuzzTick(CTRL_SWITCH);
+        FuzzTick(0);
     }
-    for (int t = 0; t < 30; ++t) Tick(t % 2 ? data[3] & 0x3F : data[2] & 0x3F);
+    for (int t = 0; t < 30; ++t) FuzzTick(t % 2 ? data[3] & 0x3F : data[2] & 0x3F);
     DrawAll(target);
     for (int weapon = 0; weapon < 3; ++weapon) DrawWeaponIcon(target, weapon);
 

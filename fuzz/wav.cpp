@@ -1,4 +1,6 @@
-// Fuzz target: a sound file of any bytes read into a slot of the headless sound device, then played.
+// Fuzz target: a sound file of any bytes read into a slot of the real sound backend (SDL_mixer under
+// SDL's dummy audio driver, so nothing is heard), where its buffer is made and converted, then played.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ static void CleanUp() {
 }
 
 static bool OpenOnce() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     folder = "/tmp/vx_fuzz_wav_" + std::string(6, 'X');   // mkdtemp's pattern
     if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
     std::atexit(CleanUp);
@@ -42,8 +45,12 @@ static bool OpenOnce() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The scratch folder is the working directory only while an input runs, so that libFuzzer's
+    // relative corpus and artifact paths keep meaning what they meant.
+    const int back = open(".", O_RDONLY | O_DIRECTORY);
+    if (back < 0) std::abort();
     static bool open = OpenOnce();
-    if (!open) std::abort();
+    if (!open || chdir(folder.c_str()) != 0) std::abort();
 
     // The header reader on its own must keep the samples inside the image.
     WavInfo info{};
@@ -65,5 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PlaySoundSlot(SND_LASER);
     StopAllSounds();
+    if (fchdir(back) != 0) std::abort();
+    close(back);
     return 0;
 }
