@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/replay.h"
+#include "app/volume.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "game/damage.h"
@@ -148,5 +149,6 @@ void RunFrame(Surface* front, Surface* back) {
     --g.clockBaseCountdown;
 
     DrawHud(back);
+    DrawVolumeLevel(back);
     Flip(front, nullptr, DDFLIP_WAIT);
 }

@@ -6,6 +6,8 @@
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/replay.h"
+#include "app/game_keys.h"
+#include "app/pause.h"
 #include "app/replay_shell.h"
 #include "app/shell.h"
 #include "device/input.h"
@@ -29,6 +31,7 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         return 0;
     case WM_DESTROY: {
         ReplayGameEnding();
+        ForgetPause();
         FreeSpriteImages();
         ReleaseParallaxSurface();
         FreeLevelMap();
@@ -58,7 +61,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         SetCursor(nullptr);
         return 1;
     case WM_KEYDOWN:
-        ReplayKey(wParam, true);
+        // A replay playing back has its own pause; everything else is the game's keys.
+        if (!ReplayKey(wParam, true)) HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
         return 0;
     case WM_KEYUP:
         ReplayKey(wParam, false);

@@ -2,6 +2,7 @@
 #include "app/settings_apply.h"
 
 #include "app/settings.h"
+#include "device/sound.h"
 #include "game/weapons.h"
 #include "platform/present_options.h"
 
@@ -26,4 +27,7 @@ void ApplySettings() {
     ParseRendererChoice(settings.video.renderer.c_str(), &present.renderer);
     ParseScaleMode(settings.video.scaleMode.c_str(), &present.scale);
     SetPresentOptions(present);
+    const Settings::Audio& a = settings.audio;
+    SetSoundEnabled(a.sound);
+    SetSoundLevels(a.volume, a.musicVolume, a.effectsVolume, a.mute, a.music);
 }

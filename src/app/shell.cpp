@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/pause.h"
 #include "app/replay_shell.h"
 #include "game/game_state.h"
 #include "render/warp.h"
@@ -94,14 +95,16 @@ bool MessageLoopPass(int* exitCode) {
         DispatchMessage(&msg);
         return true;
     }
-    if (gameActive) {
+    if (gameActive && GamePaused()) {
+        ShowPausedFrame(FrontSurface, BackSurface);
+    } else if (gameActive) {
         PollReplayKeys();
         RunFrame(FrontSurface, BackSurface);
     }
     if ((gameState.gameOver || ReplayPlaybackOver()) && gameWindow) {
         DestroyWindow(gameWindow);
         gameWindow = nullptr;
-    } else if (!gameActive) {
+    } else if (!gameActive || GamePaused()) {
         // Nothing to run until the next message: sleep instead of polling the queue.
         WaitMessage();
     }

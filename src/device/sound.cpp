@@ -1,6 +1,8 @@
 // The game's sound: six WAV files, each in its own static buffer, restarted from the beginning whenever its slot is played.
 #include "device/sound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,11 +55,44 @@ static void Warn(const std::string& cause) {
     std::fprintf(stderr, "vexmire: warning: no sound: %s\n", cause.c_str());
 }
 
+// The player's levels, as buffer and device volumes (DSBVOLUME_MAX = the level as recorded).
+static bool soundEnabled = true;
+static int32_t effectsVolume = DSBVOLUME_MAX, musicVolume = DSBVOLUME_MAX, masterVolume = DSBVOLUME_MAX;
+static bool soundsPaused = false;
+
+static bool IsMusic(int slot) { return slot == SND_MUSIC1 || slot == SND_MUSIC2; }
+static int32_t SlotVolume(int slot) { return IsMusic(slot) ? musicVolume : effectsVolume; }
+
+int32_t PercentToVolume(int percent) {
+    if (percent <= 0) return DSBVOLUME_MIN;
+    if (percent >= 100) return DSBVOLUME_MAX;
+    // A linear level in percent, as hundredths of a decibel.
+    return std::max(DSBVOLUME_MIN, int32_t(std::lround(2000.0 * std::log10(percent / 100.0))));
+}
+
+void SetSoundEnabled(bool on) { soundEnabled = on; }
+
+void SetSoundLevels(int master, int music, int effects, bool mute, bool musicOn) {
+    masterVolume = mute ? DSBVOLUME_MIN : PercentToVolume(master);
+    musicVolume = musicOn ? PercentToVolume(music) : DSBVOLUME_MIN;
+    effectsVolume = PercentToVolume(effects);
+    if (!directSound) return;
+    SetDeviceVolume(directSound, masterVolume);
+    for (int slot = 0; slot < SOUND_SLOTS; ++slot)
+        if (soundSlots[slot]) SetVolume(soundSlots[slot], SlotVolume(slot));
+}
+
+void PauseSounds(bool paused) {
+    if (directSound && paused != soundsPaused) SetDevicePaused(directSound, paused);
+    soundsPaused = paused;
+}
+
 int OpenSound(Window* window) {
     // A second open without a close would lose the first device and its buffers.
     if (directSound) CloseSound();
     soundReady = 0;
     for (SoundSlot& s : soundSlots) s = nullptr;
+    if (!soundEnabled) return -1;
 
     if (DirectSoundCreate(nullptr, &directSound) != DS_OK) {
         directSound = nullptr;
@@ -76,6 +111,8 @@ int OpenSound(Window* window) {
             return -1;
         }
     }
+    // Levels other than the recorded ones only; by default the device is left as it opened.
+    if (masterVolume != DSBVOLUME_MAX) SetDeviceVolume(directSound, masterVolume);
     soundReady = 1;
     return 0;
 }
@@ -93,6 +130,7 @@ void CloseSound() {
         directSound = nullptr;
     }
     soundReady = 0;
+    soundsPaused = false;
 }
 
 int LoadSoundSlot(const char* name, int slot) {
@@ -205,7 +243,7 @@ int PlaySoundSlot(int slot) {
     if ((status & DSBSTATUS_PLAYING) && Stop(buffer) != DS_OK) return 1;
     if (SetCurrentPosition(buffer, 0) != DS_OK) return 1;
     if (Play(buffer, 0, 0, 0) != DS_OK) return 1;
-    if (SetVolume(buffer, DSBVOLUME_MAX) != DS_OK) return 1;
+    if (SetVolume(buffer, SlotVolume(slot)) != DS_OK) return 1;
     return 0;
 }
 

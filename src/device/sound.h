@@ -38,6 +38,17 @@ struct WavInfo {
 // 0, or 1 when the image is shorter than its header or its data runs past its end.
 int ReadWavHeader(const uint8_t* image, size_t length, WavInfo* info);
 
+// Off: OpenSound opens nothing and the game is silent (on until set).
+void SetSoundEnabled(bool on);
+// The player's levels in percent (100 = the sounds as recorded, 0 = silent): the device's master
+// volume (mute silences it without forgetting the level), the music slots' and the effects'.
+// Applied now and at every OpenSound; the music off silences its slots.
+void SetSoundLevels(int master, int music, int effects, bool mute, bool musicOn);
+// Holds every sound where it is, and lets them go on from there.
+void PauseSounds(bool paused);
+// A level in percent as a buffer volume (hundredths of a decibel, DSBVOLUME_MIN..DSBVOLUME_MAX).
+int32_t PercentToVolume(int percent);
+
 // 0, or -1 when the device or any of the six sounds cannot be had (sound is then closed).
 int OpenSound(Window* window);
 void CloseSound();

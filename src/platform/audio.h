@@ -96,6 +96,11 @@ int GetCurrentPosition(SoundBuffer* buffer, uint32_t* play, uint32_t* write);
 int SetVolume(SoundBuffer* buffer, int32_t volume);
 int GetVolume(SoundBuffer* buffer, int32_t* volume);
 
+// Beyond the buffers: the level of everything the device plays (DSBVOLUME_MIN..DSBVOLUME_MAX, on
+// top of each buffer's own), and holding every buffer where it is until unpaused.
+int SetDeviceVolume(SoundDevice* device, int32_t volume);
+int SetDevicePaused(SoundDevice* device, bool paused);
+
 // A buffer stops sounding when released. Releasing the device releases every buffer still made by it.
 void Release(SoundBuffer* buffer);
 void Release(SoundDevice* device);

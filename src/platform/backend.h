@@ -33,7 +33,8 @@ void BackendDiscardInput();
 
 // What the window layer offers the backends: window-system events as they arrive.
 enum MouseEvent { MOUSE_MOVE, MOUSE_DOWN, MOUSE_UP, MOUSE_LEAVE };
-void WindowKeyEvent(Window* window, int virtualKey, bool down);
+// keyCode: the key's code (DIK_*) when known, else 0; repeat: a held key's auto-repeat.
+void WindowKeyEvent(Window* window, int virtualKey, bool down, int keyCode = 0, bool repeat = false);
 void WindowFocusEvent(Window* window, bool focused);
 void WindowCloseEvent(Window* window);
 // A joystick was attached (or detached): WM_DEVICECHANGE is posted to every top-level window.

@@ -336,10 +336,14 @@ void SetDisplayWindow(Window* window) {
     SetDisplayMemoryAvailable(!displayOwner || displayOwner == activeWindow);
 }
 
-void WindowKeyEvent(Window* window, int virtualKey, bool down) {
+void WindowKeyEvent(Window* window, int virtualKey, bool down, int keyCode, bool repeat) {
     if (!IsWindow(window)) return;
-    // lParam as keyboards report it: repeat count 1, bit 30 the previous state, bit 31 a release.
-    intptr_t lParam = down ? 1 : intptr_t(0xC0000001u);
+    // lParam as keyboards report it: repeat count 1, the scan code in bits 16-23 with bit 24 for
+    // the extended keys, bit 30 the previous state, bit 31 a release.
+    uint32_t bits = 1u | uint32_t(keyCode & 0x7F) << 16 | ((keyCode & 0x80) ? 1u << 24 : 0u);
+    if (!down) bits |= 0xC0000000u;
+    else if (repeat) bits |= 0x40000000u;
+    intptr_t lParam = intptr_t(bits);
     PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(virtualKey), lParam);
 }
 

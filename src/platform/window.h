@@ -121,6 +121,10 @@ constexpr uint32_t LowWord(uintptr_t v) { return uint32_t(v & 0xFFFF); }
 constexpr uint32_t HighWord(uintptr_t v) { return uint32_t((v >> 16) & 0xFFFF); }
 constexpr uintptr_t MakeWParam(uint32_t low, uint32_t high) { return uintptr_t((low & 0xFFFF) | ((high & 0xFFFF) << 16)); }
 constexpr intptr_t MakeLParam(int x, int y) { return intptr_t(uint32_t(x & 0xFFFF) | (uint32_t(y & 0xFFFF) << 16)); }
+// A key message's key code (DIK_*: the scan code, + 0x80 for an extended key), 0 when unknown,
+// and whether it is the auto-repeat of a held key.
+constexpr int KeyCodeOf(intptr_t lParam) { return int((lParam >> 16) & 0x7F) | ((lParam >> 24) & 1 ? 0x80 : 0); }
+constexpr bool IsKeyRepeat(intptr_t lParam) { return ((lParam >> 30) & 1) != 0 && ((lParam >> 31) & 1) == 0; }
 constexpr int PointX(intptr_t lParam) { return int(int16_t(lParam & 0xFFFF)); }
 constexpr int PointY(intptr_t lParam) { return int(int16_t((lParam >> 16) & 0xFFFF)); }
 

@@ -134,3 +134,15 @@ void DrawFontString(const SurfaceDesc* surface, const char* text, int x, int y) 
         penX += w - 2;
     }
 }
+
+int FontStringWidth(const char* text) {
+    if (!glyphBase || !text) return 0;
+    int width = 0, last = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < FIRST_CHAR || *p >= FIRST_CHAR + GLYPHS) continue;
+        last = glyphBase[ReadLE32(fontData + 4 * (*p - FIRST_CHAR))];
+        width += last - 2;
+    }
+    // The last glyph's two overlap columns are its own.
+    return last ? width + 2 : 0;
+}

@@ -16,5 +16,7 @@ void FreeFont();
 // Draws text with its top-left at (x, y), clipped to the described surface; characters outside
 // 32..127 draw nothing.
 void DrawFontString(const SurfaceDesc* surface, const char* text, int x, int y);
+// How many columns DrawFontString covers for `text` (0 without a font).
+int FontStringWidth(const char* text);
 // Why the last LoadFont failed, in words.
 const char* FontErrorText();

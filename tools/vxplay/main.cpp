@@ -13,6 +13,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/screenshot.h"
 #include "app/replay.h"
 #include "app/shell.h"
 #include "device/input.h"
@@ -113,7 +114,11 @@ bool SaveFrame(const std::string& path) {
         std::fprintf(stderr, "vxplay: no frame was drawn\n");
         return false;
     }
-    return WriteIndexedPng(path, pixels, width, height, pitch, palette);
+    // Indexed, with the palette: the same bytes a screenshot of that frame holds.
+    std::string error;
+    if (WritePalettedPng(path, pixels, width, height, pitch, palette, true, &error) == 0) return true;
+    std::fprintf(stderr, "vxplay: cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 struct SoundDevice {
     uint32_t level = 0;
     Window* window = nullptr;
+    int32_t volume = DSBVOLUME_MAX;
+    bool paused = false;
+    uint32_t pausedAt = 0;   // the clock of a paused device stands here
 };
 
 struct SoundBuffer {
@@ -76,14 +79,17 @@ static uint32_t BytesPerSecond(const SoundBuffer* b) {
 }
 
 // Where the play cursor is now, and whether a play has run out (it then stops at the start).
+// A paused device's buffers see its clock stand still.
+static uint32_t Now(const SoundBuffer* b) { return b->device && b->device->paused ? b->device->pausedAt : GetTickCount(); }
+
 static void Advance(SoundBuffer* b) {
     if (!b->playing) return;
-    uint64_t elapsed = uint32_t(GetTickCount() - b->startTick);
+    uint64_t elapsed = uint32_t(Now(b) - b->startTick);
     uint64_t played = elapsed * BytesPerSecond(b) / 1000;
     uint64_t size = b->data.size();
     if (b->looping) {
         b->position = uint32_t((b->position + played) % size);
-        b->startTick = GetTickCount();
+        b->startTick = Now(b);
         return;
     }
     if (b->position + played >= size) {
@@ -95,7 +101,7 @@ static void Advance(SoundBuffer* b) {
 static uint32_t CurrentPosition(SoundBuffer* b) {
     Advance(b);
     if (!b->playing) return b->position;
-    uint64_t played = uint64_t(uint32_t(GetTickCount() - b->startTick)) * BytesPerSecond(b) / 1000;
+    uint64_t played = uint64_t(uint32_t(Now(b) - b->startTick)) * BytesPerSecond(b) / 1000;
     return uint32_t((b->position + played) % b->data.size());
 }
 
@@ -192,7 +198,7 @@ int Play(SoundBuffer* b, uint32_t reserved, uint32_t priority, uint32_t flags) {
         b->position = CurrentPosition(b);
         b->playing = true;
         b->looping = flags & DSBPLAY_LOOPING;
-        b->startTick = GetTickCount();
+        b->startTick = Now(b);
     }
     plays.push_back({b->id, GetTickCount(), b->position, flags});
     return Record(NA_PLAY, b, DS_OK);
@@ -213,7 +219,7 @@ int SetCurrentPosition(SoundBuffer* b, uint32_t position) {
     if (int r = Scripted(NA_SETPOSITION)) return Record(NA_SETPOSITION, b, r);
     Advance(b);
     b->position = position;
-    b->startTick = GetTickCount();
+    b->startTick = Now(b);
     return Record(NA_SETPOSITION, b, DS_OK);
 }
 
@@ -234,6 +240,35 @@ int SetVolume(SoundBuffer* b, int32_t volume) {
     if (int r = Scripted(NA_SETVOLUME)) return Record(NA_SETVOLUME, b, r);
     b->volume = volume;
     return Record(NA_SETVOLUME, b, DS_OK);
+}
+
+static bool IsLiveDevice(const SoundDevice* d) { return std::find(devices.begin(), devices.end(), d) != devices.end(); }
+
+int SetDeviceVolume(SoundDevice* device, int32_t volume) {
+    if (!IsLiveDevice(device)) return Record(NA_SETDEVICEVOLUME, nullptr, Fail(DSERR_INVALIDPARAM, "no device"));
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
+        return Record(NA_SETDEVICEVOLUME, nullptr, Fail(DSERR_INVALIDPARAM, "volume out of range"));
+    if (int r = Scripted(NA_SETDEVICEVOLUME)) return Record(NA_SETDEVICEVOLUME, nullptr, r);
+    device->volume = volume;
+    return Record(NA_SETDEVICEVOLUME, nullptr, DS_OK);
+}
+
+int SetDevicePaused(SoundDevice* device, bool paused) {
+    if (!IsLiveDevice(device)) return Record(NA_SETPAUSED, nullptr, Fail(DSERR_INVALIDPARAM, "no device"));
+    if (int r = Scripted(NA_SETPAUSED)) return Record(NA_SETPAUSED, nullptr, r);
+    if (paused && !device->paused) {
+        for (SoundBuffer* b : buffers)
+            if (b->device == device) Advance(b);
+        device->pausedAt = GetTickCount();
+        device->paused = true;
+    } else if (!paused && device->paused) {
+        // Every play goes on from where it stood: its start moves by the time paused.
+        uint32_t away = GetTickCount() - device->pausedAt;
+        for (SoundBuffer* b : buffers)
+            if (b->device == device && b->playing) b->startTick += away;
+        device->paused = false;
+    }
+    return Record(NA_SETPAUSED, nullptr, DS_OK);
 }
 
 int GetVolume(SoundBuffer* b, int32_t* volume) {
@@ -287,5 +322,8 @@ const uint8_t* NullSoundBufferBytes(const SoundBuffer* b, uint32_t* size) {
     return b->data.data();
 }
 int32_t NullSoundBufferVolume(const SoundBuffer* b) { return IsLiveBuffer(b) ? b->volume : 0; }
+int32_t NullSoundDeviceVolume() { return devices.empty() ? DSBVOLUME_MAX : devices.back()->volume; }
+bool NullSoundDevicePaused() { return !devices.empty() && devices.back()->paused; }
+
 uint32_t NullSoundDeviceLevel() { return devices.empty() ? 0 : devices.back()->level; }
 Window* NullSoundDeviceWindow() { return devices.empty() ? nullptr : devices.back()->window; }

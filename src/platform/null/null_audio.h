@@ -19,6 +19,8 @@ enum NullAudioCall {
     NA_SETVOLUME,
     NA_RELEASEBUFFER,
     NA_RELEASEDEVICE,
+    NA_SETDEVICEVOLUME,
+    NA_SETPAUSED,         // SetDevicePaused
     NA_CALLS
 };
 
@@ -56,4 +58,7 @@ const uint8_t* NullSoundBufferBytes(const SoundBuffer* buffer, uint32_t* size);
 int32_t NullSoundBufferVolume(const SoundBuffer* buffer);
 // The level and window the newest live device was given (0 and null when none).
 uint32_t NullSoundDeviceLevel();
+// The newest live device's own volume and whether it is paused.
+int32_t NullSoundDeviceVolume();
+bool NullSoundDevicePaused();
 Window* NullSoundDeviceWindow();

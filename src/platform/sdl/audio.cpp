@@ -295,6 +295,24 @@ int SetVolume(SoundBuffer* b, int32_t volume) {
     return DS_OK;
 }
 
+static bool IsLiveDevice(const SoundDevice* d) { return std::find(devices.begin(), devices.end(), d) != devices.end(); }
+
+int SetDeviceVolume(SoundDevice* device, int32_t volume) {
+    if (!IsLiveDevice(device)) return Fail(DSERR_INVALIDPARAM, "no device");
+    if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return Fail(DSERR_INVALIDPARAM, "volume out of range");
+    // The mixer's master volume scales every channel on top of its own volume.
+    double gain = volume <= DSBVOLUME_MIN ? 0.0 : std::pow(10.0, volume / 2000.0);
+    Mix_MasterVolume(int(std::lround(gain * MIX_MAX_VOLUME)));
+    return DS_OK;
+}
+
+int SetDevicePaused(SoundDevice* device, bool paused) {
+    if (!IsLiveDevice(device)) return Fail(DSERR_INVALIDPARAM, "no device");
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+    return DS_OK;
+}
+
 int GetVolume(SoundBuffer* b, int32_t* volume) {
     if (!IsLiveBuffer(b) || !volume) return Fail(DSERR_INVALIDPARAM, "no buffer");
     *volume = b->volume;
@@ -322,6 +340,7 @@ void Release(SoundDevice* device) {
     devices.erase(it);
     delete device;
     if (devices.empty()) {
+        Mix_MasterVolume(MIX_MAX_VOLUME);
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         channelOwners.clear();

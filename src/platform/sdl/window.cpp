@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/window.h"
@@ -272,7 +273,8 @@ static void HandleEvent(const SDL_Event& e) {
             if (down && !e.key.repeat) ToggleDisplayWindowed(w);
             break;
         }
-        if (int vk = VirtualKey(e.key.keysym.sym)) WindowKeyEvent(w->window, vk, down);
+        int vk = VirtualKey(e.key.keysym.sym), code = KeyCodeForScancode(e.key.keysym.scancode);
+        if (vk || code) WindowKeyEvent(w->window, vk, down, code, e.key.repeat != 0);
         break;
     }
     case SDL_MOUSEMOTION:

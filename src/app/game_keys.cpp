@@ -1,0 +1,42 @@
+// The keys the game window acts on at once, outside the game's controls: pause, screenshot, volume.
+#include "app/game_keys.h"
+
+#include <algorithm>
+
+#include "app/display.h"
+#include "app/pause.h"
+#include "app/screenshot.h"
+#include "app/settings.h"
+#include "app/volume.h"
+#include "platform/video.h"
+
+static bool Bound(const KeyList& keys, int keyCode) {
+    return keyCode != 0 && std::find(keys.begin(), keys.end(), keyCode) != keys.end();
+}
+
+bool HandleGameKey(int keyCode, bool repeat) {
+    const Settings::Keys& k = settings.keys;
+    if (Bound(k.volumeDown, keyCode)) {
+        ChangeMasterVolume(-VOLUME_STEP);
+        return true;
+    }
+    if (Bound(k.volumeUp, keyCode)) {
+        ChangeMasterVolume(VOLUME_STEP);
+        return true;
+    }
+    if (repeat) return Bound(k.pause, keyCode) || Bound(k.screenshot, keyCode) || Bound(k.mute, keyCode);
+    if (Bound(k.pause, keyCode)) {
+        TogglePause(BackSurface);
+        return true;
+    }
+    if (Bound(k.screenshot, keyCode)) {
+        // The back buffer holds what the last flip put on the screen.
+        SaveScreenshot(BackSurface, gamePalette ? PaletteEntries(gamePalette) : nullptr);
+        return true;
+    }
+    if (Bound(k.mute, keyCode)) {
+        ToggleMute();
+        return true;
+    }
+    return false;
+}
