@@ -5,6 +5,7 @@
 #include "device/sound.h"
 #include "game/weapons.h"
 #include "platform/present_options.h"
+#include "platform/window_mode.h"
 
 ControlBindings BindingsFromSettings() {
     const Settings::Keys& k = settings.keys;
@@ -27,6 +28,11 @@ void ApplySettings() {
     ParseRendererChoice(settings.video.renderer.c_str(), &present.renderer);
     ParseScaleMode(settings.video.scaleMode.c_str(), &present.scale);
     SetPresentOptions(present);
+    WindowMode mode;
+    mode.fullscreen = settings.video.fullscreen;
+    mode.scale = settings.video.scale;
+    mode.vsync = settings.video.vsync;
+    SetWindowMode(mode);
     const Settings::Audio& a = settings.audio;
     SetSoundEnabled(a.sound);
     SetSoundLevels(a.volume, a.musicVolume, a.effectsVolume, a.mute, a.music);

@@ -13,6 +13,7 @@
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
 #include "platform/present_options.h"
+#include "platform/window_mode.h"
 #include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
@@ -69,6 +70,8 @@ static int64_t MonotonicNs() {
 // one closer pair, and the deadline paces from then on. A frame more than a period late starts the
 // count anew.
 static void PaceFrame(bool presentMayWait) {
+    // Without vsync frames go out as fast as they are drawn.
+    if (!GetWindowMode().vsync) return;
     const int64_t period = 1000000000 / std::max(1, refreshHz);
     int64_t now = MonotonicNs();
     if (presentMayWait && !presentsTooFast) {
@@ -249,22 +252,31 @@ void RepresentDisplay(SdlWindow* w) {
     ShowFrame(w);
 }
 
+// A window of `scale` times the picture, or of the largest whole scale the desktop holds.
+static void EnterWindow(SdlWindow* w, int scale) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0)
+        while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h)) --scale;
+    SDL_SetWindowFullscreen(w->sdl, 0);
+    SDL_SetWindowBordered(w->sdl, SDL_TRUE);
+    SDL_SetWindowResizable(w->sdl, SDL_TRUE);
+    SDL_SetWindowMinimumSize(w->sdl, 640, 480);
+    SDL_SetWindowSize(w->sdl, 640 * scale, 480 * scale);
+    SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    w->windowed = true;
+    // The size asked for is checked once the window manager has had time to answer.
+    w->geometryCheckAt = SDL_GetTicks64() + kSizeAnswerMs;
+    w->outputStale = true;
+}
+
 void ToggleDisplayWindowed(SdlWindow* w) {
     if (!w->windowed) {
-        SDL_SetWindowFullscreen(w->sdl, 0);
-        SDL_SetWindowBordered(w->sdl, SDL_TRUE);
-        SDL_SetWindowResizable(w->sdl, SDL_TRUE);
-        SDL_SetWindowMinimumSize(w->sdl, 640, 480);
-        SDL_SetWindowSize(w->sdl, 640, 480);
-        SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        w->windowed = true;
-        // The size asked for is checked once the window manager has had time to answer.
-        w->geometryCheckAt = SDL_GetTicks64() + kSizeAnswerMs;
-    } else {
-        SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        w->windowed = false;
-        w->geometryCheckAt = 1;
+        EnterWindow(w, GetWindowMode().scale);
+        return;
     }
+    SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    w->windowed = false;
+    w->geometryCheckAt = 1;
     w->outputStale = true;
 }
 
@@ -282,7 +294,8 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     if (!w) return -1;
     w->isDisplay = true;
     // The mode itself stays; the window covers the desktop and the frame is scaled to it.
-    if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    const WindowMode& mode = GetWindowMode();
+    if (mode.fullscreen && SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         std::fprintf(stderr, "vexmire: full screen refused, staying in a window: %s\n", SDL_GetError());
     ReadRefreshRate(w);
     w->windowed = false;
@@ -302,6 +315,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     if (!usingGl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL))
         std::fprintf(stderr, "vexmire: drawing through the window surface instead\n");
     display = w;
+    if (!mode.fullscreen) EnterWindow(w, mode.scale);
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
     statsFrames = -1;
     return 0;

@@ -3,6 +3,7 @@
 // scales; no conversion on the processor. Entry points come through SDL's GL loader, so the driver
 // goes away with the game window.
 #include "platform/sdl/gl_present.h"
+#include "platform/window_mode.h"
 
 #include <SDL_opengl.h>
 #include <sys/stat.h>
@@ -225,7 +226,7 @@ bool GlPresentOpen(SDL_Window* window, int width, int height) {
         GlPresentClose();
         return false;
     }
-    SDL_GL_SetSwapInterval(1);
+    SDL_GL_SetSwapInterval(GetWindowMode().vsync ? 1 : 0);
     if (!BuildProgram()) {
         GlPresentClose();
         return false;
