@@ -14,8 +14,12 @@ set(VX_DATASET_OUTPUTS ${VX_DATASET_DIR}/VXDATA.GWP ${VX_DATASET_DIR}/resources/
 foreach(size ${VX_ICON_SIZES})
   list(APPEND VX_DATASET_OUTPUTS ${VX_DATASET_DIR}/resources/vexmire-${size}.png)
 endforeach()
+# The pack also goes beside the built executables (all in this folder), where the game looks for
+# it when the working directory has none: the built game starts from any folder.
+list(APPEND VX_DATASET_OUTPUTS ${CMAKE_BINARY_DIR}/VXDATA.GWP)
 add_custom_command(OUTPUT ${VX_DATASET_OUTPUTS}
   COMMAND vxdata --data ${CMAKE_SOURCE_DIR}/data --out ${VX_DATASET_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VX_DATASET_DIR}/VXDATA.GWP ${CMAKE_BINARY_DIR}/VXDATA.GWP
   DEPENDS vxdata ${VX_DATA_SOURCES}
   COMMENT "Generating the default data set")
 

@@ -97,6 +97,11 @@ static int Abandon(const std::string& why) {
             DispatchMessage(&paint);
     }
     std::string text = "The game could not be started:\n" + why;
+    if (FoundPackPath().empty()) {
+        std::string advice = MissingDataAdvice();
+        std::fprintf(stderr, "vexmire: %s\n", advice.c_str());
+        text += "\n\n" + advice + ".";
+    }
     MessageBox(launcherWindow, text.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
     PostQuitMessage(EXIT_START_FAILED);
     return -1;

@@ -9,6 +9,7 @@
 #include "app/replay_shell.h"
 #include "game/game_state.h"
 #include "render/warp.h"
+#include "res/resource_file.h"
 #include "res/sprite_images.h"
 
 const Instance* appInstance = nullptr;
@@ -114,6 +115,7 @@ bool MessageLoopPass(int* exitCode) {
 int WinMain(const Instance* instance, const Instance*, const char*, int showCommand) {
     if (CreateWarpTexture() != 0) {
         std::fprintf(stderr, "vexmire: the warp texture could not be prepared: %s\n", WarpErrorText());
+        if (FoundPackPath().empty()) std::fprintf(stderr, "vexmire: %s\n", MissingDataAdvice().c_str());
         return -1;
     }
     RegisterWindowClasses(instance);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "res/data_fingerprint.h"
@@ -288,15 +289,53 @@ static std::string InstalledFolder() {
     return exe.empty() ? "" : exe + "/" VX_DATADIR_RELATIVE;
 }
 
-static std::FILE* OpenFallbackPack(std::string* path) {
-    std::string folders[2] = {ExecutableFolder(), InstalledFolder()};
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        *path = folder + "/" + PACK_NAME;
-        std::FILE* f = std::fopen(path->c_str(), "rb");
-        if (f) return f;
+std::vector<DataPlace> PackPlaces() {
+    // A data folder given on the command line is the only place.
+    if (!dataFolder.empty()) return {{"the data folder given", dataFolder}};
+    std::vector<DataPlace> places = {{"the working directory", "."}};
+    std::string beside = ExecutableFolder();
+    if (!beside.empty()) places.push_back({"beside the program", beside});
+    std::string installed = InstalledFolder();
+    if (!installed.empty()) places.push_back({"the installed data folder", installed});
+    return places;
+}
+
+static std::string PackPathIn(const std::string& folder) {
+    return folder == "." ? std::string(PACK_NAME) : folder + "/" + PACK_NAME;
+}
+
+static std::FILE* OpenPack(std::string* path) {
+    for (const DataPlace& place : PackPlaces()) {
+        if (place.folder.empty()) continue;
+        std::string candidate = PackPathIn(place.folder);
+        if (std::FILE* f = std::fopen(candidate.c_str(), "rb")) {
+            if (path) *path = candidate;
+            return f;
+        }
     }
     return nullptr;
+}
+
+std::string FoundPackPath() {
+    std::string path;
+    std::FILE* f = OpenPack(&path);
+    if (!f) return "";
+    std::fclose(f);
+    return path;
+}
+
+std::string MissingDataAdvice() {
+    // One place a line: a message box does not wrap long lines.
+    std::string text = std::string("no data set: ") + PACK_NAME + " was looked for in\n";
+    for (const DataPlace& place : PackPlaces()) {
+        std::string folder = place.folder;
+        if (folder == ".") {
+            char cwd[PATH_MAX];
+            folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
+        }
+        text += "  " + place.what + " (" + std::filesystem::path(folder).lexically_normal().string() + ")\n";
+    }
+    return text + "build it with `make run` in the source folder, or install the game";
 }
 
 static std::string WorkingFolderPath(const char* name) {
@@ -348,9 +387,9 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
     struct stat st;
     if (lstat(loose.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
         return LoadLoose(loose, name, buffer, bufferSize, length);
-    std::string path = dataFolder.empty() ? WorkingFolderPath(PACK_NAME) : prefix + PACK_NAME;
-    std::FILE* pack = std::fopen(path.c_str(), "rb");
-    if (!pack && dataFolder.empty()) pack = OpenFallbackPack(&path);
+    std::string path;
+    std::FILE* pack = OpenPack(&path);
+    if (path == PACK_NAME) path = WorkingFolderPath(PACK_NAME);
     if (!pack) {
         lastError = std::string(name) + " was found neither in the " +
                     (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in a pack " +

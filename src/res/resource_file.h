@@ -21,7 +21,7 @@ static_assert(sizeof(PackEntry) == 32);
 // cannot be read fails the load; the pack never stands in for it), else the pack "VXDATA.GWP" in
 // the working directory. Only when neither exists there is "VXDATA.GWP" looked for beside the
 // executable, then in the installed data folder, found from the executable's folder
-// (../share/games/vexmire for an install to /usr/games).
+// (../share/games/vexmire for an install to /usr/games): the places of PackPlaces below.
 uint8_t* LoadResourceFile(const char* name, uint8_t* buffer = nullptr, size_t bufferSize = 0,
                           size_t* length = nullptr);
 
@@ -62,3 +62,17 @@ void SetDataFolder(const char* folder);
 
 // Overrides the two fallback folders (for tests); null restores the built-in one.
 void SetPackFallbackFolders(const char* besideExecutable, const char* installed);
+
+// The folders the pack is looked for in, in order, each with what it is in words: the working
+// directory ("."), the executable's folder, the installed data folder. Folders that cannot be
+// known (no executable path) are left out.
+struct DataPlace {
+    std::string what;     // "the working directory", ...
+    std::string folder;
+};
+std::vector<DataPlace> PackPlaces();
+// The pack a lookup would read now, "" when there is none in any of the places.
+std::string FoundPackPath();
+// For the message when the data is missing: where the pack was looked for (absolute folders, one
+// a line) and what to do about it, without a trailing full stop or newline.
+std::string MissingDataAdvice();

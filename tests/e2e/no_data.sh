@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# End-to-end: without data the program says what is missing and ends with a non-zero exit code:
-# in an empty folder before any window, and with only the warp source when Start is pressed.
+# End-to-end: without data the program says what is missing, where it looked and what to do, and
+# ends with a non-zero exit code: in an empty folder before any window, and with only the warp
+# source when Start is pressed. A copy of the program without the built pack beside it is run, and
+# the built program itself from an empty folder, which finds that pack and opens its launcher.
 set -u
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/no_data
-rm -rf "$out" && mkdir -p "$out/empty" "$out/warp_only"
+rm -rf "$out" && mkdir -p "$out/empty" "$out/warp_only" "$out/bin"
+cp "$build/vexmire" "$out/bin/vexmire"   # no VXDATA.GWP beside this copy
 trap e2e_cleanup EXIT
 fail() { echo "e2e no_data: FAIL: $*"; sed 's/^/  stderr: /' "$out"/*.txt 2>/dev/null; exit 1; }
 
 e2e_start_x
 
 # An empty working directory: the warp texture cannot be made, so no window ever opens.
-(cd "$out/empty" && exec "$build/vexmire") >"$out/empty-stdout.txt" 2>"$out/empty-stderr.txt" &
+(cd "$out/empty" && exec "$out/bin/vexmire") >"$out/empty-stdout.txt" 2>"$out/empty-stderr.txt" &
 game=$!
 for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 kill -0 $game 2>/dev/null && { kill $game; fail "the program kept running in an empty folder"; }
@@ -23,12 +26,15 @@ code=$?
 [ $code -ne 0 ] || fail "exit code 0 in an empty folder"
 grep -q "PARALAYR.GFX" "$out/empty-stderr.txt" || fail "stderr does not say what is missing"
 [ "$(grep -c "could not be prepared" "$out/empty-stderr.txt")" -eq 1 ] || fail "expected one line on stderr"
+for place in "the working directory ($out/empty)" "beside the program ($out/bin)" "the installed data folder (" "make run"; do
+    grep -qF "$place" "$out/empty-stderr.txt" || fail "the no-data message does not name: $place"
+done
 [ -z "$(wmctrl -l 2>/dev/null | grep Vexmire)" ] || fail "a window opened in an empty folder"
 echo "e2e no_data: empty folder ok (exit code $code: $(cat "$out/empty-stderr.txt"))"
 
 # Only the warp source: the launcher opens, and Start fails on the missing level with a message box.
 e2e_write_warp_fixture "$out/warp_only"
-(cd "$out/warp_only" && exec "$build/vexmire") >"$out/start-stdout.txt" 2>"$out/start-stderr.txt" &
+(cd "$out/warp_only" && exec "$out/bin/vexmire") >"$out/start-stdout.txt" 2>"$out/start-stderr.txt" &
 game=$!
 launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
 sleep 0.5
@@ -38,6 +44,7 @@ sleep 0.5
 e2e_screenshot "$out/message.png"
 grep -q "the game could not be started: LEVEL01.FMP" "$out/start-stderr.txt" || fail "stderr does not name LEVEL01.FMP"
 [ "$(grep -c "could not be started" "$out/start-stderr.txt")" -eq 1 ] || fail "expected one line on stderr"
+grep -qF "beside the program ($out/bin)" "$out/start-stderr.txt" || fail "the failed Start does not say where the data was looked for"
 kill -0 $game 2>/dev/null || fail "the program ended before the box was closed"
 e2e_geometry "$box"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
@@ -47,3 +54,20 @@ wait $game
 code=$?
 [ $code -ne 0 ] || fail "exit code 0 after a failed Start"
 echo "e2e no_data: failed Start ok (exit code $code: $(grep "could not be started" "$out/start-stderr.txt"))"
+
+# The built program, started from an empty folder, finds the pack beside it: the launcher opens.
+if [ -f "$build/VXDATA.GWP" ]; then
+    mkdir -p "$out/anywhere"
+    (cd "$out/anywhere" && exec "$build/vexmire") >"$out/anywhere-stdout.txt" 2>"$out/anywhere-stderr.txt" &
+    game=$!
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the built program did not open its launcher from an empty folder"
+    wmctrl -c "Vexmire - Early Preview"
+    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+    kill -0 $game 2>/dev/null && { kill $game; fail "the launcher did not close"; }
+    wait $game
+    code=$?
+    [ $code -eq 0 ] || fail "exit code $code from the built program started in an empty folder"
+    echo "e2e no_data: the built program starts from an empty folder (pack beside it, exit code 0)"
+else
+    fail "no VXDATA.GWP beside the built program in $build"
+fi

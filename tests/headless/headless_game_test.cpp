@@ -17,6 +17,7 @@
 #include "platform/null/null_platform.h"
 #include "platform/surface.h"
 #include "render/warp.h"
+#include "res/resource_file.h"
 #include "res/sprite_images.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,8 @@ protected:
         run = fs::temp_directory_path() / ("vx_headless_" + std::to_string(getpid()));
         fs::remove_all(run);
         fs::create_directories(run);
+        // Only what a test puts into its run folder counts, not the pack beside the test program.
+        SetPackFallbackFolders((run / "none").c_str(), (run / "none").c_str());
         NullClearMessageBoxes();
         SetNullTickCount(50000);
         SetNullCalendarTime(1234);
@@ -54,6 +57,7 @@ protected:
         FreeWarpTexture();
         fs::current_path(home);
         fs::remove_all(run);
+        SetPackFallbackFolders(nullptr, nullptr);
     }
     void Enter() { fs::current_path(run); }
     static void Frames(int count, uint32_t ms) {

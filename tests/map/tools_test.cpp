@@ -33,8 +33,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string P(const char* name) { return (dir / name).string(); }
-    ToolRun Tool(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() + "' && " VX_BINARY_DIR "/" + args + " >out.txt 2>err.txt";
+    // Runs a built tool (from `folder`, the build's by default) in the test's folder.
+    ToolRun Tool(const std::string& args, const std::string& folder = VX_BINARY_DIR) {
+        std::string cmd = "cd '" + dir.string() + "' && '" + folder + "'/" + args + " >out.txt 2>err.txt";
         int status = std::system(cmd.c_str());
         ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
         Bytes b;
@@ -227,8 +228,11 @@ TEST_F(Tools, VxmapFindsTheWarpSourceBesideTheLevel) {
     EXPECT_EQ(p[0], 77);   // palette entry 77 of the test map is (77, 178, 38)
     EXPECT_EQ(p[1], 178);
 
+    // With none anywhere (a copy of the tool without the built pack beside it): black, with a note.
     fs::remove(dir / "level/PARALAYR.GFX");
-    r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0");
+    fs::create_directories(dir / "bin");
+    fs::copy_file(VX_BINARY_DIR "/vxmap", dir / "bin/vxmap");
+    r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0", (dir / "bin").string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("see-through blocks show black"), std::string::npos) << r.err;
 }

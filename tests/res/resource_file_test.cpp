@@ -219,6 +219,29 @@ TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
     EXPECT_EQ(Load("A.BIN"), "l");
 }
 
+TEST_F(ResourceFile, WithoutDataTheAdviceNamesEveryPlaceLookedAndWhatToDo) {
+    EXPECT_EQ(FoundPackPath(), "");
+    std::vector<DataPlace> places = PackPlaces();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].folder, ".");
+    EXPECT_EQ(places[1].folder, (root / "exe").string());
+    EXPECT_EQ(places[2].folder, (root / "share").string());
+    std::string advice = MissingDataAdvice();
+    const std::vector<std::string> named = {"VXDATA.GWP", "the working directory (" + fs::current_path().string() + ")\n",
+                                            "beside the program (" + (root / "exe").string() + ")\n",
+                                            "the installed data folder (" + (root / "share").string() + ")\n",
+                                            "`make run`", "install"};
+    for (const std::string& expected : named)
+        EXPECT_NE(advice.find(expected), std::string::npos) << expected << " in: " << advice;
+    // The pack a lookup would read, in the order of the places.
+    Write(root / "share" / "VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(FoundPackPath(), (root / "share" / "VXDATA.GWP").string());
+    Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(FoundPackPath(), (root / "exe" / "VXDATA.GWP").string());
+    Write("VXDATA.GWP", ThreeFilePack());
+    EXPECT_EQ(FoundPackPath(), "VXDATA.GWP");
+}
+
 TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
     Bytes good = ThreeFilePack();
     std::FILE* f = fmemopen(good.data(), good.size(), "rb");

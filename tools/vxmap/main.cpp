@@ -163,22 +163,23 @@ static bool DrawWholeView(Surface* view, const BackdropTile& tile, int cameraX, 
     return DrawBackgroundBlocks(view, cameraX, cameraY) == 0 && DrawForegroundBlocks(view, cameraX, cameraY, 0) == 0;
 }
 
-// The warp source is looked for like every data file of the game, and then beside the level file,
-// so that a level rendered from another folder still shows its backdrop.
+// The warp source beside the level file comes first, so that a level rendered from another folder
+// shows its own backdrop; then it is looked for like every data file of the game (whose fallback,
+// the pack beside the executable, would otherwise always win).
 static bool CreateWarpFor(const char* levelPath) {
-    if (CreateWarpTexture() == 0) return true;
     namespace fs = std::filesystem;
     fs::path folder = fs::path(levelPath).parent_path();
     std::error_code ec;
     fs::path here = fs::current_path(ec);
     bool found = false;
-    if (!folder.empty() && !ec) {
+    if (!folder.empty() && !ec && (fs::exists(folder / "PARALAYR.GFX", ec) || fs::exists(folder / "VXDATA.GWP", ec))) {
         fs::current_path(folder, ec);
         if (!ec) {
             found = CreateWarpTexture() == 0;
             fs::current_path(here, ec);
         }
     }
+    if (!found) found = CreateWarpTexture() == 0;
     if (!found) std::fprintf(stderr, "note: %s; see-through blocks show black\n", WarpErrorText());
     return found;
 }
