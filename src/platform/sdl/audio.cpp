@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/sdl_test_hooks.h"
 
 struct SoundDevice {
     uint32_t level = 0;
@@ -43,6 +44,22 @@ static std::string errorText;
 
 // The mixer's channel count never drops below one per sound slot.
 static constexpr int MIN_CHANNELS = 32;
+// The mixer starts a sound only at the start of its next buffer, so the buffer's length is how
+// late a sound may start after its Play: 256 frames at 44.1 kHz is 5.8 ms, which keeps the joins of
+// the music's phrases (started by tick counts) within 6 ms. bench/sound_timing.cpp measures it.
+static constexpr int MIXER_BUFFER_FRAMES = 256;
+static int mixerBufferFrames = MIXER_BUFFER_FRAMES;
+
+void SdlSetMixerBufferFrames(int frames) { mixerBufferFrames = frames > 0 ? frames : MIXER_BUFFER_FRAMES; }
+
+static void (*mixWatcher)(int bytes) = nullptr;
+static void WatchMix(void*, Uint8*, int bytes) {
+    if (mixWatcher) mixWatcher(bytes);
+}
+void SdlWatchMixes(void (*onMix)(int bytes)) {
+    mixWatcher = onMix;
+    Mix_SetPostMix(onMix ? WatchMix : nullptr, nullptr);
+}
 
 const char* AudioErrorText() { return errorText.c_str(); }
 
@@ -78,7 +95,7 @@ int DirectSoundCreate(const void* device, SoundDevice** out) {
         deviceRate = 44100;
         deviceFormat = AUDIO_S16SYS;
         deviceChannels = 2;
-        if (Mix_OpenAudioDevice(deviceRate, deviceFormat, deviceChannels, 1024, nullptr, 0) != 0) {
+        if (Mix_OpenAudioDevice(deviceRate, deviceFormat, deviceChannels, mixerBufferFrames, nullptr, 0) != 0) {
             std::string why = std::string("SDL_mixer: ") + Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return Fail(DSERR_NODRIVER, why);

@@ -18,6 +18,10 @@ bool SdlDisplayWindowed();
 bool SdlDisplayUsesGl();
 // From SdlKeepFrames(true) on, the last frame presented, 0xAARRGGBB, width x height.
 void SdlKeepFrames(bool keep);
+// The mixer's buffer in frames for the next time the audio device is opened (0: the built-in size).
+void SdlSetMixerBufferFrames(int frames);
+// Calls onMix (on the audio thread) each time the open mixer has filled a buffer of `bytes`.
+void SdlWatchMixes(void (*onMix)(int bytes));
 const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
 // What the display's window really shows (read back from the GPU on the GL path, with SdlKeepFrames) at (x, y) of its output, as 0xFFRRGGBB (0 outside).
 uint32_t SdlShownPixel(int x, int y);
