@@ -8,6 +8,8 @@
 
 struct Window;
 
+// Windows may live on a video driver with no screen (dummy, offscreen), which the game refuses.
+void SdlAllowScreenlessVideo(bool allow);
 void SdlPushKey(Window* window, const char* keyName, bool down, bool alt = false);
 void SdlPushFocus(Window* window, bool gained);
 void SdlPushClose(Window* window);

@@ -19,6 +19,10 @@ static bool videoReady = false;
 static Window* expectedFocus = nullptr;
 static Uint64 expectedFocusUntil = 0;
 
+static bool screenlessAllowed = false;
+
+void SdlAllowScreenlessVideo(bool allow) { screenlessAllowed = allow; }
+
 static bool InitVideo() {
     if (videoReady) return true;
     // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
@@ -31,11 +35,15 @@ static bool InitVideo() {
         std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
     }
-    // SDL falls back to drivers that show nothing; windows nobody can see are no use unless asked for.
+    // A driver with no screen (fallen back to, or asked for in SDL_VIDEODRIVER) would leave the
+    // launcher waiting for ever where nobody can see it; only the backend's own tests want one.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!SDL_getenv("SDL_VIDEODRIVER") && driver &&
-        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        std::fprintf(stderr, "vexmire: no display to show windows on (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+    const bool screenless = !driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+                            SDL_GetNumVideoDisplays() < 1;
+    if (screenless && !screenlessAllowed) {
+        std::fprintf(stderr, "vexmire: no display to show windows on (%s)\n",
+                     SDL_getenv("SDL_VIDEODRIVER") ? "the driver SDL_VIDEODRIVER asks for has no screen"
+                                                   : "is DISPLAY or WAYLAND_DISPLAY set?");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
