@@ -42,9 +42,3 @@ Rect PlacePicture(ScaleMode mode, int outWidth, int outHeight, int width, int he
         return FillPicture(outWidth, outHeight, width, height);
     return FitPicture(outWidth, outHeight, width, height);
 }
-
-int SharpPrescale(const Rect& destination, int width, int height) {
-    if (width <= 0 || height <= 0) return 1;
-    return std::max(1, std::min((destination.right - destination.left) / width,
-                                (destination.bottom - destination.top) / height));
-}

@@ -4,8 +4,8 @@
 #include "platform/surface.h"
 
 // How the picture is scaled to the output. SCALE_INTEGER: the largest whole number that fits.
-// SCALE_SHARP: the largest rectangle of the picture's shape, reached by a whole-number scale and one
-// linear filter step. SCALE_AUTO: sharp where the whole number would leave more than a quarter of the
+// SCALE_SHARP: the largest rectangle of the picture's shape, reached by a whole-number enlargement and
+// one linear filter step (platform/sharp_scale.h). SCALE_AUTO: sharp where the whole number would leave more than a quarter of the
 // output's height unused, else whole-number.
 enum ScaleMode { SCALE_AUTO, SCALE_INTEGER, SCALE_SHARP };
 
@@ -19,6 +19,3 @@ Rect FillPicture(int outWidth, int outHeight, int width, int height);
 ScaleMode ResolveScaleMode(ScaleMode mode, int outWidth, int outHeight, int width, int height);
 // The picture's place in the output under a mode.
 Rect PlacePicture(ScaleMode mode, int outWidth, int outHeight, int width, int height);
-// The whole-number scale a sharp picture is first enlarged by before the filter: the largest that
-// does not pass the destination (at least 1).
-int SharpPrescale(const Rect& destination, int width, int height);

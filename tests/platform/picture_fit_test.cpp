@@ -63,24 +63,23 @@ TEST(PictureFit, OtherPictureSizesAndEmptyOutputs) {
 }
 
 // The mode rule: sharp fills the largest 4:3 rectangle wherever the whole number would leave more
-// than a quarter of the height unused; the prescale is the whole number below the filter.
+// than a quarter of the height unused.
 TEST(PictureFit, SharpWhereTheWholeNumberLeavesTooMuchUnused) {
     struct Case {
         int outW, outH;
         ScaleMode autoGives;
         Rect sharp;
-        int prescale;
     } cases[] = {
-        {1366, 768, SCALE_SHARP, {171, 0, 1195, 768}, 1},      // 1x leaves 288 of 768
-        {1280, 800, SCALE_SHARP, {107, 0, 1173, 800}, 1},      // 1x leaves 320 of 800
-        {1024, 768, SCALE_SHARP, {0, 0, 1024, 768}, 1},
-        {1920, 1080, SCALE_INTEGER, {240, 0, 1680, 1080}, 2},  // 2x leaves 120 of 1080
-        {640, 480, SCALE_INTEGER, {0, 0, 640, 480}, 1},
-        {800, 600, SCALE_INTEGER, {0, 0, 800, 600}, 1},        // 1x leaves exactly a fifth
-        {2560, 1440, SCALE_INTEGER, {320, 0, 2240, 1440}, 3},
-        {1920, 1400, SCALE_SHARP, {27, 0, 1893, 1400}, 2},     // 2x leaves 440 of 1400
-        {700, 1500, SCALE_SHARP, {0, 487, 700, 1012}, 1},      // tall window: width decides
-        {500, 400, SCALE_INTEGER, {0, 12, 500, 387}, 1},       // shrinking already fills
+        {1366, 768, SCALE_SHARP, {171, 0, 1195, 768}},      // 1x leaves 288 of 768
+        {1280, 800, SCALE_SHARP, {107, 0, 1173, 800}},      // 1x leaves 320 of 800
+        {1024, 768, SCALE_SHARP, {0, 0, 1024, 768}},
+        {1920, 1080, SCALE_INTEGER, {240, 0, 1680, 1080}},  // 2x leaves 120 of 1080
+        {640, 480, SCALE_INTEGER, {0, 0, 640, 480}},
+        {800, 600, SCALE_INTEGER, {0, 0, 800, 600}},        // 1x leaves exactly a fifth
+        {2560, 1440, SCALE_INTEGER, {320, 0, 2240, 1440}},
+        {1920, 1400, SCALE_SHARP, {27, 0, 1893, 1400}},     // 2x leaves 440 of 1400
+        {700, 1500, SCALE_SHARP, {0, 487, 700, 1012}},      // tall window: width decides
+        {500, 400, SCALE_INTEGER, {0, 12, 500, 387}},       // shrinking already fills
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH));
@@ -91,7 +90,6 @@ TEST(PictureFit, SharpWhereTheWholeNumberLeavesTooMuchUnused) {
         EXPECT_EQ(r.top, c.sharp.top);
         EXPECT_EQ(r.right, c.sharp.right);
         EXPECT_EQ(r.bottom, c.sharp.bottom);
-        EXPECT_EQ(SharpPrescale(r, 640, 480), c.prescale);
         Rect whole = PlacePicture(SCALE_INTEGER, c.outW, c.outH, 640, 480), fit = FitPicture(c.outW, c.outH, 640, 480);
         EXPECT_EQ(whole.right - whole.left, fit.right - fit.left);
     }

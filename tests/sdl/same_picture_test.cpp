@@ -111,17 +111,19 @@ TEST(SamePicture, WindowSurfaceAndGlShowTheSameFrame) {
         if (sdl.pixels[i] != gl.pixels[i] && differ++ == 0) first = i;
     EXPECT_EQ(differ, 0u) << "first at " << first % sdl.width << "," << first / sdl.width << ": surface "
                           << std::hex << sdl.pixels[first] << ", GL " << gl.pixels[first];
-    // Sharp on both: the same place, and colours within the filters' rounding of each other.
+    // Sharp on both: the same scale computed twice, equal within the rounding of the blends.
     Shown sdlSharp = ShowPattern(RENDERER_SDL, SCALE_SHARP, nullptr);
     Shown glSharp = ShowPattern(RENDERER_GL, SCALE_SHARP, nullptr);
     ASSERT_EQ(glSharp.pixels.size(), sdlSharp.pixels.size());
-    size_t far = 0;
+    int most = 0;
+    size_t at = 0;
     for (size_t i = 0; i < sdlSharp.pixels.size(); ++i)
         for (int c = 0; c < 24; c += 8) {
-            int a = int(sdlSharp.pixels[i] >> c & 255), b = int(glSharp.pixels[i] >> c & 255);
-            if (std::abs(a - b) > 64) ++far;
+            int d = std::abs(int(sdlSharp.pixels[i] >> c & 255) - int(glSharp.pixels[i] >> c & 255));
+            if (d > most) most = d, at = i;
         }
-    EXPECT_LT(far, sdlSharp.pixels.size() / 20) << "the sharp pictures differ in more than a few places";
+    EXPECT_LE(most, 2) << "at " << at % sdlSharp.width << "," << at / sdlSharp.width << ": surface " << std::hex
+                       << sdlSharp.pixels[at] << ", GL " << glSharp.pixels[at];
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
 #include "platform/present_options.h"
+#include "platform/sharp_scale.h"
 #include "platform/window_mode.h"
 #include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_test_hooks.h"
@@ -31,10 +32,11 @@ static PaletteEntry framePalette[256];
 static uint32_t colourTable[256];
 static PaletteEntry tablePalette[256];
 static Uint32 tableFormat = 0;
-// Frame-sized staging (the frame in the output's format) and the whole-number enlargement before the
-// sharp filter, both only when the picture is not copied one to one.
+// The scale's axes and rows, when the picture is not copied one to one, and the frame in ARGB for a
+// window surface that is not 32-bit.
 static SDL_Surface* staging = nullptr;
-static SDL_Surface* enlarged = nullptr;
+static SharpAxis scaleX, scaleY;
+static std::vector<uint32_t> scaleRows;
 // The frame in ARGB as it was last shown, kept only when a test asks to see it.
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
@@ -140,25 +142,18 @@ static PixelLayout LayoutOf(const SDL_PixelFormat* f) {
 
 static void FreeStaging() {
     SDL_FreeSurface(staging);
-    SDL_FreeSurface(enlarged);
-    staging = enlarged = nullptr;
+    staging = nullptr;
+    scaleX = scaleY = SharpAxis{};
+    std::vector<uint32_t>().swap(scaleRows);
 }
 
-// Frame-sized and enlarged surfaces in the output's format, made when the output changes.
-static bool EnsureStaging(Uint32 format, int width, int height, int prescale, bool sharp) {
+// The frame in ARGB, for SDL to convert to a window surface that is not 32-bit.
+static bool EnsureStaging(Uint32 format, int width, int height) {
     if (!staging || staging->format->format != format || staging->w != width || staging->h != height) {
-        FreeStaging();
+        SDL_FreeSurface(staging);
         staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
-        if (!staging) return false;
     }
-    if (sharp && prescale > 1) {
-        if (!enlarged || enlarged->format->format != format || enlarged->w != width * prescale) {
-            SDL_FreeSurface(enlarged);
-            enlarged = SDL_CreateRGBSurfaceWithFormat(0, width * prescale, height * prescale, 32, format);
-            if (!enlarged) return false;
-        }
-    }
-    return true;
+    return staging != nullptr;
 }
 
 // The GPU path: the output is the window's drawable.
@@ -175,9 +170,8 @@ static void ShowFrameGl(SdlWindow* w) {
     }
     if (w->placed.w <= 0 || w->placed.h <= 0) return;
     const bool sharp = ResolveScaleMode(scaleMode, ow, oh, frameWidth, frameHeight) == SCALE_SHARP;
-    Rect placed{w->placed.x, w->placed.y, w->placed.x + w->placed.w, w->placed.y + w->placed.h};
     GlPresentFrame(frame8.data(), frameWidth, framePalette, w->placed, ow, oh, sharp,
-                          SharpPrescale(placed, frameWidth, frameHeight), keepFrames);
+                   SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), keepFrames);
 }
 
 // Draws the kept frame into the window surface and hands the changed part to the window system.
@@ -222,26 +216,25 @@ static void ShowFrame(SdlWindow* w) {
         ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
                             reinterpret_cast<uint32_t*>(target), out->pitch);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+    } else if (native) {
+        if (whole || scaleX.first.size() != size_t(dst.w) || scaleY.first.size() != size_t(dst.h)) {
+            // Whole multiples come out as plain copies; sharp adds one blend at pixel edges.
+            int k = SharpEnlargement(frameWidth, frameHeight, dst.w, dst.h);
+            scaleX = BuildSharpAxis(frameWidth, dst.w, k);
+            scaleY = BuildSharpAxis(frameHeight, dst.h, k);
+        }
+        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
+        auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
+        SharpScaleIndexed(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
+                          reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows);
+        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
-        const bool sharp = ResolveScaleMode(scaleMode, out->w, out->h, frameWidth, frameHeight) == SCALE_SHARP;
-        Rect placed{dst.x, dst.y, dst.x + dst.w, dst.y + dst.h};
-        const int prescale = SharpPrescale(placed, frameWidth, frameHeight);
-        if (!EnsureStaging(format, frameWidth, frameHeight, prescale, sharp)) return;
+        // Not a 32-bit surface: ARGB, then SDL's conversion and scale.
+        if (!EnsureStaging(format, frameWidth, frameHeight)) return;
         ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
                             static_cast<uint32_t*>(staging->pixels), staging->pitch);
         SDL_Rect target = dst;
-        if (!native) {
-            SDL_BlitScaled(staging, nullptr, out, &target);
-        } else if (!sharp) {
-            SDL_SoftStretch(staging, nullptr, out, &target);
-        } else if (prescale > 1) {
-            // Crisp whole-number enlargement first, so that the filter blends at most one row or
-            // column between neighbouring pixels.
-            SDL_SoftStretch(staging, nullptr, enlarged, nullptr);
-            SDL_SoftStretchLinear(enlarged, nullptr, out, &target);
-        } else {
-            SDL_SoftStretchLinear(staging, nullptr, out, &target);
-        }
+        SDL_BlitScaled(staging, nullptr, out, &target);
     }
     if (whole) SDL_UpdateWindowSurface(w->sdl);
     else SDL_UpdateWindowSurfaceRects(w->sdl, &dst, 1);

@@ -1,0 +1,191 @@
+// The sharp scale, computed per axis: crisp copies where the enlarged picture has two equal pixels
+// on either side of a sample, one blend where it straddles two source pixels.
+#include "platform/sharp_scale.h"
+
+#include "platform/palette_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+int SharpEnlargement(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
+    if (srcWidth <= 0 || srcHeight <= 0) return 1;
+    int k = std::max((dstWidth + srcWidth - 1) / srcWidth, (dstHeight + srcHeight - 1) / srcHeight);
+    return std::max(1, k);
+}
+
+SharpAxis BuildSharpAxis(int src, int dst, int enlargement) {
+    SharpAxis axis;
+    if (src <= 0 || dst <= 0) return axis;
+    const int k = std::max(1, enlargement);
+    const int64_t big = int64_t(src) * k;
+    axis.first.resize(size_t(dst));
+    axis.weight.resize(size_t(dst));
+    for (int x = 0; x < dst; ++x) {
+        // The output pixel's centre in the enlarged picture, and the two enlarged pixels around it.
+        double u = (x + 0.5) * double(big) / dst - 0.5;
+        int64_t a = int64_t(std::floor(u));
+        double t = u - double(a);
+        if (a < 0) a = 0, t = 0;
+        if (a >= big - 1) a = big - 1, t = 0;
+        int from = int(a / k), to = int((a + 1) / k);
+        int w = from == to ? 0 : int(std::lround(t * 256));
+        if (w >= 256) from = to, w = 0;
+        axis.first[size_t(x)] = from;
+        axis.weight[size_t(x)] = uint8_t(w);
+        axis.second.push_back(w ? from + 1 : from);
+    }
+    return axis;
+}
+
+// (256 - w) parts of p and w parts of q, two channels at a time.
+static inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
+    const uint32_t v = 256 - w;
+    uint32_t rb = ((p & 0x00FF00FFu) * v + (q & 0x00FF00FFu) * w) >> 8;
+    uint32_t ag = ((p >> 8 & 0x00FF00FFu) * v + (q >> 8 & 0x00FF00FFu) * w);
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
+// Two scaled rows blended by one weight, four pixels at a time where SSE2 is there.
+static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(w)), wt = _mm_set1_epi16(short(256 - w));
+    for (; x + 4 <= width; x += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wt),
+                                   _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wb));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wt),
+                                   _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    }
+#endif
+    for (; x < width; ++x) out[x] = Blend(top[x], bottom[x], w);
+}
+
+static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs, size_t from) {
+    const size_t n = xs.first.size();
+    for (size_t x = from; x < n; ++x) out[x] = Blend(in[xs.first[x]], in[xs.second[x]], xs.weight[x]);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VX_HAVE_AVX2_SCALE 1
+// Eight positions per step, without a branch on the weights: their source pixels lie within sixteen
+// of the row, which two loads and permutes fetch; each position blends its two (a crisp one blends a
+// pixel with itself). Blocks whose sources lie further apart (shrinking) or past the row's end are
+// left to the plain loop.
+__attribute__((target("avx2"))) static size_t ScaleRowAvx2(const uint32_t* in, int srcWidth, uint32_t* out,
+                                                            const SharpAxis& xs) {
+    const size_t n = xs.first.size();
+    const int* first = xs.first.data();
+    const int* second = xs.second.data();
+    const uint8_t* weight = xs.weight.data();
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(256);
+    size_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const int base = first[x];
+        if (second[x + 7] - base >= 16 || base + 16 > srcWidth) {
+            for (size_t i = x; i < x + 8; ++i) out[i] = Blend(in[first[i]], in[second[i]], weight[i]);
+            continue;
+        }
+        const __m256i base8 = _mm256_set1_epi32(base);
+        __m256i f = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x)), base8);
+        __m256i s = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + x)), base8);
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base + 8));
+        // Offsets of 8 and more come from the second load.
+        __m256i p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, f), _mm256_permutevar8x32_epi32(hi, f),
+                                       _mm256_cmpgt_epi32(f, seven));
+        __m256i q = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, s), _mm256_permutevar8x32_epi32(hi, s),
+                                       _mm256_cmpgt_epi32(s, seven));
+        // Each position's weight in all four 16-bit lanes of its pixel.
+        __m256i w32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + x)));
+        __m256i w16 = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
+        __m256i wLo = _mm256_unpacklo_epi32(w16, w16), wHi = _mm256_unpackhi_epi32(w16, w16);
+        __m256i sumLo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, wLo)),
+                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), wLo));
+        __m256i sumHi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, wHi)),
+                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), wHi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(sumLo, 8), _mm256_srli_epi16(sumHi, 8)));
+    }
+    return x;
+}
+
+static bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+static void ScaleRow(const uint32_t* in, int srcWidth, uint32_t* out, const SharpAxis& xs) {
+    size_t done = 0;
+#ifdef VX_HAVE_AVX2_SCALE
+    if (HasAvx2()) done = ScaleRowAvx2(in, srcWidth, out, xs);
+#endif
+    ScaleRowPlain(in, out, xs, done);
+}
+
+template <typename RowAt>
+static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, int dstPitch, const SharpAxis& xs,
+                      const SharpAxis& ys, std::vector<uint32_t>& rows) {
+    const size_t width = xs.first.size();
+    if (width == 0 || ys.first.empty() || srcWidth <= 0 || srcHeight <= 0) return;
+    // Two horizontally scaled source rows, kept while the output rows still need them.
+    rows.resize(2 * width);
+    uint32_t* line[2] = {rows.data(), rows.data() + width};
+    int held[2] = {-1, -1};
+    auto Row = [&](int y) -> const uint32_t* {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == y) return line[i];
+        // Replace the row that is not the one just before.
+        int slot = held[0] == y - 1 ? 1 : 0;
+        ScaleRow(rowAt(y), srcWidth, line[slot], xs);
+        held[slot] = y;
+        return line[slot];
+    };
+    for (size_t y = 0; y < ys.first.size(); ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
+        const int a = ys.first[y];
+        const uint32_t w = ys.weight[y];
+        const uint32_t* top = Row(a);
+        if (!w) {
+            std::memcpy(out, top, width * 4);
+            continue;
+        }
+        const uint32_t* bottom = Row(std::min(a + 1, srcHeight - 1));
+        top = Row(a);   // still held: the two slots hold a and a + 1
+        BlendRows(top, bottom, out, width, w);
+    }
+}
+
+void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, uint32_t* dst, int dstPitch,
+                const SharpAxis& xs, const SharpAxis& ys, std::vector<uint32_t>& rows) {
+    auto rowAt = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + ptrdiff_t(y) * srcPitch);
+    };
+    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows);
+}
+
+void SharpScaleIndexed(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
+                       uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
+                       std::vector<uint32_t>& rows) {
+    // Each source row is converted once, into a row of its own behind the two scaled ones.
+    std::vector<uint32_t> converted(size_t(std::max(srcWidth, 0)));
+    auto rowAt = [&](int y) {
+        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch, srcPitch, srcWidth, 1, table, converted.data(), srcWidth * 4);
+        return static_cast<const uint32_t*>(converted.data());
+    };
+    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows);
+}

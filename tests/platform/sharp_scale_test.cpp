@@ -1,0 +1,124 @@
+// The sharp scale: whole multiples are plain copies, other sizes blend at most one sample at each edge
+// between two source pixels, and a picture of any size comes out inside its rows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/sharp_scale.h"
+
+namespace {
+
+TEST(SharpScale, EnlargementIsTheSmallestWholeNumberReachingTheSize) {
+    struct Case { int dw, dh, k; } cases[] = {
+        {640, 480, 1}, {1024, 768, 2}, {1280, 960, 2}, {1440, 1080, 3}, {500, 375, 1}, {2560, 1920, 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SharpEnlargement(640, 480, c.dw, c.dh), c.k) << c.dw << "x" << c.dh;
+    EXPECT_EQ(SharpEnlargement(0, 480, 1024, 768), 1);
+}
+
+TEST(SharpScale, AxesBlendOnlyAtSourceEdges) {
+    struct Case {
+        int src, dst, k;
+        std::vector<int> first;
+        std::vector<int> weight;
+    } cases[] = {
+        {2, 3, 2, {0, 0, 1}, {0, 128, 0}},            // one blended column between two crisp ones
+        {2, 4, 2, {0, 0, 1, 1}, {0, 0, 0, 0}},        // a whole multiple: copies
+        {3, 3, 1, {0, 1, 2}, {0, 0, 0}},
+        {4, 2, 1, {0, 2}, {128, 128}},                // shrinking averages neighbours
+        {1, 5, 5, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SharpAxis axis = BuildSharpAxis(c.src, c.dst, c.k);
+        ASSERT_EQ(axis.first.size(), size_t(c.dst));
+        for (int x = 0; x < c.dst; ++x) {
+            EXPECT_EQ(axis.first[x], c.first[x]) << c.src << "->" << c.dst << " at " << x;
+            EXPECT_EQ(axis.weight[x], c.weight[x]) << c.src << "->" << c.dst << " at " << x;
+        }
+    }
+    // The game's frame on common screens: at most one blended line at each edge between two source
+    // lines, every source line shown, and nothing read past the last.
+    for (auto [src, dst] : {std::pair{480, 768}, std::pair{640, 1024}, std::pair{480, 1080}}) {
+        SharpAxis axis = BuildSharpAxis(src, dst, SharpEnlargement(src, src, dst, dst));
+        std::vector<int> blendsAtEdge(static_cast<size_t>(src), 0);
+        std::vector<bool> shown(static_cast<size_t>(src), false);
+        for (int x = 0; x < dst; ++x) {
+            const int first = axis.first[x];
+            ASSERT_GE(first, 0);
+            ASSERT_LT(first + (axis.weight[x] ? 1 : 0), src);
+            if (x > 0) {
+                EXPECT_GE(first, axis.first[x - 1]);
+            }
+            shown[size_t(first)] = true;
+            if (axis.weight[x]) {
+                shown[size_t(first) + 1] = true;
+                EXPECT_LE(++blendsAtEdge[size_t(first)], 1) << src << "->" << dst << " at " << x;
+            }
+        }
+        for (int i = 0; i < src; ++i) EXPECT_TRUE(shown[size_t(i)]) << "line " << i << " lost, " << src << "->" << dst;
+    }
+    EXPECT_TRUE(BuildSharpAxis(0, 10, 1).first.empty());
+}
+
+TEST(SharpScale, PicturesComeOutCrispOrBlendedInsideTheirRows) {
+    const uint32_t a = 0xFF0000FFu, b = 0xFF00FF00u, c = 0xFFFF0000u, d = 0xFFFFFFFFu;
+    // 2 x 2 with padded rows on both sides.
+    std::vector<uint32_t> src = {a, b, 0x1234, c, d, 0x1234};
+    const int dstPitch = 5 * 4;
+    std::vector<uint32_t> rows;
+
+    std::vector<uint32_t> out(5 * 4, 0xDEADu);
+    SharpScale(src.data(), 3 * 4, 2, 2, out.data(), dstPitch, BuildSharpAxis(2, 4, 2), BuildSharpAxis(2, 4, 2), rows);
+    const uint32_t doubled[4][4] = {{a, a, b, b}, {a, a, b, b}, {c, c, d, d}, {c, c, d, d}};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(out[y * 5 + x], doubled[y][x]) << x << "," << y;
+        EXPECT_EQ(out[y * 5 + 4], 0xDEADu) << "row padding written";
+    }
+
+    std::fill(out.begin(), out.end(), 0xDEADu);
+    SharpScale(src.data(), 3 * 4, 2, 2, out.data(), dstPitch, BuildSharpAxis(2, 3, 2), BuildSharpAxis(2, 3, 2), rows);
+    EXPECT_EQ(out[0], a);
+    EXPECT_EQ(out[2], b);
+    EXPECT_EQ(out[2 * 5], c);
+    EXPECT_EQ(out[2 * 5 + 2], d);
+    EXPECT_EQ(out[1], 0xFF007F7Fu);            // half a, half b
+    EXPECT_EQ(out[5 + 1], 0xFF7F7F7Fu);        // a quarter of each
+    EXPECT_EQ(out[3], 0xDEADu);
+}
+
+// The game's frame to common screens, straight and through a palette: each output pixel is its two
+// source pixels per axis blended by the axes' weights, whichever instructions computed it.
+TEST(SharpScale, WholeFramesMatchTheBlendOfTheirAxes) {
+    const int sw = 640, sh = 480;
+    std::vector<uint8_t> indices(size_t(sw) * sh);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 2654435761u >> 13);
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | uint32_t(i * 0x010305u & 0xFFFFFFu);
+    std::vector<uint32_t> argb(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) argb[i] = table[indices[i]];
+    auto mix = [](uint32_t p, uint32_t q, int w, int c) { return ((p >> c & 255) * (256 - w) + (q >> c & 255) * w) >> 8; };
+    for (auto [dw, dh] : {std::pair{1024, 768}, std::pair{1280, 960}, std::pair{1443, 1080}, std::pair{500, 375}}) {
+        const int k = SharpEnlargement(sw, sh, dw, dh);
+        SharpAxis xs = BuildSharpAxis(sw, dw, k), ys = BuildSharpAxis(sh, dh, k);
+        std::vector<uint32_t> straight(size_t(dw) * dh), indexed(size_t(dw) * dh), rows;
+        SharpScale(argb.data(), sw * 4, sw, sh, straight.data(), dw * 4, xs, ys, rows);
+        SharpScaleIndexed(indices.data(), sw, sw, sh, table, indexed.data(), dw * 4, xs, ys, rows);
+        ASSERT_EQ(straight, indexed) << dw << "x" << dh;
+        for (int y = 0; y < dh; y += 7) {
+            for (int x = 0; x < dw; ++x) {
+                const uint32_t* r0 = &argb[size_t(ys.first[y]) * sw];
+                const uint32_t* r1 = &argb[size_t(ys.second[y]) * sw];
+                const int wx = xs.weight[x], wy = ys.weight[y];
+                const uint32_t got = straight[size_t(y) * dw + x];
+                for (int c = 0; c < 32; c += 8) {
+                    uint32_t top = mix(r0[xs.first[x]], r0[xs.second[x]], wx, 0 + c) ;
+                    uint32_t bottom = mix(r1[xs.first[x]], r1[xs.second[x]], wx, c);
+                    uint32_t want = (top * (256 - wy) + bottom * wy) >> 8;
+                    ASSERT_EQ(got >> c & 255, want) << dw << "x" << dh << " at " << x << "," << y << " channel " << c;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
