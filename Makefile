@@ -10,7 +10,7 @@ FUZZ_RUNS ?= 60
 all: build data
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh test
 
 build: deps
 	@cmake --preset $(PRESET) >/dev/null
@@ -20,9 +20,14 @@ build: deps
 data: build
 	@if [ -x $(BUILD)/vxdata ]; then $(BUILD)/vxdata --out $(DATA); fi
 
-# The game runs in a folder that holds only the pack, as a player's copy would.
-run: build data
-	@mkdir -p build/run && cp $(DATA)/VXDATA.GWP build/run/ 2>/dev/null || true
+# Playing needs only the game and the data tool, and only their packages. The game runs in a
+# folder that holds only the pack, as a player's copy would.
+run:
+	@scripts/deps.sh run
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target vexmire vxdata
+	@$(BUILD)/vxdata --out $(DATA)
+	@mkdir -p build/run && cp $(DATA)/VXDATA.GWP build/run/
 	@cd build/run && ../../$(BUILD)/vexmire
 
 unit: build data

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the end-to-end run need, when they are missing.
+# Installs the Debian packages of one set (run or test, below) that are missing: scripts/deps.sh [run|test].
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-dev
+# The set to install: `run` is what building and playing the game needs (the game and the data
+# tool that makes its data set); `test` (the default) is everything: tests, fuzzing, benchmarks,
+# the end-to-end run under Xvfb and the Debian package.
+set_name=${1:-test}
+run_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libpng-dev libfreetype-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   xfonts-base   # X core fonts: SDL draws its message boxes with them
   libx11-dev    # the game window's real size, asked of the X server
-  libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path, and its test under Xvfb
+  libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libinih-dev libcli11-dev   # the settings file and the command line
+)
+test_packages=(
+  clang libclang-rt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
 )
+case $set_name in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
