@@ -48,6 +48,9 @@ done
 outside=$(grep -v '^/usr/' "$out/files.txt" | grep -vx '/')
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
 grep -q '^/usr/bin/vxembed$' "$out/files.txt" && fail "the package holds vxembed, a build-only tool"
+# One pack, in the data folder: the game must find it from its own folder, not beside itself.
+packs=$(grep -c '/VXDATA.GWP$' "$out/files.txt")
+[ "$packs" -eq 1 ] || fail "the package holds $packs packs: $(grep '/VXDATA.GWP$' "$out/files.txt")"
 
 # lintian: no errors, and no warnings but the one kept on purpose (the data tools are commands in
 # /usr/bin with section 1 pages, while the package's section is games).
