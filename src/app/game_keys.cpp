@@ -8,10 +8,24 @@
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/volume.h"
+#include "device/input.h"
 #include "platform/video.h"
 
 static bool Bound(const KeyList& keys, int keyCode) {
     return keyCode != 0 && std::find(keys.begin(), keys.end(), keyCode) != keys.end();
+}
+
+static uint32_t lastButtons = 0;
+
+void PollGamepadKeys() {
+    uint32_t buttons = ReadJoystickButtons();
+    uint32_t pressed = buttons & ~lastButtons;
+    lastButtons = buttons;
+    for (int b : settings.gamepad.pause)
+        if (b >= 0 && b < 32 && (pressed & (1u << b))) {
+            TogglePause(BackSurface);
+            return;
+        }
 }
 
 bool HandleGameKey(int keyCode, bool repeat) {

@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/game_keys.h"
 #include "app/pause.h"
 #include "app/replay_shell.h"
 #include "game/game_state.h"
@@ -96,6 +97,7 @@ bool MessageLoopPass(int* exitCode) {
         DispatchMessage(&msg);
         return true;
     }
+    if (gameActive) PollGamepadKeys();
     if (gameActive && GamePaused()) {
         ShowPausedFrame(FrontSurface, BackSurface);
     } else if (gameActive) {

@@ -21,6 +21,25 @@ static Guid joystickGuid{};
 
 static uint32_t deadZone = DEFAULT_DEAD_ZONE;
 
+static bool rumbleOn = true;
+
+void SetJoystickRumble(bool on) { rumbleOn = on; }
+
+void RumbleJoystick() {
+    // A quarter second at three quarters of the strength: felt, not a jolt.
+    if (rumbleOn && joystickDevice) Rumble(joystickDevice, 0xC000, 250);
+}
+
+uint32_t ReadJoystickButtons() {
+    if (!joystickDevice) return 0;
+    JoyState joy;
+    if (GetDeviceState(joystickDevice, sizeof joy, &joy) != DI_OK) return 0;
+    uint32_t buttons = 0;
+    for (int b = 0; b < 32; ++b)
+        if (joy.rgbButtons[b] & 0x80) buttons |= 1u << b;
+    return buttons;
+}
+
 void SetJoystickDeadZone(uint32_t hundredthsOfPercent) { deadZone = std::min<uint32_t>(hundredthsOfPercent, 10000); }
 
 static constexpr uint32_t COOPERATIVE_LEVEL = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;

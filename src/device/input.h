@@ -30,6 +30,12 @@ void SetControlBindings(const ControlBindings& bindings);
 // half travel (the device's own, DEFAULT_DEAD_ZONE, until set).
 void SetJoystickDeadZone(uint32_t hundredthsOfPercent);
 
+// A short rumble of the joystick in use, where it has one and rumble is on (on until set).
+void RumbleJoystick();
+void SetJoystickRumble(bool on);
+// The joystick's buttons as they are now, bit n for button n (0-31); 0 without a joystick.
+uint32_t ReadJoystickButtons();
+
 // 0, or -1 when the input object or the keyboard cannot be set up (everything is then closed and
 // the game runs without controls). A joystick is looked for too; not finding one is no failure.
 int OpenInput(Window* window);

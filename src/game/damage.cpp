@@ -1,6 +1,7 @@
 // The robot's hurt phases: explosion, hidden phase, blinking recovery, lost lives and the lost game.
 #include "game/damage.h"
 
+#include "device/input.h"
 #include "game/game_state.h"
 #include "game/hits.h"
 #include "game/objects.h"
@@ -27,5 +28,6 @@ void UpdatePlayerDamage(GameObject* robot) {
         BurstParticles(robot, 10);
         g.hurtTimer = HURT_HIT;
         g.lives -= 1;
+        RumbleJoystick();
     }
 }

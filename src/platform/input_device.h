@@ -172,6 +172,13 @@ int Unacquire(InputDevice* device);
 // DIERR_INPUTLOST while not acquired (the state is then not written).
 int GetDeviceState(InputDevice* device, uint32_t size, void* state);
 
+// Beyond polling: a joystick's rumble at `strength` (0..65535) for `ms` milliseconds, where the
+// device has one (DIERR_UNSUPPORTED otherwise, and for the keyboard).
+int Rumble(InputDevice* device, uint16_t strength, uint32_t ms);
+// Gamepad mappings for unusual pads, in SDL's gamecontrollerdb.txt format, read by every input
+// object created from now on ("" for none). The backend warns about a file it cannot use.
+void SetGamepadMappingsFile(const char* path);
+
 void Release(InputDevice* device);
 // Releases the devices still made by it too.
 void Release(InputSystem* system);

@@ -370,3 +370,79 @@ TEST(WavHeader, ReadsTheFieldsAtTheirOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sound, ThePlayersLevelsReachTheDeviceAndTheSlots) {
+    struct Case {
+        int master, music, effects;
+        bool mute, musicOn;
+        int32_t device, musicSlot, effectSlot;
+    } cases[] = {
+        {100, 100, 100, false, true, DSBVOLUME_MAX, DSBVOLUME_MAX, DSBVOLUME_MAX},
+        {50, 100, 100, false, true, PercentToVolume(50), DSBVOLUME_MAX, DSBVOLUME_MAX},
+        {100, 25, 70, false, true, DSBVOLUME_MAX, PercentToVolume(25), PercentToVolume(70)},
+        {80, 100, 100, true, true, DSBVOLUME_MIN, DSBVOLUME_MAX, DSBVOLUME_MAX},
+        {100, 100, 100, false, false, DSBVOLUME_MAX, DSBVOLUME_MIN, DSBVOLUME_MAX},
+        {0, 0, 0, false, true, DSBVOLUME_MIN, DSBVOLUME_MIN, DSBVOLUME_MIN},
+    };
+    for (const Case& c : cases) {
+        CloseSound();
+        SetSoundLevels(c.master, c.music, c.effects, c.mute, c.musicOn);
+        ASSERT_EQ(Open(), 0);
+        EXPECT_EQ(PlaySoundSlot(SND_MUSIC1), 0);
+        EXPECT_EQ(PlaySoundSlot(SND_LASER), 0);
+        EXPECT_EQ(NullSoundDeviceVolume(), c.device) << c.master;
+        EXPECT_EQ(NullSoundBufferVolume(GetSoundSlotBuffer(SND_MUSIC1)), c.musicSlot) << c.music;
+        EXPECT_EQ(NullSoundBufferVolume(GetSoundSlotBuffer(SND_LASER)), c.effectSlot) << c.effects;
+    }
+    SetSoundLevels(100, 100, 100, false, true);
+}
+
+TEST_F(Sound, TheDefaultsAskNothingOfTheDeviceBeyondTheSlotsOwnCalls) {
+    SetSoundLevels(100, 100, 100, false, true);
+    ASSERT_EQ(Open(), 0);
+    for (NullAudioCall call : CallsSinceReset()) EXPECT_NE(call, NA_SETDEVICEVOLUME);
+}
+
+TEST_F(Sound, PercentsBecomeDecibelsOfALinearLevel) {
+    struct Case {
+        int percent;
+        int32_t volume;
+    } cases[] = {{100, 0}, {150, 0}, {50, -602}, {10, -2000}, {1, -4000}, {0, DSBVOLUME_MIN}, {-3, DSBVOLUME_MIN}};
+    for (const Case& c : cases) EXPECT_EQ(PercentToVolume(c.percent), c.volume) << c.percent;
+}
+
+TEST_F(Sound, SoundOffOpensNothing) {
+    SetSoundEnabled(false);
+    EXPECT_EQ(Open(), -1);
+    EXPECT_EQ(NullLiveSoundDevices(), 0);
+    EXPECT_EQ(PlaySoundSlot(SND_LASER), 1);
+    SetSoundEnabled(true);
+    EXPECT_EQ(Open(), 0);
+}
+
+TEST_F(Sound, PausingHoldsAPlayWhereItStands) {
+    ASSERT_EQ(Open(), 0);
+    SoundBuffer* b = GetSoundSlotBuffer(SND_LASER);
+    PlaySoundSlot(SND_LASER);
+    AdvanceNullClock(3);
+    uint32_t before = 0, after = 0, write = 0;
+    GetCurrentPosition(b, &before, &write);
+    PauseSounds(true);
+    EXPECT_TRUE(NullSoundDevicePaused());
+    AdvanceNullClock(500);
+    GetCurrentPosition(b, &after, &write);
+    EXPECT_EQ(after, before);
+    PauseSounds(false);
+    GetCurrentPosition(b, &after, &write);
+    EXPECT_EQ(after, before);
+    uint32_t status = 0;
+    GetStatus(b, &status);
+    EXPECT_TRUE(status & DSBSTATUS_PLAYING) << "the play was lost over the pause";
+    AdvanceNullClock(2);
+    GetCurrentPosition(b, &after, &write);
+    EXPECT_GT(after, before);
+}
+
+}  // namespace

@@ -185,6 +185,31 @@ TEST_F(Windows, KeysBecomeKeyMessagesAndTranslateAddsCharacters) {
     EXPECT_THAT(seen, ElementsAre("a:keydown:27", "a:char:27", "a:keyup:27", "a:keydown:81", "a:char:113"));
 }
 
+TEST_F(Windows, KeyMessagesCarryTheKeyCodeAndTheRepeat) {
+    struct Case {
+        int code;
+        bool down, repeat;
+    } cases[] = {
+        {0x19, true, false},  {0x19, true, true},  {0x19, false, false}, {0xC5, true, false},   // P, Pause
+        {0x9D, true, true},   {0x58, false, false}, {0xDD, true, false}, {0, true, false},      // extended ones
+    };
+    for (const Case& c : cases) {
+        Window* w = Make("k");
+        ASSERT_NE(w, nullptr);
+        WindowKeyEvent(w, 'P', c.down, c.code, c.repeat);
+        Message m;
+        bool found = false;
+        while (PeekMessage(&m, w, 0, 0, PM_REMOVE))
+            if (m.message == (c.down ? WM_KEYDOWN : WM_KEYUP)) {
+                found = true;
+                EXPECT_EQ(KeyCodeOf(m.lParam), c.code);
+                EXPECT_EQ(IsKeyRepeat(m.lParam), c.down && c.repeat) << c.code;
+                EXPECT_EQ(m.lParam & 0xFFFF, 1) << "repeat count";
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(Windows, AButtonCommandsItsParentOnlyWhenReleasedOverIt) {
     Window* parent = Make("p");
     ShowWindow(parent, SW_SHOW);

@@ -43,6 +43,8 @@ static std::vector<NullInputEvent> inputLog;
 static ScriptedFailure failures[NI_CALLS];
 static uint8_t keyboard[256];
 static bool inForeground = true;
+static std::string mappingsFile;
+static bool canRumble = true;
 static bool followWindows = false;
 static std::string errorText;
 
@@ -208,6 +210,17 @@ int Acquire(InputDevice* d) {
     return Record(NI_ACQUIRE, d->which, DI_OK);
 }
 
+int Rumble(InputDevice* d, uint16_t, uint32_t) {
+    if (!IsLive(d)) return Record(NI_RUMBLE, NULL_NO_DEVICE, Fail(DIERR_INVALIDPARAM, "no device"));
+    if (d->which == NULL_KEYBOARD || !canRumble) return Record(NI_RUMBLE, d->which, Fail(DIERR_UNSUPPORTED, "no rumble"));
+    if (int r = Scripted(NI_RUMBLE, d->which)) return Record(NI_RUMBLE, d->which, r);
+    return Record(NI_RUMBLE, d->which, DI_OK);
+}
+
+void SetGamepadMappingsFile(const char* path) { mappingsFile = path ? path : ""; }
+const char* NullGamepadMappingsFile() { return mappingsFile.c_str(); }
+void NullJoysticksCanRumble(bool can) { canRumble = can; }
+
 int Unacquire(InputDevice* d) {
     if (!IsLive(d)) return Record(NI_UNACQUIRE, NULL_NO_DEVICE, Fail(DIERR_INVALIDPARAM, "no device"));
     d->acquired = false;
@@ -267,6 +280,7 @@ void NullInputReset() {
     joysticks.clear();
     inForeground = true;
     followWindows = false;
+    canRumble = true;
     errorText.clear();
 }
 

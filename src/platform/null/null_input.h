@@ -17,6 +17,7 @@ enum NullInputCall {
     NI_ENUM,              // EnumDevices
     NI_RELEASEDEVICE,
     NI_RELEASESYSTEM,
+    NI_RUMBLE,
     NI_CALLS
 };
 
@@ -52,6 +53,11 @@ void NullSetJoystickState(int index, const JoyState& state);
 // is GetForegroundWindow().
 void NullSetInputForeground(bool inForeground);
 void NullInputFollowWindows(bool followWindows);
+
+// The mappings file the input objects are to read ("" for none).
+const char* NullGamepadMappingsFile();
+// Pads can rumble unless told otherwise (for every joystick attached).
+void NullJoysticksCanRumble(bool can);
 
 int NullLiveInputDevices();
 int NullLiveInputSystems();

@@ -36,6 +36,9 @@ static std::vector<InputDevice*> devices;
 static bool ownJoystickInit = false;   // whether the input object's start-up holds SDL's joystick support
 static std::string errorText;
 static std::vector<SDL_Joystick*> virtualHandles;
+static std::string mappingsFile, mappingsRead;
+
+void SetGamepadMappingsFile(const char* path) { mappingsFile = path ? path : ""; }
 
 const char* InputErrorText() { return errorText.c_str(); }
 
@@ -137,6 +140,13 @@ int DirectInputCreate(uint32_t version, InputSystem** out) {
         ownJoystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
         if (!ownJoystickInit)
             std::fprintf(stderr, "vexmire: warning: no joysticks: %s\n", SDL_GetError());
+    }
+    // Read once per file: SDL keeps the mappings it has been given.
+    if (!mappingsFile.empty() && mappingsFile != mappingsRead && JoysticksReady()) {
+        mappingsRead = mappingsFile;
+        if (SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
+            std::fprintf(stderr, "vexmire: warning: %s: no gamepad mappings read (%s)\n", mappingsFile.c_str(),
+                         SDL_GetError());
     }
     *out = new InputSystem;
     systems.push_back(*out);
@@ -383,6 +393,14 @@ int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
         ReadRawJoystick(d, &s);
     std::memcpy(state, &s, sizeof s);
     return DI_OK;
+}
+
+int Rumble(InputDevice* d, uint16_t strength, uint32_t ms) {
+    if (!IsLive(d)) return Fail(DIERR_INVALIDPARAM, "no device");
+    int result = -1;
+    if (d->controller) result = SDL_GameControllerRumble(d->controller, strength, strength, ms);
+    else if (d->joystick) result = SDL_JoystickRumble(d->joystick, strength, strength, ms);
+    return result == 0 ? DI_OK : Fail(DIERR_UNSUPPORTED, std::string("no rumble: ") + SDL_GetError());
 }
 
 void Release(InputDevice* d) {

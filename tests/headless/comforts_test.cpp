@@ -1,0 +1,315 @@
+// The game window's own keys on the real game, headless: pause, screenshots, the volume keys, and
+// the rumble of a hit.
+#include <gmock/gmock.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/frame_driver.h"
+#include "app/game_keys.h"
+#include "app/pause.h"
+#include "app/settings.h"
+#include "app/settings_apply.h"
+#include "app/shell.h"
+#include "device/input.h"
+#include "device/sound.h"
+#include "game/damage.h"
+#include "game/depth_list.h"
+#include "game/game_state.h"
+#include "game/objects.h"
+#include "platform/audio.h"
+#include "platform/null/null_audio.h"
+#include "platform/null/null_input.h"
+#include "platform/null/null_platform.h"
+#include "platform/video.h"
+#include "render/light.h"
+#include "render/warp.h"
+#include "res/resource_file.h"
+#include "res/sprite_images.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path DataSetDir() {
+    for (fs::path dir : {fs::path(VX_BINARY_DIR) / "data-set", fs::path(VX_BINARY_DIR) / ".." / "data"})
+        if (fs::exists(dir / "VXDATA.GWP") && fs::exists(dir / "LEVEL01.FMP")) return dir;
+    return {};
+}
+
+using Frame = std::vector<uint8_t>;
+
+class GameKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::path data = DataSetDir();
+        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
+        char pattern[] = "/tmp/vx-keys-XXXXXX";
+        folder = mkdtemp(pattern);
+        home = fs::current_path();
+        fs::current_path(folder);
+        settingsPath = (folder / "vexmire.ini").string();
+        testing::internal::CaptureStdout();
+        LoadSettings(settingsPath.c_str());
+        testing::internal::GetCapturedStdout();
+        ApplySettings();
+        SetDataFolder(data.c_str());
+        NullInputReset();
+        NullClearMessageBoxes();
+        SetNullTickCount(50000);
+        SetNullCalendarTime(1234);
+        static const Instance instance{nullptr, 0};
+        ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
+        RegisterWindowClasses(&instance);
+    }
+    void TearDown() override {
+        if (folder.empty()) return;
+        if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
+        gameWindow = nullptr;
+        Message m;
+        for (int i = 0; i < 100 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        }
+        FreeSpriteImages();
+        FreeWarpTexture();
+        SetDataFolder(nullptr);
+        ResetSettings();
+        ApplySettings();
+        unsetenv("XDG_PICTURES_DIR");
+        fs::current_path(home);
+        fs::remove_all(folder);
+    }
+    static void Frames(int count, uint32_t ms) {
+        for (int i = 0; i < count; ++i) {
+            AdvanceNullClock(ms);
+            if (GamePaused()) ShowPausedFrame(FrontSurface, BackSurface);
+            else RunFrame(FrontSurface, BackSurface);
+        }
+    }
+    static Frame Shown() {
+        int w = 0, h = 0, pitch = 0;
+        const uint8_t* p = NullPresentedPixels(&w, &h, &pitch);
+        Frame f;
+        for (int y = 0; p && y < h; ++y) f.insert(f.end(), p + y * pitch, p + y * pitch + w);
+        return f;
+    }
+    fs::path folder, home;
+    std::string settingsPath;
+};
+
+TEST_F(GameKeys, PauseStopsTheTicksHoldsTheSoundsAndShowsTheDarkenedFrame) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(60, 16);   // the music's first phrase is playing by now
+    SoundBuffer* music = GetSoundSlotBuffer(SND_MUSIC1);
+    ASSERT_NE(music, nullptr);
+    const Frame before = Shown();
+    const GameState stateBefore = gameState;
+    uint32_t playBefore = 0, write = 0;
+    GetCurrentPosition(music, &playBefore, &write);
+
+    EXPECT_TRUE(HandleGameKey(DIK_P, false));
+    ASSERT_TRUE(GamePaused());
+    EXPECT_TRUE(NullSoundDevicePaused());
+    size_t plays = NullAudioPlays().size();
+    Frames(1, 16);
+    const Frame paused = Shown();
+    Frames(300, 16);   // five seconds
+    EXPECT_EQ(Shown(), paused) << "the paused picture changes";
+    EXPECT_EQ(gameState.logicClock, stateBefore.logicClock) << "a tick ran while paused";
+    EXPECT_EQ(gameState.musicCountdown, stateBefore.musicCountdown);
+    EXPECT_EQ(gameState.cameraX, stateBefore.cameraX);
+    EXPECT_EQ(NullAudioPlays().size(), plays) << "a sound started while paused";
+    uint32_t playPaused = 0;
+    GetCurrentPosition(music, &playPaused, &write);
+    EXPECT_EQ(playPaused, playBefore) << "the music went on while paused";
+
+    // The frozen frame through the shadow table, with PAUSED centred on it and nothing else changed.
+    ASSERT_EQ(paused.size(), before.size());
+    int text = 0, left = 640, right = 0, top = 480, bottom = 0;
+    for (size_t i = 0; i < paused.size(); ++i) {
+        if (paused[i] == ShadowRemap[before[i]]) continue;
+        ++text;
+        int x = int(i % 640), y = int(i / 640);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    EXPECT_GT(text, 100) << "no PAUSED on the picture";
+    EXPECT_NEAR((left + right) / 2, 320, 4);
+    EXPECT_NEAR((top + bottom) / 2, 240, 6);
+    EXPECT_LT(bottom - top, 24) << "more changed than one line of text";
+
+    // Resumed: the sounds go on from where they stood, and the time paused is not caught up.
+    EXPECT_TRUE(HandleGameKey(DIK_PAUSE, false));
+    EXPECT_FALSE(GamePaused());
+    EXPECT_FALSE(NullSoundDevicePaused());
+    uint32_t playResumed = 0;
+    GetCurrentPosition(music, &playResumed, &write);
+    EXPECT_EQ(playResumed, playBefore);
+    Frames(1, 16);
+    EXPECT_GE(gameState.musicCountdown, stateBefore.musicCountdown - 2) << "the paused time was caught up";
+}
+
+TEST_F(GameKeys, AHeldPauseKeyTogglesOnceAndTheGameEndingForgetsThePause) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(5, 16);
+    EXPECT_TRUE(HandleGameKey(DIK_P, false));
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(HandleGameKey(DIK_P, true));   // auto-repeat
+    EXPECT_TRUE(GamePaused());
+    DestroyWindow(gameWindow);
+    gameWindow = nullptr;
+    EXPECT_FALSE(GamePaused());
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    EXPECT_FALSE(GamePaused());
+    EXPECT_FALSE(NullSoundDevicePaused());
+}
+
+// A PNG read back as it is stored: its indices and its palette.
+struct Indexed {
+    int width = 0, height = 0, colourType = -1, paletteSize = 0;
+    std::vector<uint8_t> indices;
+    std::vector<png_color> palette;
+};
+
+Indexed ReadIndexedPng(const std::string& path) {
+    Indexed out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return Indexed{};
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.width = int(png_get_image_width(png, info));
+    out.height = int(png_get_image_height(png, info));
+    out.colourType = png_get_color_type(png, info);
+    png_colorp colours = nullptr;
+    png_get_PLTE(png, info, &colours, &out.paletteSize);
+    out.palette.assign(colours, colours + out.paletteSize);
+    out.indices.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) png_read_row(png, &out.indices[size_t(y) * out.width], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return out;
+}
+
+std::vector<fs::path> PngsIn(const fs::path& dir) {
+    std::vector<fs::path> found;
+    if (fs::is_directory(dir))
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".png") found.push_back(e.path());
+    return found;
+}
+
+TEST_F(GameKeys, AScreenshotHoldsTheFramesIndicesAndPalette) {
+    setenv("XDG_PICTURES_DIR", (folder / "pictures").c_str(), 1);
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(30, 16);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(HandleGameKey(DIK_F12, false));
+    std::string said = testing::internal::GetCapturedStdout();
+    std::vector<fs::path> shots = PngsIn(folder / "pictures" / "vexmire");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_THAT(said, testing::HasSubstr(shots[0].string()));
+    EXPECT_THAT(shots[0].filename().string(), testing::MatchesRegex("vexmire-[0-9]{4}(-[0-9]{2}){5}\\.[0-9]{3}\\.png"));
+
+    Indexed png = ReadIndexedPng(shots[0].string());
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 480);
+    EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.paletteSize, 256);
+    EXPECT_TRUE(png.indices == Shown()) << "the screenshot's indices are not the frame's";
+    const PaletteEntry* palette = NullPresentedPalette();
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(png.palette[size_t(i)].red, palette[i].red) << i;
+        EXPECT_EQ(png.palette[size_t(i)].green, palette[i].green) << i;
+        EXPECT_EQ(png.palette[size_t(i)].blue, palette[i].blue) << i;
+    }
+
+    // Two at once do not overwrite each other.
+    testing::internal::CaptureStdout();
+    HandleGameKey(DIK_F12, false);
+    HandleGameKey(DIK_F12, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(PngsIn(folder / "pictures" / "vexmire").size(), 3u);
+}
+
+TEST_F(GameKeys, AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory) {
+    std::ofstream(folder / "plain") << "x";
+    setenv("XDG_PICTURES_DIR", (folder / "plain").c_str(), 1);   // a file where a folder should be
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(3, 16);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    HandleGameKey(DIK_F12, false);
+    std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_THAT(err, testing::HasSubstr("screenshots cannot go to"));
+    EXPECT_EQ(PngsIn(folder).size(), 1u);
+    EXPECT_TRUE(gameActive) << "the game goes on";
+}
+
+TEST_F(GameKeys, VolumeKeysSetTheMixerAndTheSettingsFile) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(3, 16);
+    struct Case {
+        int key;
+        bool repeat;
+        int volume;
+        bool mute;
+    } cases[] = {
+        {DIK_MINUS, false, 90, false}, {DIK_MINUS, true, 80, false}, {DIK_SUBTRACT, false, 70, false},
+        {DIK_M, false, 70, true},      {DIK_M, true, 70, true},      {DIK_EQUALS, false, 80, false},
+        {DIK_ADD, false, 90, false},   {DIK_EQUALS, false, 100, false}, {DIK_EQUALS, false, 100, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(HandleGameKey(c.key, c.repeat));
+        EXPECT_EQ(settings.audio.volume, c.volume);
+        EXPECT_EQ(settings.audio.mute, c.mute);
+        EXPECT_EQ(NullSoundDeviceVolume(), c.mute ? DSBVOLUME_MIN : PercentToVolume(c.volume));
+    }
+    for (int i = 0; i < 12; ++i) HandleGameKey(DIK_MINUS, true);
+    EXPECT_EQ(settings.audio.volume, 0);
+    EXPECT_EQ(NullSoundDeviceVolume(), DSBVOLUME_MIN);
+    LoadSettings(settingsPath.c_str());
+    EXPECT_EQ(settings.audio.volume, 0) << "the level was not kept in the settings file";
+    EXPECT_FALSE(settings.audio.mute);
+    EXPECT_FALSE(HandleGameKey(DIK_A, false));
+    EXPECT_FALSE(HandleGameKey(0, false));
+}
+
+TEST_F(GameKeys, AHitRumblesThePadWhenRumbleIsOn) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        NullInputReset();
+        NullAttachJoystick("pad");
+        std::string error;
+        OverrideSetting("gamepad.rumble", on ? "on" : "off", &error);
+        ApplySettings();
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        Frames(3, 16);
+        gameState.hurtTimer = 0;
+        GameObject* blob = AllocObject(OBJ_REDBLOB);
+        ASSERT_NE(blob, nullptr);
+        blob->x = playerObject->x;
+        blob->y = playerObject->y + 20;
+        SortObjects();
+        UpdatePlayerDamage(playerObject);
+        ASSERT_EQ(gameState.hurtTimer, 500) << "the robot was not hit";
+        int rumbles = 0;
+        for (const NullInputEvent& e : NullInputLog())
+            if (e.call == NI_RUMBLE && e.result == DI_OK) ++rumbles;
+        EXPECT_EQ(rumbles, on ? 1 : 0);
+        DestroyWindow(gameWindow);
+        gameWindow = nullptr;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Where screenshots go: XDG_PICTURES_DIR from the environment or user-dirs.dirs, else ~/Pictures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/screenshot.h"
+
+namespace {
+
+struct SavedVariable {
+    const char* name;
+    std::string value;
+    bool set;
+    explicit SavedVariable(const char* n) : name(n), value(std::getenv(n) ? std::getenv(n) : ""), set(std::getenv(n)) {}
+    ~SavedVariable() { set ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+};
+
+TEST(ScreenshotFolder, FollowsThePicturesFolderOfTheUsersDirectories) {
+    SavedVariable home("HOME"), config("XDG_CONFIG_HOME"), pictures("XDG_PICTURES_DIR");
+    char pattern[] = "/tmp/vx-pictures-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    struct Case {
+        const char* environment;   // XDG_PICTURES_DIR, null for unset
+        const char* userDirs;      // the user-dirs.dirs line, null for no file
+        const char* expected;      // with H for the home folder
+    } cases[] = {
+        {nullptr, nullptr, "H/Pictures/vexmire"},
+        {"/shots", nullptr, "/shots/vexmire"},
+        {"relative", nullptr, "H/Pictures/vexmire"},
+        {nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"", "H/Bilder/vexmire"},
+        {nullptr, "  XDG_PICTURES_DIR=\"/srv/pics\"  ", "/srv/pics/vexmire"},
+        {nullptr, "XDG_PICTURES_DIR=\"$(rm -rf x)\"", "H/Pictures/vexmire"},
+        {nullptr, "# XDG_PICTURES_DIR=\"/no\"", "H/Pictures/vexmire"},
+        {"/env/wins", "XDG_PICTURES_DIR=\"/file/loses\"", "/env/wins/vexmire"},
+    };
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/conf").c_str(), 1);
+    std::filesystem::create_directories(root + "/conf");
+    for (const Case& c : cases) {
+        c.environment ? setenv("XDG_PICTURES_DIR", c.environment, 1) : unsetenv("XDG_PICTURES_DIR");
+        std::filesystem::remove(root + "/conf/user-dirs.dirs");
+        if (c.userDirs) std::ofstream(root + "/conf/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" << c.userDirs << "\n";
+        std::string expected = c.expected;
+        if (expected[0] == 'H') expected = root + expected.substr(1);
+        EXPECT_EQ(ScreenshotFolder(), expected) << (c.userDirs ? c.userDirs : "no user-dirs.dirs");
+    }
+    unsetenv("XDG_PICTURES_DIR");
+    unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ScreenshotFolder(), "");
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
