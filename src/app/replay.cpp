@@ -162,7 +162,6 @@ void CheckPlaybackEnd() {
 
 int TakeDuePlaybackFrame(uint32_t now, int framesThisCall) {
     if (!playing) return -1;
-    if (framesThisCall == 0 && !ended) ++framesShown;
     if (framesThisCall == 0 && pace == PLAY_REAL_SPEED) {
         uint32_t step = haveLastNow ? now - lastNow : 0;
         haveLastNow = true;
@@ -180,6 +179,7 @@ int TakeDuePlaybackFrame(uint32_t now, int framesThisCall) {
     if (pace == PLAY_REAL_SPEED &&
         (framesThisCall >= MAX_FRAMES_PER_CALL || uint64_t(ticksPlayed + uint64_t(ticks)) * 10 > playMs))
         return -1;
+    if (framesThisCall == 0) ++framesShown;
     if (++frameUsed >= replay.frameRuns[frameRun].count) {
         ++frameRun;
         frameUsed = 0;

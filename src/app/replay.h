@@ -35,7 +35,7 @@ bool PlaybackRefused();
 // "" while the game matched the replay so far; else the tick and the fields that differ.
 const std::string& PlaybackError();
 uint32_t PlaybackTicks();          // ticks played so far
-uint32_t PlaybackFramesShown();    // frames drawn while playing
+uint32_t PlaybackFramesShown();    // frames drawn that played recorded frames
 void SetPlaybackPaused(bool paused);
 bool PlaybackPaused();
 void SetPlaybackSpeed(int speed);   // 1 = real speed

@@ -16,6 +16,7 @@
 #include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/video.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -113,6 +114,7 @@ void ReplayBeforeNewGame() {
     playbackWasOn = false;
     if (!havePlay) return;
     BeginPlayback(toPlay, timedemo ? PLAY_FRAME_PER_CALL : PLAY_REAL_SPEED);
+    SetFramePacing(!timedemo);
     playbackWasOn = true;
     demoStart = std::chrono::steady_clock::now();
 }
@@ -164,6 +166,7 @@ std::string ReplayAfterGame() {
         std::fflush(stdout);
     }
     StopPlayback();
+    SetFramePacing(true);
     if (!message.empty()) std::fprintf(stderr, "vexmire: %s\n", message.c_str());
     return message;
 }

@@ -42,5 +42,8 @@ int SetPalette(Surface* surface, Palette* palette);
 const PaletteEntry* PaletteEntries(const Palette* palette);
 // Shows the back buffer and waits until it is on screen.
 int Flip(Surface* front, Surface* targetOverride, uint32_t flags);
+// Off: Flip shows each frame as soon as it is drawn instead of waiting for the display's next
+// refresh (a timedemo measures how fast frames can be made); on by default. Each backend has its own.
+void SetFramePacing(bool on);
 void Release(VideoDevice* device);
 void Release(Palette* palette);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: a game played for 20 s with xdotool and ended with Escape leaves a replay in the state
 # folder; vxplay --verify accepts it and its last picture shows the score the game showed; the game's
-# --play of it runs to its end and the launcher is back. Needs the default data set.
+# --play of it runs to its end and the launcher is back; --timedemo plays all its frames and says how
+# fast. Needs the default data set.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -88,3 +89,11 @@ wmctrl -c "Vexmire - Early Preview"
 for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game || fail "exit code $? after closing the launcher"
 echo "e2e replay: --play ran it to its end in $took s (2 s of it fast-forwarded) and the launcher came back"
+
+# The timedemo: the same replay at once, as fast as frames are shown, its figures, then the end.
+frames=$("$build/vxplay" --data "$data" --replay "$replay" --bench | sed -n 's/.* frames \([0-9]*\) .*/\1/p')
+(cd "$out/run" && timeout 120 "$build/vexmire" --timedemo "$replay") >"$out/timedemo.txt" 2>"$out/stderr.txt" ||
+    fail "--timedemo ended with exit code $?"
+grep -q "^timedemo: $frames frames, $ticks ticks, " "$out/timedemo.txt" ||
+    fail "--timedemo printed \"$(cat "$out/timedemo.txt")\", not the replay's $frames frames and $ticks ticks"
+echo "e2e replay: $(cat "$out/timedemo.txt")"

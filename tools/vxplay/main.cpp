@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
 
     bool saved = true;
     if (!frame.empty()) saved = SaveFrame(frame.string());
+    if (replaying) frames = long(PlaybackFramesShown());
     if (opt.bench)
         std::printf("ticks %ld frames %ld seconds %.3f ticks/s %.0f frames/s %.0f\n", tick, frames, seconds,
                     seconds > 0 ? tick / seconds : 0.0, seconds > 0 ? frames / seconds : 0.0);

@@ -13,6 +13,9 @@ static int flipCount = 0;
 static bool failDisplayMode = false;
 
 int BackendSetDisplayMode(Window*, int, int) { return failDisplayMode ? -1 : 0; }
+
+// The null display never waits for a refresh.
+void SetFramePacing(bool) {}
 void NullFailDisplayMode(bool fail) { failDisplayMode = fail; }
 void BackendRestoreDisplayMode() {}
 

@@ -46,6 +46,7 @@ static int lastWidth = 0, lastHeight = 0;
 static int64_t paceDue = 0;
 static int64_t lastPresentNs = 0;
 static bool presentsTooFast = false;
+static bool pacingOn = true;
 // Frames shown and main-thread CPU time since the display was set, printed at its end when
 // VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
 static bool printStats = false;
@@ -89,6 +90,11 @@ static void PaceFrame(bool presentMayWait) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
     }
     paceDue += period;
+}
+
+void SetFramePacing(bool on) {
+    pacingOn = on;
+    paceDue = 0;
 }
 
 static int64_t ThreadCpuNs() {
@@ -348,7 +354,7 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
         lastHeight = height;
     }
     ShowFrame(display);
-    PaceFrame(usingGl);
+    if (pacingOn) PaceFrame(usingGl);
     // Counted from the end of the first frame, so that loading the level is not in the figures.
     if (++statsFrames == 0) {
         statsStartNs = MonotonicNs();
