@@ -79,6 +79,19 @@ TEST_F(Replay, GoldenTracesStillComeOut) {
     }
 }
 
+TEST_F(Replay, TheKeptReplaysOfRealPlayStillComeOut) {
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(kGolden)) {
+        if (entry.path().extension() != ".vxr") continue;
+        ++kept;
+        std::string errors;
+        EXPECT_EQ(Play("--data " + kData.string() + " --replay " + entry.path().string() + " --verify", &errors), 0)
+            << entry.path().filename() << ": " << errors
+            << "(record them anew with tests/golden/record-replays.sh only on purpose)";
+    }
+    EXPECT_GE(kept, 2);
+}
+
 TEST_F(Replay, TheSameSeedAndInputGiveTheSameTrace) {
     const std::string first = Run("hunt", "--every 7 --frame " + Scratch("a.png").string());
     const std::string second = Run("hunt", "--every 7 --frame " + Scratch("b.png").string());

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Records the kept replays of real play (tests/golden/*.vxr) anew: the real game under Xvfb, played
+# with xdotool, each game's replay taken from the state folder. Run only on purpose (the data set
+# or the rules changed, and vxplay --verify refuses the old ones), and say why in the commit:
+#     tests/golden/record-replays.sh [BUILD_DIR] (default build/release; needs `make build data`)
+# Real play, unlike the scripted golden traces, has frames of 0, 1 and 2 ticks.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+data=$root/build/data
+[ -f "$data/VXDATA.GWP" ] || { echo "record-replays: no data set in $data (make data)" >&2; exit 1; }
+# shellcheck source=../../scripts/e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+trap e2e_cleanup EXIT
+run=$(mktemp -d /tmp/vx-record-replays.XXXXXX)
+cp "$data/VXDATA.GWP" "$run/"
+e2e_start_x
+
+# A walk around the start with bursts of fire, 20 s.
+play_walk() { e2e_play_for 20; }
+# Standing at the start firing every weapon in turn while the blobs come, 30 s.
+play_stand() {
+    local end=$(($(date +%s) + 30)) n=0
+    while [ "$(date +%s)" -lt "$end" ]; do
+        xdotool keydown Control sleep 0.1 keyup Control sleep 0.3
+        n=$((n + 1))
+        [ $((n % 10)) -eq 0 ] && xdotool key Shift
+        [ $((n % 7)) -eq 0 ] && xdotool keydown Left sleep 0.4 keyup Left
+        [ $((n % 7)) -eq 3 ] && xdotool keydown Right sleep 0.4 keyup Right
+    done
+    return 0
+}
+
+for name in walk stand; do
+    rm -rf "$XDG_STATE_HOME/vexmire"
+    (cd "$run" && exec "$build/vexmire") >/dev/null 2>"$run/stderr.txt" &
+    game=$!
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || { echo "record-replays: no launcher" >&2; exit 1; }
+    sleep 1
+    e2e_click_launcher "$launcher" 166 155
+    e2e_wait_window "VX Game Window" 10 >/dev/null || { echo "record-replays: no game window" >&2; exit 1; }
+    sleep 1
+    "play_$name"
+    # Escape ends it unless the game was lost first.
+    xdotool key Escape
+    e2e_wait_gone "VX Game Window" 10 || true
+    wmctrl -c "Vexmire - Early Preview"
+    wait $game
+    saved=$(ls "$XDG_STATE_HOME"/vexmire/replays/*.vxr)
+    cp "$saved" "$here/$name.vxr"
+    "$build/vxplay" --data "$data" --replay "$here/$name.vxr" --verify --bench | sed "s/^/record-replays: $name: /"
+done
+rm -rf "$run"
