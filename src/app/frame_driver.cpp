@@ -105,6 +105,7 @@ void ResumeGameClock() {
     uint32_t now = GetTickCount();
     g.logicClock = now;
     g.clockBase = now;
+    ResumePlaybackClock();
 }
 
 void RunFrame(Surface* front, Surface* back) {

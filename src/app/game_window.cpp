@@ -61,11 +61,9 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         SetCursor(nullptr);
         return 1;
     case WM_KEYDOWN:
-        // A replay playing back has its own pause; everything else is the game's keys.
-        if (!ReplayKey(wParam, true)) HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
+        HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
         return 0;
     case WM_KEYUP:
-        ReplayKey(wParam, false);
         if (wParam == uintptr_t(VK_ESCAPE)) {
             gameActive = 0;
             PostMessage(gameWindow, WM_CLOSE, 0, 0);

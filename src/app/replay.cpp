@@ -15,7 +15,7 @@ static ReplayData recorded;
 static bool playing = false;
 static ReplayData replay;
 static int pace = PLAY_REAL_SPEED;
-static bool ended = false, paused = false, refused = false;
+static bool ended = false, refused = false;
 static std::string playError;
 static int speed = 1;
 static size_t wordRun = 0, frameRun = 0;
@@ -119,7 +119,7 @@ void BeginPlayback(const ReplayData& r, int howFast) {
     playing = true;
     replay = r;
     pace = howFast;
-    ended = paused = refused = false;
+    ended = refused = false;
     playError.clear();
     speed = 1;
     wordRun = frameRun = 0;
@@ -142,8 +142,7 @@ bool PlaybackRefused() { return refused; }
 const std::string& PlaybackError() { return playError; }
 uint32_t PlaybackTicks() { return ticksPlayed; }
 uint32_t PlaybackFramesShown() { return framesShown; }
-void SetPlaybackPaused(bool p) { paused = p; }
-bool PlaybackPaused() { return paused; }
+void ResumePlaybackClock() { haveLastNow = false; }
 void SetPlaybackSpeed(int s) { speed = s < 1 ? 1 : s; }
 int PlaybackSpeed() { return speed; }
 
@@ -167,9 +166,9 @@ int TakeDuePlaybackFrame(uint32_t now, int framesThisCall) {
         haveLastNow = true;
         lastNow = now;
         if (step > MAX_STEP_MS) step = MAX_STEP_MS;
-        if (!paused && !ended) playMs += uint64_t(step) * uint64_t(speed);
+        if (!ended) playMs += uint64_t(step) * uint64_t(speed);
     }
-    if (ended || paused) return -1;
+    if (ended) return -1;
     if (frameRun >= replay.frameRuns.size()) {
         CheckPlaybackEnd();
         return -1;

@@ -36,8 +36,8 @@ bool PlaybackRefused();
 const std::string& PlaybackError();
 uint32_t PlaybackTicks();          // ticks played so far
 uint32_t PlaybackFramesShown();    // frames drawn that played recorded frames
-void SetPlaybackPaused(bool paused);
-bool PlaybackPaused();
+// The time since the last frame is not played (the game was paused or switched away from).
+void ResumePlaybackClock();
 void SetPlaybackSpeed(int speed);   // 1 = real speed
 int PlaybackSpeed();
 

@@ -17,7 +17,6 @@
 #include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/video.h"
-#include "platform/window.h"
 
 namespace fs = std::filesystem;
 
@@ -133,15 +132,6 @@ void ReplayGameEnding() {
         if (WriteReplayFile(recordFile, bytes, &error) != 0) Warn("the game was not recorded: " + error);
         recordFile.clear();
     }
-}
-
-bool ReplayKey(uintptr_t key, bool down) {
-    if (!IsPlayingBack()) return false;
-    if (key == uintptr_t(VK_PAUSE) || key == uintptr_t('P')) {
-        if (down) SetPlaybackPaused(!PlaybackPaused());
-        return true;
-    }
-    return false;
 }
 
 void PollReplayKeys() {

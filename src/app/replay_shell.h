@@ -23,8 +23,6 @@ void ForgetReplayToPlay();
 void ReplayBeforeNewGame();
 // The game window's destroy handler: the recording is saved, or the playback ends.
 void ReplayGameEnding();
-// The game window's keys while a replay plays: Pause or P pauses and resumes; true when used.
-bool ReplayKey(uintptr_t key, bool down);
 // Before each frame while a replay plays: the fast-forward keys (settings) held run it 8 times as fast.
 void PollReplayKeys();
 // The loop's test after each frame: a replay that has ended closes the game window.

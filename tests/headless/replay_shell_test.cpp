@@ -1,7 +1,7 @@
 // Replays in the game program, on the null backend with the default data set: every game saved to
 // the replay folder (the newest 20 kept, one warning when it cannot be written), and a saved game
-// played back through Start at real speed, paused, fast-forwarded, and stopped with the tick when
-// it differs.
+// played back through Start at real speed, paused with the game's pause, fast-forwarded, and
+// stopped with the tick when it differs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +13,7 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
+#include "app/pause.h"
 #include "app/replay.h"
 #include "app/replay_shell.h"
 #include "app/shell.h"
@@ -118,28 +119,27 @@ TEST_F(ReplayShell, EveryGameIsSavedWithDateTimeAndScoreAndPlaysBackThroughStart
     ASSERT_EQ(SetReplayToPlay(saved[0].string(), false, &error), 0) << error;
     ASSERT_EQ(StartGame(), 0) << StartErrorText();
     EXPECT_EQ(gameSeed, r.seed);
-    uint32_t ticksBeforePause = 0, ticksAfterPause = 0, ticksBeforeFast = 0, ticksAfterFast = 0;
-    const int passes = LoopUntilTheWindowIsGone(5000, [&](int pass) {
-        // Paused for 50 frames: no tick runs; then 20 frames at eight times the speed.
+    uint32_t ticksBeforeFast = 0, ticksAfterFast = 0;
+    int passes = LoopUntilTheWindowIsGone(100);
+    // The game's pause holds the replay too: 2 s go by, and it goes on where it stopped.
+    TogglePause(BackSurface);
+    const uint32_t ticksBeforePause = PlaybackTicks();
+    AdvanceNullClock(2000);
+    TogglePause(BackSurface);
+    passes += LoopUntilTheWindowIsGone(1);
+    EXPECT_LE(PlaybackTicks(), ticksBeforePause + 2) << "the paused time is not played";
+    passes += LoopUntilTheWindowIsGone(5000, [&](int pass) {
+        // 20 frames with the fast-forward key held: eight times the speed.
         if (pass == 100) {
-            ReplayKey('P', true);
-            ticksBeforePause = PlaybackTicks();
-        }
-        if (pass == 150) {
-            ticksAfterPause = PlaybackTicks();
-            ReplayKey('P', true);
-        }
-        if (pass == 200) {
             NullSetKey(DIK_TAB, true);
             ticksBeforeFast = PlaybackTicks();
         }
-        if (pass == 220) {
+        if (pass == 120) {
             ticksAfterFast = PlaybackTicks();
             NullSetKey(DIK_TAB, false);
         }
     });
     EXPECT_EQ(gameWindow, nullptr) << "the replay's end closes the game window";
-    EXPECT_EQ(ticksAfterPause, ticksBeforePause);
     EXPECT_GE(ticksAfterFast - ticksBeforeFast, 20u * 16 * 8 / 10 - 16);
     EXPECT_LT(passes, 700 - 60) << "fast-forward shortened it";
     EXPECT_EQ(gameState.score, score);
