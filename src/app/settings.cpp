@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,7 +378,11 @@ bool MakeFolders(const std::string& path) {
 
 // Writes the whole file beside the old one and renames it over it: a crash or a full disk
 // leaves either the old file or the new one, never half of one.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
+bool WriteAtomically(const std::string& wanted, const std::string& text, std::string* error) {
+    // A settings file that is a link (kept with the player's other dotfiles) stays one: the file it
+    // points to is what gets replaced.
+    char resolved[PATH_MAX];
+    const std::string path = realpath(wanted.c_str(), resolved) ? std::string(resolved) : wanted;
     if (!MakeFolders(path)) {
         *error = std::string("cannot make its folder: ") + std::strerror(errno);
         return false;

@@ -252,6 +252,21 @@ TEST_F(SettingsFile, SavingReplacesTheFileWhole) {
     EXPECT_EQ(files, 1) << "a temporary file was left behind";
 }
 
+TEST_F(SettingsFile, ALinkedSettingsFileStaysALink) {
+    fs::create_directory(folder + "/dotfiles");
+    std::string target = folder + "/dotfiles/vexmire.ini";
+    std::ofstream(target) << "# mine\n[audio]\nvolume = 100\n";
+    fs::create_symlink(target, path);
+    LoadSettings(path.c_str());
+    settings.audio.volume = 60;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    EXPECT_TRUE(fs::is_symlink(path));
+    std::ifstream in(target);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "# mine\n[audio]\nvolume = 60\n");
+}
+
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
     Write("[audio]\nvolume = 100\n");
     LoadSettings(path.c_str());
