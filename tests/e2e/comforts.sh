@@ -40,7 +40,7 @@ echo "e2e comforts: first start wrote $(grep -c ' = ' "$ini") explained settings
 
 [ -f "$data/VXDATA.GWP" ] || { echo "e2e comforts: SKIPPED the game part: $data/VXDATA.GWP does not exist yet"; exit 0; }
 cp "$data/VXDATA.GWP" "$out/run/"
-sed -i 's/^fire = .*/fire = Space/' "$ini"
+sed -i '0,/^fire = .*/s//fire = Space/' "$ini"   # the first fire line is [keys]'s
 export XDG_PICTURES_DIR=$out/pictures
 shots=$XDG_PICTURES_DIR/vexmire
 
@@ -83,6 +83,7 @@ xdotool keydown space sleep 0.3 keyup space
 sleep 0.3
 space=$(shot)
 [ "$(ammo "$ctrl")" != "$(ammo "$space")" ] || fail "Space bound to fire did not fire (the ammunition did not change)"
+grep -q "warning" "$out/stderr.txt" && fail "warnings about the settings file: $(grep warning "$out/stderr.txt")"
 echo "e2e comforts: fire bound to Space fires, Ctrl no longer does"
 
 # The PNG: 640 x 480, 8-bit indexed, a palette of 256 entries (768 bytes right after the header).

@@ -24,6 +24,7 @@
 #include "game/game_state.h"
 #include "game/objects.h"
 #include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/null/null_audio.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
@@ -141,6 +142,15 @@ TEST_F(GameKeys, PauseStopsTheTicksHoldsTheSoundsAndShowsTheDarkenedFrame) {
     EXPECT_NEAR((left + right) / 2, 320, 4);
     EXPECT_NEAR((top + bottom) / 2, 240, 6);
     EXPECT_LT(bottom - top, 24) << "more changed than one line of text";
+
+    // Switched away and back while paused: the lost display memory is repaired, the picture the same.
+    WindowFocusEvent(gameWindow, false);
+    EXPECT_EQ(IsLost(BackSurface), DDERR_SURFACELOST);
+    WindowFocusEvent(gameWindow, true);
+    Frames(1, 16);
+    EXPECT_EQ(IsLost(BackSurface), DD_OK);
+    EXPECT_EQ(Shown(), paused) << "the paused picture after switching back";
+    EXPECT_TRUE(GamePaused());
 
     // Resumed: the sounds go on from where they stood, and the time paused is not caught up.
     EXPECT_TRUE(HandleGameKey(DIK_PAUSE, false));
