@@ -4,6 +4,8 @@
 # RSS, frames per second and main-thread CPU per frame (from VEXMIRE_PRESENT_STATS), and whether a
 # GL driver is loaded. Each figure is the median of the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [RENDERER...]   (renderers: auto sdl gl; default: sdl gl)
+# The first scripted run is recorded; each path then plays it back with --timedemo, unpaced (vsync
+# off): frames per second, CPU per frame of the whole process and its peak RSS.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
 # BENCH_SCALE (default integer) the scale mode; BENCH_CPU the cores it is pinned to (default: the last).
 set -u
@@ -15,7 +17,7 @@ source "$root/scripts/e2e-x11.sh"
 [ -f "$data/VXDATA.GWP" ] || { echo "bench-process: no data set in $data"; exit 0; }
 command -v Xvfb >/dev/null || { echo "bench-process: no Xvfb"; exit 0; }
 out=$(mktemp -d)
-trap 'e2e_cleanup; rm -rf "$out"' EXIT
+trap 'e2e_cleanup; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"' EXIT
 cp "$data/VXDATA.GWP" "$out/"
 bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
 cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
@@ -32,6 +34,7 @@ one_run() {
     local renderer=$1 t0 t1 t2 pid id s0 s1 c0 c1
     t0=$(now_ms)
     local args=(--renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}")
+    [ -f "$out/bench.vxr" ] || args+=(--record "$out/bench.vxr")
     [ -n "${BENCH_PLAIN:-}" ] && args=()
     (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 exec taskset -c "$cpu" "$bin" "${args[@]}") \
         2>"$out/stderr.txt" &
@@ -66,12 +69,32 @@ one_run() {
         "$out/stderr.txt" >>"$out/$renderer"
 }
 
+# The recorded game played back as fast as each path shows frames.
+timedemo_run() {
+    local renderer=$1 line
+    printf '[video]\nvsync = off\n' >"$out/unpaced.ini"
+    line=$(cd "$out" && XDG_CONFIG_HOME=$out /usr/bin/time -f 'time %e %U %S %M' taskset -c "$cpu" "$bin" \
+        --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}" \
+        --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time )' | tr '\n' ' ')
+    [ -n "${BENCH_DEBUG:-}" ] && echo "timedemo $renderer: $line" >&2
+    echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames,") f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
+                         if (match($0, /time [0-9.]+ [0-9.]+ [0-9.]+ [0-9]+/)) { split(substr($0, RSTART, RLENGTH), t, " ")
+                             cpu = (t[3] + t[4]) * 1000; rss = t[5] / 1024 }
+                         if (f > 0) { printf "timedemo_fps %s\ntimedemo_cpu_ms_per_frame %.3f\ntimedemo_peak_rss_mb %d\n", fps, cpu / f, rss } }' \
+        >>"$out/$renderer"
+}
+
 for r in $(seq "$runs"); do
     for renderer in "${renderers[@]}"; do one_run "$renderer"; done
 done
+if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
+    for r in $(seq "$runs"); do
+        for renderer in "${renderers[@]}"; do timedemo_run "$renderer"; done
+    done
+fi
 printf '%-26s' "whole process, median of $runs"; for renderer in "${renderers[@]}"; do printf '%12s' "$renderer"; done; echo
 for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms game_cpu_percent fps main_ms_per_frame \
-           game_rss_mb game_gl after_game_rss_mb after_game_gl; do
+           game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_peak_rss_mb; do
     printf '%-26s' "$key"
     for renderer in "${renderers[@]}"; do
         v=$(awk -v k=$key '$1 == k { print $2 }' "$out/$renderer" | median)
