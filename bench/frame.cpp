@@ -1,5 +1,6 @@
-// Benchmark of one busy frame: the five drawing passes and the HUD, and the present step's palette
-// conversion, each next to the memory copies and SDL blit that bound it.
+// Benchmark of one busy frame: the five drawing passes and the HUD, the present step's palette
+// conversion and scale, each next to the memory copies and SDL calls that bound it; warm and with
+// the caches emptied first; and one whole tick of the game on the same level.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,14 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "device/input.h"
 #include "file_writers.h"
+#include "game/damage.h"
 #include "game/depth_list.h"
+#include "game/doors.h"
+#include "game/enemies.h"
 #include "game/game_state.h"
+#include "game/hits.h"
 #include "game/objects.h"
+#include "game/player.h"
+#include "game/weapons.h"
 #include "map/layer_draw.h"
 #include "map/level_loader.h"
 #include "map/level_map.h"
 #include "platform/palette_convert.h"
+#include "platform/sharp_scale.h"
 #include "platform/surface.h"
 #include "platform/video.h"
 #include "render/font.h"
@@ -78,6 +87,11 @@ void PlaceObjects(int centreX, int centreY) {
         o->x = centreX + p.dx;
         o->y = centreY + p.dy;
         o->frameY = o->height * int(i % 2);
+        if (p.kind == OBJ_ROBOT) {
+            playerObject = o;   // as NewGame has it, so that a tick can move it
+            gameState.playerX = o->x;
+            gameState.playerY = o->y;
+        }
     }
     SortObjects();
 }
@@ -278,6 +292,104 @@ void BM_WholeFrame(benchmark::State& state) {
     }
 }
 
+// Writes more than the last-level cache holds, so that the next frame starts from memory as a frame
+// does after the rest of the program (and the X server) had the processor.
+void EvictCaches() {
+    static std::vector<uint8_t> sweep(size_t(96) << 20);
+    static uint8_t round = 0;
+    std::memset(sweep.data(), ++round, sweep.size());
+    benchmark::DoNotOptimize(sweep.data());
+}
+
+void BM_WholeFrameColdCache(benchmark::State& state) {
+    NEED_SCENE(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
+        StepWarpTexture(100.0);
+        Compose();
+        ConvertBackBuffer();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PaletteConversionColdCache(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictCaches();
+        state.ResumeTiming();
+        ConvertBackBuffer();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The present step's scale of the 8-bit frame to an output (through the colour table), next to what
+// SDL's own stretches take for the same picture from an already converted frame.
+template <int OutW, int OutH>
+void BM_SharpScale(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    uint32_t table[256];
+    BuildColourTable(scene.palette, LAYOUT_ARGB8888, table);
+    const int k = SharpEnlargement(W, H, OutW, OutH);
+    SharpAxis xs = BuildSharpAxis(W, OutW, k), ys = BuildSharpAxis(H, OutH, k);
+    std::vector<uint32_t> out(static_cast<size_t>(OutW) * OutH), rows;
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    for (auto _ : state) {
+        SharpScaleIndexed(d.lpSurface, d.lPitch, W, H, table, out.data(), OutW * 4, xs, ys, rows);
+        benchmark::ClobberMemory();
+    }
+    Unlock(scene.back);
+}
+
+template <int OutW, int OutH>
+void BM_SdlStretchLinear(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    ConvertBackBuffer();
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(scene.argb.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, OutW, OutH, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (auto _ : state) {
+        SDL_SoftStretchLinear(src, nullptr, dst, nullptr);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(dst);
+}
+
+// One whole tick as the frame driver runs it, block animations and the warp step included, on the
+// level of the frame benchmarks; the game goes back to its busy start every 200 ticks. Registered
+// last: it moves the scene the other benchmarks draw.
+void BM_WholeTick(benchmark::State& state) {
+    NEED_SCENE(state);
+    std::vector<GameObject> snapshot(ObjectPool[0], ObjectPool[0] + MAX_OBJECTS);
+    const GameState start = gameState;
+    int ticks = 0;
+    for (auto _ : state) {
+        if (++ticks == 200) {
+            ticks = 0;
+            std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);
+            gameState = start;
+        }
+        GameState& g = gameState;
+        AdvanceBlockAnims();
+        StepWarpTexture(100.0);
+        MovePlayer(ticks & 64 ? CTRL_RIGHT | CTRL_FIRE : CTRL_LEFT | CTRL_UP);
+        UpdateDoors();
+        SpawnEnemies();
+        SortObjects();
+        UpdatePlayerDamage(playerObject);
+        CheckShotHits();
+        MoveObjects(g.worldWidth, g.worldHeight, playerObject);
+        AnimateObjects();
+        RegenerateAmmo();
+        benchmark::ClobberMemory();
+    }
+    std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);
+    gameState = start;
+}
+
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
@@ -291,6 +403,12 @@ BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversionPath<CONVERT_TABLE>)->Name("BM_PaletteConversionTablePath")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeFrameColdCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteConversionColdCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpScale<1024, 768>)->Name("BM_SharpScaleTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlStretchLinear<1024, 768>)->Name("BM_SdlStretchLinearTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpScale<1280, 960>)->Name("BM_IntegerScaleTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time so that the goals can be printed as ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -328,6 +446,13 @@ int main(int argc, char** argv) {
         std::printf("  table path / SDL blit:             %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_SdlBlit8To32"]);
     if (has("BM_PaletteConversionTablePath") && has("BM_Memcpy32BitFrame"))
         std::printf("  table path / memcpy 32-bit:        %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_Memcpy32BitFrame"]);
+    if (has("BM_SharpScaleTo1024x768") && has("BM_SdlStretchLinearTo1024x768"))
+        std::printf("sharp scale / SDL linear stretch:    %6.2f  (1024 x 768, ours from 8 bits)\n",
+                    t["BM_SharpScaleTo1024x768"] / t["BM_SdlStretchLinearTo1024x768"]);
+    if (has("BM_WholeFrameColdCache") && has("BM_WholeFrame"))
+        std::printf("whole frame cold / warm:             %6.2f\n", t["BM_WholeFrameColdCache"] / t["BM_WholeFrame"]);
+    if (has("BM_WholeTick"))
+        std::printf("whole tick:                          %6.1f us\n", t["BM_WholeTick"]);
     if (has("BM_WholeFrame"))
         std::printf("whole frame:                         %6.1f us (goal < 500 us)\n", t["BM_WholeFrame"]);
     if (!scene.what.empty()) std::printf("scene: %s, %d objects listed\n", scene.what.c_str(), int(depthCount));
