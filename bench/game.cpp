@@ -1,6 +1,6 @@
 // Benchmarks of the game: the game logic of one tick with a nearly full object pool (the whole tick,
-// block animations and warp step included, is bench_frame's BM_WholeTick), and the sprite pass for 60 sprites
-// next to SDL's colour-keyed 8-bit blits of the same rectangles.
+// with block animations and the warp step, is bench_frame's BM_WholeTick), and the sprite pass for
+// 60 sprites next to SDL's colour-keyed 8-bit blits of the same rectangles.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
