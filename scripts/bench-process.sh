@@ -23,6 +23,7 @@ bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
 cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
 e2e_start_x
 hz=$(getconf CLK_TCK)
+BENCH_LAUNCHER_PICTURE=${BENCH_LAUNCHER_PICTURE:-320x240}
 
 now_ms() { date +%s%3N; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
@@ -46,7 +47,13 @@ one_run() {
     echo "launcher_ms $((t1 - t0))" >>"$out/$renderer"
     echo "launcher_rss_mb $(( $(rss_kb $pid) / 1024 ))" >>"$out/$renderer"
     echo "launcher_gl $(gl_loaded $pid)" >>"$out/$renderer"
-    e2e_launcher_layout "$(e2e_wait_window 'Vexmire - Early Preview' 5)"
+    e2e_geometry "$(e2e_wait_window 'Vexmire - Early Preview' 5)"
+    # The launcher's picture, scaled by a whole number and centred (BENCH_LAUNCHER_PICTURE for
+    # builds whose launcher had another size).
+    local pw=${BENCH_LAUNCHER_PICTURE%x*} ph=${BENCH_LAUNCHER_PICTURE#*x}
+    local sx=$((WW / pw)) sy=$((WH / ph))
+    LS=$((sx < sy ? sx : sy)); [ "$LS" -lt 1 ] && LS=1
+    LX=$((WX + (WW - pw * LS) / 2)); LY=$((WY + (WH - ph * LS) / 2))
     t1=$(now_ms)
     xdotool mousemove $((LX + 166 * LS)) $((LY + 155 * LS)) click 1
     id=""
@@ -67,6 +74,9 @@ one_run() {
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     sed -n 's/.*present: \([0-9]*\) frames in \([0-9.]*\) s (\([0-9.]*\) fps), main thread \([0-9.]*\) ms.*/fps \3\nmain_ms_per_frame \4/p' \
         "$out/stderr.txt" >>"$out/$renderer"
+    local first
+    first=$(sed -n 's/.*first frame at \([0-9]*\) ms.*/\1/p' "$out/stderr.txt")
+    [ -n "$first" ] && echo "start_to_first_frame_ms $((first - t1))" >>"$out/$renderer"
 }
 
 # The recorded game played back as fast as each path shows frames.
@@ -93,7 +103,7 @@ if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
     done
 fi
 printf '%-26s' "whole process, median of $runs"; for renderer in "${renderers[@]}"; do printf '%12s' "$renderer"; done; echo
-for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms game_cpu_percent fps main_ms_per_frame \
+for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms game_cpu_percent fps main_ms_per_frame \
            game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_peak_rss_mb; do
     printf '%-26s' "$key"
     for renderer in "${renderers[@]}"; do

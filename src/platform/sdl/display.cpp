@@ -50,7 +50,7 @@ static bool pacingOn = true;
 // Frames shown and main-thread CPU time since the display was set, printed at its end when
 // VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
 static bool printStats = false;
-static int64_t statsFrames = 0, statsStartNs = 0, statsStartCpuNs = 0;
+static int64_t statsFrames = 0, statsStartNs = 0, statsStartCpuNs = 0, firstFrameEpochMs = 0;
 // How long a window manager may take to answer a size request before its answer counts as a refusal.
 static constexpr Uint64 kSizeAnswerMs = 400;
 
@@ -325,9 +325,10 @@ void BackendRestoreDisplayMode() {
     if (printStats && statsFrames > 0) {
         double seconds = double(MonotonicNs() - statsStartNs) / 1e9;
         double cpuMs = double(ThreadCpuNs() - statsStartCpuNs) / 1e6;
-        std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output\n",
+        std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output, "
+                     "first frame at %lld ms\n",
                      (long long)statsFrames, seconds, double(statsFrames) / seconds, cpuMs / double(statsFrames),
-                     display->outWidth, display->outHeight);
+                     display->outWidth, display->outHeight, (long long)firstFrameEpochMs);
     }
     SDL_SetWindowFullscreen(display->sdl, 0);
     if (usingGl) GlPresentClose();
@@ -357,6 +358,9 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
     if (pacingOn) PaceFrame(usingGl);
     // Counted from the end of the first frame, so that loading the level is not in the figures.
     if (++statsFrames == 0) {
+        timespec wall;
+        clock_gettime(CLOCK_REALTIME, &wall);
+        firstFrameEpochMs = int64_t(wall.tv_sec) * 1000 + wall.tv_nsec / 1000000;
         statsStartNs = MonotonicNs();
         statsStartCpuNs = ThreadCpuNs();
     }
