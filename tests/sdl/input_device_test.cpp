@@ -1,7 +1,10 @@
 // The SDL input devices: key codes from scancodes, the foreground rule, gamepads and raw joysticks with their dead zone.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -281,6 +284,47 @@ TEST_F(SdlHotPlug, APadPluggedInIsTakenAndOneUnpluggedIsDroppedWhileTheKeyboardG
     EXPECT_EQ(words, std::vector<int>(20, 0)) << "the keyboard's word, not -1";
     EXPECT_EQ(std::count(dropped.begin(), dropped.end(), '\n'), 1) << dropped;
     EXPECT_NE(dropped.find("cannot be read"), std::string::npos) << dropped;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlGamepadMappings, TheMappingsFileIsReadWhenInputOpens) {
+    const char* guid = "03000000aaaa0000bbbb000000000000";   // a pad SDL knows nothing of
+    char pattern[] = "/tmp/vx-mappings-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string path = folder + "/gamecontrollerdb.txt";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "# a pad of our own\n%s,Odd Pad,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,platform:Linux,\n", guid);
+    std::fclose(f);
+    InputSystem* system = nullptr;
+    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    EXPECT_FALSE(SdlKnowsGamepadMapping(guid));
+    Release(system);
+    SetGamepadMappingsFile(path.c_str());
+    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    EXPECT_TRUE(SdlKnowsGamepadMapping(guid)) << "the mapping was not read";
+    Release(system);
+    // The next game's input reads it again (SDL dropped it with its game-controller support).
+    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    EXPECT_TRUE(SdlKnowsGamepadMapping(guid)) << "the mapping is gone in the next game";
+    Release(system);
+    SetGamepadMappingsFile("");
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(SdlGamepadMappings, AFileSdlCannotUseGivesAWarningAndTheKeyboardStillWorks) {
+    SetGamepadMappingsFile("/no/such/gamecontrollerdb.txt");
+    testing::internal::CaptureStderr();
+    InputSystem* system = nullptr;
+    EXPECT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no gamepad mappings read"), std::string::npos) << err;
+    Release(system);
+    SetGamepadMappingsFile("");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ static std::vector<InputDevice*> devices;
 static bool ownJoystickInit = false;   // whether the input object's start-up holds SDL's joystick support
 static std::string errorText;
 static std::vector<SDL_Joystick*> virtualHandles;
-static std::string mappingsFile, mappingsRead;
+static std::string mappingsFile;
 
 void SetGamepadMappingsFile(const char* path) { mappingsFile = path ? path : ""; }
 
@@ -140,11 +140,9 @@ int DirectInputCreate(uint32_t version, InputSystem** out) {
         ownJoystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
         if (!ownJoystickInit)
             std::fprintf(stderr, "vexmire: warning: no joysticks: %s\n", SDL_GetError());
-    }
-    // Read once per file: SDL keeps the mappings it has been given.
-    if (!mappingsFile.empty() && mappingsFile != mappingsRead && JoysticksReady()) {
-        mappingsRead = mappingsFile;
-        if (SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
+        // SDL forgets added mappings when its game-controller support shuts down: read them at each start.
+        if (!mappingsFile.empty() && JoysticksReady() &&
+            SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
             std::fprintf(stderr, "vexmire: warning: %s: no gamepad mappings read (%s)\n", mappingsFile.c_str(),
                          SDL_GetError());
     }
@@ -464,6 +462,12 @@ bool SdlVirtualIsGamepad(int which) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(j)) return SDL_IsGameController(i);
     return false;
+}
+
+bool SdlKnowsGamepadMapping(const char* guid) {
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    SDL_free(mapping);
+    return mapping != nullptr;
 }
 
 void SdlDetachVirtualJoysticks() {

@@ -12,4 +12,6 @@ void SdlSetVirtualAxis(int which, int axis, int value);
 void SdlSetVirtualButton(int which, int button, bool held);
 void SdlSetVirtualHat(int which, int hat, bool up, bool right, bool down, bool left);
 bool SdlVirtualIsGamepad(int which);
+// Whether SDL holds a gamepad mapping for the device GUID (as gamecontrollerdb.txt writes it).
+bool SdlKnowsGamepadMapping(const char* guid);
 void SdlDetachVirtualJoysticks();
