@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,11 @@ static void WriteFile(const std::string& path, const uint8_t* data, size_t size)
 }
 
 static std::string scratch;
+
+static bool LooseNameExists(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
 
 static void RemoveScratch() {
     std::error_code ignored;
@@ -96,8 +102,9 @@ static void LoadThroughTheFolders(const uint8_t* data, size_t size) {
         if (!p && ResourceErrorText()[0] == 0) std::abort();   // every failure says why
         if (name == "A.BIN" && loose != 0 && (loose == 1) != (p != nullptr)) std::abort();   // loose is final
         if (name == "A.BIN" && loose == 1 && (length != 3 || std::memcmp(p, looseBytes, 3) != 0)) std::abort();
-        // Wherever the one pack lies, a listed file comes out of it whole.
-        if (lengths[n] >= 0 && !name.empty() && (!p || length != size_t(lengths[n]))) std::abort();
+        // Wherever the one pack lies, a listed file comes out of it whole, unless its name also means
+        // something loose in the working directory ("/", "..", "A.BIN/..."), which comes first.
+        if (lengths[n] >= 0 && !LooseNameExists(name) && (!p || length != size_t(lengths[n]))) std::abort();
         if (p && length) p[length - 1] ^= 1;
         std::free(p);
         uint8_t buffer[8];
