@@ -7,6 +7,7 @@
 #include "game/game_state.h"
 #include "game/objects.h"
 #include "game/random.h"
+#include "game/weapons.h"
 #include "res/data_fingerprint.h"
 
 static bool recording = false;
@@ -23,6 +24,7 @@ static uint32_t wordUsed = 0, frameUsed = 0;
 static uint32_t ticksPlayed = 0, framesShown = 0;
 static uint64_t playMs = 0;
 static bool haveLastNow = false;
+static bool fireRepeatBefore = false;
 static uint32_t lastNow = 0;
 
 // A stall or a long frame is not made up at once; the replay just goes on later.
@@ -94,6 +96,7 @@ void ReplayGameStarted() {
     recorded = ReplayData{};
     recorded.fingerprint = DataSetFingerprint();
     recorded.seed = gameSeed;
+    recorded.options = FireRepeat() ? REPLAY_FIRE_REPEAT : 0;
 }
 
 bool IsRecording() { return recording; }
@@ -129,9 +132,13 @@ void BeginPlayback(const ReplayData& r, int howFast) {
     haveLastNow = false;
     recording = false;
     GiveNextGameSeed(r.seed);
+    // The rules the game was played with, for as long as it plays.
+    fireRepeatBefore = FireRepeat();
+    SetFireRepeat((r.options & REPLAY_FIRE_REPEAT) != 0);
 }
 
 void StopPlayback() {
+    if (playing) SetFireRepeat(fireRepeatBefore);
     playing = false;
     replay = ReplayData{};
 }

@@ -27,6 +27,7 @@ static const int kShot2Group[8] = {0, 2, 1, 3, 0, 2, 1, 3};
 static bool fireRepeat = false;
 
 void SetFireRepeat(bool on) { fireRepeat = on; }
+bool FireRepeat() { return fireRepeat; }
 
 void HandleWeaponControls(int controlWord) {
     GameState& g = gameState;

@@ -6,5 +6,6 @@ struct GameObject;
 void HandleWeaponControls(int controlWord);
 // Off (the default): fire acts on the press only. On: held fire fires whenever the cooldown allows.
 void SetFireRepeat(bool on);
+bool FireRepeat();
 void FireWeapon(GameObject* robot);
 void RegenerateAmmo();

@@ -60,7 +60,7 @@ std::vector<uint8_t> EncodeReplay(const ReplayData& r) {
 
     std::vector<uint8_t> out(MAGIC, MAGIC + 4);
     Put16(out, REPLAY_VERSION);
-    Put16(out, 0);
+    Put16(out, r.options);
     Put64(out, r.fingerprint);
     Put32(out, r.seed);
     Put32(out, r.ticks);
@@ -83,8 +83,10 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
     if (version != REPLAY_VERSION)
         return fail("format version " + std::to_string(version) + ", this program reads version " +
                     std::to_string(REPLAY_VERSION));
-    if (Get16(data + 6) != 0) return fail("the reserved header bytes are not zero");
     ReplayData r;
+    r.options = uint16_t(Get16(data + 6));
+    if (r.options & ~REPLAY_KNOWN_OPTIONS)
+        return fail("played with options this program does not know (" + std::to_string(r.options) + ")");
     r.fingerprint = Get64(data + 8);
     r.seed = Get32(data + 16);
     r.ticks = Get32(data + 20);

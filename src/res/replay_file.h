@@ -9,6 +9,10 @@ constexpr uint16_t REPLAY_VERSION = 1;
 constexpr int REPLAY_HEADER_SIZE = 32;
 constexpr int REPLAY_CHECK_EVERY = 100;   // ticks between two check records
 
+// Settings that change the game's rules, as the game was played.
+constexpr uint16_t REPLAY_FIRE_REPEAT = 0x0001;
+constexpr uint16_t REPLAY_KNOWN_OPTIONS = REPLAY_FIRE_REPEAT;
+
 constexpr int REPLAY_END_ESCAPE = 1;
 constexpr int REPLAY_END_GAMEOVER = 2;
 constexpr int REPLAY_END_STOPPED = 3;
@@ -36,6 +40,7 @@ struct ReplayCheck {
 struct ReplayData {
     uint64_t fingerprint = 0;   // of the data set the game was played on
     uint32_t seed = 0;          // the seed NewGame took
+    uint16_t options = 0;       // REPLAY_FIRE_REPEAT...
     uint32_t ticks = 0;
     uint32_t frames = 0;
     std::vector<ReplayWordRun> words;

@@ -18,6 +18,7 @@
 #include "app/replay_shell.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "game/weapons.h"
 #include "platform/input_device.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
@@ -175,6 +176,23 @@ TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
     ASSERT_EQ(NullMessageBoxes().size(), 1u);
     EXPECT_NE(NullMessageBoxes()[0].text.find("at tick 200: "), std::string::npos) << NullMessageBoxes()[0].text;
     EXPECT_EQ(NullMessageBoxes()[0].owner, launcherWindow);
+}
+
+TEST_F(ReplayShell, AGamePlayedWithFireRepeatPlaysBackWithItWhateverTheSettingNow) {
+    SetFireRepeat(true);
+    PlayAGame(600);
+    SetFireRepeat(false);
+    const int32_t score = gameState.score;
+    const fs::path saved = Saved(run / "replays").at(0);
+    std::string error;
+    ASSERT_EQ(SetReplayToPlay(saved.string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    EXPECT_TRUE(FireRepeat()) << "the replay's rules while it plays";
+    LoopUntilTheWindowIsGone(2000);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(gameState.score, score);
+    EXPECT_FALSE(FireRepeat()) << "the player's setting back afterwards";
 }
 
 TEST_F(ReplayShell, OnlyTheNewestTwentyOfItsOwnReplaysAreKept) {

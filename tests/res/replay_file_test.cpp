@@ -49,10 +49,10 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 // A header for `body`; `bodyLength` < 0 tells the truth about its length.
 Bytes File(const Bytes& body, uint32_t ticks, uint32_t frames, long bodyLength = -1, int version = 1,
-           const char* magic = "VXRP") {
+           const char* magic = "VXRP", uint16_t options = 0) {
     Bytes out(magic, magic + 4);
     PutLE16(out, uint16_t(version));
-    PutLE16(out, 0);
+    PutLE16(out, options);
     Put64(out, 0xFEEDFACECAFEBEEFull);
     PutLE32(out, 42);
     PutLE32(out, ticks);
@@ -74,6 +74,7 @@ TEST(ReplayFile, AHandWrittenFileReadsBack) {
     ASSERT_EQ(DecodeReplay(file.data(), file.size(), &r, &error), 0) << error;
     EXPECT_EQ(r.fingerprint, 0xFEEDFACECAFEBEEFull);
     EXPECT_EQ(r.seed, 42u);
+    EXPECT_EQ(r.options, 0);
     EXPECT_EQ(r.ticks, 250u);
     EXPECT_EQ(r.frames, 126u);
     ASSERT_EQ(r.words.size(), 2u);
@@ -118,6 +119,7 @@ TEST(ReplayFile, BadInputIsRefusedWithItsReason) {
         {"no header", Bytes{'V', 'X', 'R'}, "truncated"},
         {"wrong magic", File(GoodBody(), 250, 126, -1, 1, "VXRQ"), "not a replay"},
         {"newer version", File(GoodBody(), 250, 126, -1, 2), "version 2"},
+        {"unknown option", File(GoodBody(), 250, 126, -1, 1, "VXRP", 0x0003), "options this program does not know (3)"},
         {"length says more", File(GoodBody(), 250, 126, long(GoodBody().size()) + 1), "bytes of records"},
         {"length says less", File(GoodBody(), 250, 126, 4), "bytes of records"},
         {"length far past the end", File(GoodBody(), 250, 126, 0xFFFFFFF0L), "bytes of records"},
