@@ -146,7 +146,9 @@ std::string ReplayAfterGame() {
     if (!playbackWasOn) return "";
     playbackWasOn = false;
     std::string message;
-    if (!PlaybackError().empty())
+    if (PlaybackRefused())
+        message = "The replay " + playedPath + " was made on another data set: it is not played (tick 0).";
+    else if (!PlaybackError().empty())
         message = "The replay " + playedPath + " stopped: it differs from this game at " + PlaybackError() + ".";
     if (timedemo) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - demoStart).count();

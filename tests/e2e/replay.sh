@@ -56,12 +56,13 @@ read -r PS PX PY < <(awk -v w="$WW" -v h="$WH" 'BEGIN { s = w / 640 < h / 480 ? 
     printf "%f %d %d\n", s, (w - 640 * s) / 2, (h - 480 * s) / 2 }')
 read -r CW CH CX CY < <(awk -v s="$PS" -v x="$((WX + PX))" -v y="$((WY + PY))" \
     'BEGIN { printf "%d %d %d %d\n", 112 * s, 24 * s, x + 96 * s, y + 14 * s }')
-# Only the glyphs count (the camera may have drifted between the screenshot and Escape), blurred so
-# that the scaler's edges do not: the same digits come out near 0.07, one digit fewer 0.11, another
-# number 0.29.
-convert "$out/last.png" -crop "${CW}x${CH}+$CX+$CY" +repage -colorspace Gray -threshold 55% -blur 0x3 \
+# Only the glyphs' colours count (the camera may have moved and a blob may pass between the
+# screenshot and Escape), blurred so that the scaler's edges do not: the same digits come out near
+# 0.02, one digit fewer 0.12, another number 0.35.
+glyphs='(r > 0.8 && r - b > 0.12) ? 1 : 0'   # the font's yellow-white to orange, not a blob's white or blue
+convert "$out/last.png" -crop "${CW}x${CH}+$CX+$CY" +repage -fx "$glyphs" -colorspace Gray -blur 0x3 \
     "$out/score_seen.png"
-convert "$out/replayed.png" -crop 112x24+96+14 +repage -sample "${CW}x${CH}!" -colorspace Gray -threshold 55% \
+convert "$out/replayed.png" -crop 112x24+96+14 +repage -sample "${CW}x${CH}!" -fx "$glyphs" -colorspace Gray \
     -blur 0x3 "$out/score_replayed.png"
 rmse=$(compare -metric RMSE "$out/score_seen.png" "$out/score_replayed.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
 awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.09) }' ||

@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,36 @@ TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
     ASSERT_EQ(NullMessageBoxes().size(), 1u);
     EXPECT_NE(NullMessageBoxes()[0].text.find("at tick 200: "), std::string::npos) << NullMessageBoxes()[0].text;
     EXPECT_EQ(NullMessageBoxes()[0].owner, launcherWindow);
+
+    // Made on another data set: refused before its first tick, with a message saying so.
+    ASSERT_EQ(ReadReplayFile(saved, &r, &error), 0) << error;
+    r.fingerprint ^= 1;
+    ASSERT_EQ(WriteReplayFile((run / "other.vxr").string(), EncodeReplay(r), &error), 0) << error;
+    ASSERT_EQ(SetReplayToPlay((run / "other.vxr").string(), false, &error), 0) << error;
+    NullClearMessageBoxes();
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    LoopUntilTheWindowIsGone(20);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    EXPECT_NE(NullMessageBoxes()[0].text.find("another data set"), std::string::npos) << NullMessageBoxes()[0].text;
+    EXPECT_NE(NullMessageBoxes()[0].text.find("tick 0"), std::string::npos) << NullMessageBoxes()[0].text;
+}
+
+TEST_F(ReplayShell, RecordWritesTheNextGameToItsFileAsWell) {
+    const fs::path extra = run / "mine.vxr";
+    SetRecordFile(extra.string());
+    PlayAGame(150);
+    ASSERT_TRUE(fs::exists(extra));
+    const std::vector<fs::path> saved = Saved(run / "replays");
+    ASSERT_EQ(saved.size(), 1u);
+    std::ifstream a(extra, std::ios::binary), b(saved[0], std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)));
+    // Only the next game: the one after it is saved in the folder alone.
+    fs::remove(extra);
+    SetNullCalendarTime(1766677300);
+    PlayAGame(50);
+    EXPECT_FALSE(fs::exists(extra));
+    EXPECT_EQ(Saved(run / "replays").size(), 2u);
 }
 
 TEST_F(ReplayShell, AGamePlayedWithFireRepeatPlaysBackWithItWhateverTheSettingNow) {
