@@ -30,10 +30,18 @@ void RumbleJoystick() {
     if (rumbleOn && joystickDevice) Rumble(joystickDevice, 0xC000, 250);
 }
 
+// Reads a device's state, re-acquiring it once when the first read fails.
+static bool ReadDevice(InputDevice* device, uint32_t size, void* state) {
+    if (GetDeviceState(device, size, state) == DI_OK) return true;
+    if (Acquire(device) != DI_OK) return false;
+    return GetDeviceState(device, size, state) == DI_OK;
+}
+
 uint32_t ReadJoystickButtons() {
     if (!joystickDevice) return 0;
     JoyState joy;
-    if (GetDeviceState(joystickDevice, sizeof joy, &joy) != DI_OK) return 0;
+    // Re-acquired like a tick's read, so that a pad works again after a switch away while paused.
+    if (!ReadDevice(joystickDevice, sizeof joy, &joy)) return 0;
     uint32_t buttons = 0;
     for (int b = 0; b < 32; ++b)
         if (joy.rgbButtons[b] & 0x80) buttons |= 1u << b;
@@ -142,13 +150,6 @@ static void DropJoystick() {
     Release(joystickDevice);
     joystickDevice = nullptr;
     FindJoystick();
-}
-
-// Reads a device's state, re-acquiring it once when the first read fails.
-static bool ReadDevice(InputDevice* device, uint32_t size, void* state) {
-    if (GetDeviceState(device, size, state) == DI_OK) return true;
-    if (Acquire(device) != DI_OK) return false;
-    return GetDeviceState(device, size, state) == DI_OK;
 }
 
 ControlBindings DefaultControlBindings() {

@@ -151,3 +151,21 @@ TEST_F(BoundControls, AChosenDeadZoneIsGivenToThePadAndTheDefaultLeavesItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoundControls, PadButtonsAreReadAgainAfterASwitchAway) {
+    int pad = NullAttachJoystick("pad");
+    Use("");
+    JoyState s{};
+    for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+    s.rgbButtons[7] = 0x80;
+    NullSetJoystickState(pad, s);
+    EXPECT_EQ(ReadJoystickButtons(), 1u << 7);
+    NullSetInputForeground(false);
+    EXPECT_EQ(ReadJoystickButtons(), 0u);
+    NullSetInputForeground(true);
+    EXPECT_EQ(ReadJoystickButtons(), 1u << 7) << "the pad was not acquired again";
+}
+
+}  // namespace
