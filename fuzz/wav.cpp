@@ -1,5 +1,6 @@
 // Fuzz target: a sound file of any bytes read into a slot of the real sound backend (SDL_mixer under
 // SDL's dummy audio driver, so nothing is heard), where its buffer is made and converted, then played.
+// Built a second time as fuzz_wav_headless, against the headless backend the tests and tools use.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +12,9 @@
 
 #include "device/sound.h"
 #include "res/resource_file.h"
+#ifdef VX_FUZZ_HEADLESS_AUDIO
+#include "platform/null/null_audio.h"
+#endif
 
 static void WriteFile(const char* name, const uint8_t* data, size_t size) {
     std::FILE* f = std::fopen(name, "wb");
@@ -72,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PlaySoundSlot(SND_LASER);
     StopAllSounds();
+#ifdef VX_FUZZ_HEADLESS_AUDIO
+    NullAudioReset();   // its record of every call would otherwise grow with every input
+#endif
     if (fchdir(back) != 0) std::abort();
     close(back);
     return 0;
