@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_pacer.h"
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
 #include "platform/present_options.h"
@@ -41,11 +42,8 @@ static std::vector<uint32_t> scaleRows;
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
 static int lastWidth = 0, lastHeight = 0;
-// The pacing deadline on the monotonic clock, in nanoseconds; when the last present that may have
-// waited returned, and whether presents have been seen to come faster than the display's rate.
-static int64_t paceDue = 0;
-static int64_t lastPresentNs = 0;
-static bool presentsTooFast = false;
+// The pacing deadlines, on the monotonic clock in nanoseconds.
+static FramePacer pacer;
 static bool pacingOn = true;
 // Frames shown and main-thread CPU time since the display was set, printed at its end when
 // VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
@@ -65,36 +63,24 @@ static int64_t MonotonicNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Each flip sleeps to an absolute deadline one refresh period after the last: one sleep, no polling
-// of the last millisecond, and no drift, so that frames never come faster than the display's rate
-// where a present returns without waiting for the screen (a window surface has no vsync; SDL and
-// many GL drivers report vsync that does not wait). A present that may wait is measured instead of
-// trusted: it paces the game alone only while no two presents come closer than 80 % of a period;
-// one closer pair, and the deadline paces from then on. A frame more than a period late starts the
-// count anew.
+// Each flip sleeps once to an absolute deadline one refresh period after the last (no polling of the
+// last millisecond, no drift), so that frames never come faster than the display's rate where a
+// present returns without waiting for the screen: a window surface has no vsync, and SDL and many GL
+// drivers report vsync that does not wait. The GL path's presents are measured instead of trusted.
 static void PaceFrame(bool presentMayWait) {
     // Without vsync frames go out as fast as they are drawn.
     if (!GetWindowMode().vsync) return;
     const int64_t period = 1000000000 / std::max(1, refreshHz);
-    int64_t now = MonotonicNs();
-    if (presentMayWait && !presentsTooFast) {
-        if (lastPresentNs != 0 && now - lastPresentNs < period * 8 / 10) presentsTooFast = true;
-        lastPresentNs = now;
-        if (!presentsTooFast) return;
-    }
-    if (paceDue == 0 || now > paceDue + period) {
-        paceDue = now + period;
-        return;
-    }
-    timespec due{time_t(paceDue / 1000000000), long(paceDue % 1000000000)};
+    const int64_t until = PaceAfterPresent(&pacer, MonotonicNs(), period, presentMayWait);
+    if (until == 0) return;
+    timespec due{time_t(until / 1000000000), long(until % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
     }
-    paceDue += period;
 }
 
 void SetFramePacing(bool on) {
     pacingOn = on;
-    paceDue = 0;
+    pacer = FramePacer{};
 }
 
 static int64_t ThreadCpuNs() {
@@ -307,8 +293,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     frameHeight = height;
     std::memset(framePalette, 0, sizeof framePalette);
     tableFormat = 0;
-    paceDue = lastPresentNs = 0;
-    presentsTooFast = false;
+    pacer = FramePacer{};
     usingGl = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) && DisplayWantsGl() &&
               GlPresentOpen(w->sdl, width, height);
     if (!usingGl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL))
