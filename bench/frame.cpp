@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_driver.h"
 #include "device/input.h"
 #include "file_writers.h"
 #include "game/damage.h"
@@ -372,18 +373,9 @@ void BM_WholeTick(benchmark::State& state) {
             std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);
             gameState = start;
         }
-        GameState& g = gameState;
         AdvanceBlockAnims();
         StepWarpTexture(100.0);
-        MovePlayer(ticks & 64 ? CTRL_RIGHT | CTRL_FIRE : CTRL_LEFT | CTRL_UP);
-        UpdateDoors();
-        SpawnEnemies();
-        SortObjects();
-        UpdatePlayerDamage(playerObject);
-        CheckShotHits();
-        MoveObjects(g.worldWidth, g.worldHeight, playerObject);
-        AnimateObjects();
-        RegenerateAmmo();
+        RunGameRules(ticks & 64 ? CTRL_RIGHT | CTRL_FIRE : CTRL_LEFT | CTRL_UP);
         benchmark::ClobberMemory();
     }
     std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/frame_driver.h"
 #include "device/input.h"
 #include "file_writers.h"
 #include "game/damage.h"
@@ -123,18 +124,6 @@ void SetUpBusyGame() {
     }
 }
 
-void Tick(int controls) {
-    MovePlayer(controls);
-    UpdateDoors();
-    SpawnEnemies();
-    SortObjects();
-    UpdatePlayerDamage(playerObject);
-    CheckShotHits();
-    MoveObjects(gameState.worldWidth, gameState.worldHeight, playerObject);
-    AnimateObjects();
-    RegenerateAmmo();
-}
-
 void BM_TickFullPool(benchmark::State& state) {
     SetUpBusyGame();
     std::vector<GameObject> snapshot(ObjectPool[0], ObjectPool[0] + MAX_OBJECTS);
@@ -148,7 +137,7 @@ void BM_TickFullPool(benchmark::State& state) {
             std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);
             gameState = start;
         }
-        Tick(ticks & 64 ? CTRL_RIGHT | CTRL_FIRE : CTRL_LEFT | CTRL_UP);
+        RunGameRules(ticks & 64 ? CTRL_RIGHT | CTRL_FIRE : CTRL_LEFT | CTRL_UP);
         live += depthCount;
         ++samples;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame_driver.h"
 #include "device/input.h"
 #include "game/damage.h"
 #include "game/depth_list.h"
@@ -64,15 +65,7 @@ inline void LoadGoodSheets(VideoDevice* device, int skip) {
 // One tick in the frame driver's order, then the camera kept on the robot.
 inline void FuzzTick(int controls) {
     GameState& g = gameState;
-    MovePlayer(controls);
-    UpdateDoors();
-    SpawnEnemies();
-    SortObjects();
-    UpdatePlayerDamage(playerObject);
-    CheckShotHits();
-    MoveObjects(g.worldWidth, g.worldHeight, playerObject);
-    AnimateObjects();
-    RegenerateAmmo();
+    RunGameRules(controls);
     g.cameraX = g.playerX - 320 < 0 ? 0 : g.playerX - 320 > 960 ? 960 : g.playerX - 320;
     g.cameraY = g.playerY - 240 < 0 ? 0 : g.playerY - 240 > 1120 ? 1120 : g.playerY - 240;
 }

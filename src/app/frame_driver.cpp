@@ -48,12 +48,8 @@ static void MusicStep() {
     }
 }
 
-static void RunTick() {
+void RunGameRules(int controls) {
     GameState& g = gameState;
-    AdvanceBlockAnims();
-    StepWarpTexture(100.0);
-    int controls = TickControls();
-    if (g.hurtTimer > HURT_MASK_THRESHOLD) controls &= ~HURT_MASK;
     MovePlayer(controls);
     UpdateDoors();
     SpawnEnemies();
@@ -63,6 +59,15 @@ static void RunTick() {
     MoveObjects(g.worldWidth, g.worldHeight, playerObject);
     AnimateObjects();
     RegenerateAmmo();
+}
+
+static void RunTick() {
+    GameState& g = gameState;
+    AdvanceBlockAnims();
+    StepWarpTexture(100.0);
+    int controls = TickControls();
+    if (g.hurtTimer > HURT_MASK_THRESHOLD) controls &= ~HURT_MASK;
+    RunGameRules(controls);
     MusicStep();
     g.logicClock += TICK_MS;
     TickDone();

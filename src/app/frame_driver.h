@@ -13,3 +13,9 @@ constexpr int MAX_TICKS_PER_FRAME = 25;
 // Drops the time since the game froze (reactivation, the end of a pause): the tick clock and the
 // clock base move to now, so the game goes on from where it stopped and nothing else changes.
 void ResumeGameClock();
+
+// The game's rules for one tick, in their fixed order: the robot with its weapons and door triggers,
+// the doors, spawning, the depth list, damage, hits, motion, animation and ammunition. Each tick of
+// RunFrame runs it between reading the controls and the music step; benchmarks and fuzz targets run
+// it on its own.
+void RunGameRules(int controls);

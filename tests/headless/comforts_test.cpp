@@ -4,9 +4,11 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,16 +188,16 @@ struct Indexed {
 
 Indexed ReadIndexedPng(const std::string& path) {
     Indexed out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
+    // Closed by its owner on every way out, the jump back from libpng's errors included.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return out;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
         return Indexed{};
     }
-    png_init_io(png, f);
+    png_init_io(png, file.get());
     png_read_info(png, info);
     out.width = int(png_get_image_width(png, info));
     out.height = int(png_get_image_height(png, info));
@@ -206,7 +208,6 @@ Indexed ReadIndexedPng(const std::string& path) {
     out.indices.resize(size_t(out.width) * out.height);
     for (int y = 0; y < out.height; ++y) png_read_row(png, &out.indices[size_t(y) * out.width], nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
     return out;
 }
 
