@@ -117,6 +117,14 @@ static Lookup Damaged(std::string* why, const std::string& reason) {
     return LOOKUP_DAMAGED;
 }
 
+// Reads the 32-byte header: null when it opens a pack, else why not.
+static const char* CheckPackHeader(std::FILE* pack) {
+    uint8_t header[32];
+    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return WHY_SHORT_HEADER;
+    if (std::memcmp(header, "GWPF", 4) != 0) return WHY_MAGIC;
+    return nullptr;
+}
+
 // The lookup proper: LOOKUP_ABSENT when an intact directory does not hold the name, LOOKUP_DAMAGED
 // when the pack is broken where the lookup went (*why says how), LOOKUP_UNREADABLE when the entry is
 // sound but its bytes cannot be had.
@@ -128,9 +136,7 @@ static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t 
         *why = "its size cannot be found";
         return LOOKUP_UNREADABLE;
     }
-    uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return Damaged(why, WHY_SHORT_HEADER);
-    if (std::memcmp(header, "GWPF", 4) != 0) return Damaged(why, WHY_MAGIC);
+    if (const char* bad = CheckPackHeader(pack)) return Damaged(why, bad);
     RawEntry e;
     size_t entries = 0;
     for (;; ++entries) {
@@ -180,9 +186,7 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
     if (!pack) return fail("no pack");
     long packSize = FileSize(pack);
     if (packSize < 0) return fail("cannot find the pack's size");
-    uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return fail(WHY_SHORT_HEADER);
-    if (std::memcmp(header, "GWPF", 4) != 0) return fail(WHY_MAGIC);
+    if (const char* bad = CheckPackHeader(pack)) return fail(bad);
     std::vector<RawEntry> entries;
     for (;;) {
         RawEntry e;
@@ -218,9 +222,7 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
     if (!pack) return fail("no pack");
     long packSize = FileSize(pack);
     if (packSize < 0) return fail("cannot find the pack's size");
-    uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return fail(WHY_SHORT_HEADER);
-    if (std::memcmp(header, "GWPF", 4) != 0) return fail(WHY_MAGIC);
+    if (const char* bad = CheckPackHeader(pack)) return fail(bad);
     // The lookup stops only at "END" or a short read, so the walk does the same; a directory
     // without "END" runs on into the stored bytes, exactly as the lookup reads them.
     std::vector<RawEntry> raw;
