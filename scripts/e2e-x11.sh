@@ -102,17 +102,20 @@ e2e_write_warp_fixture() {
 }
 
 # Plays the focused game window for about $1 seconds: walks a loop with every direction, fires in
-# bursts, switches weapons now and then. The last second holds no key.
+# bursts, switches weapons now and then. The last 3 seconds hold no key, so that the shots still
+# flying have hit or gone and the score stands still.
 e2e_play_for() {
     local secs=$1 end key
-    end=$(($(date +%s) + secs - 1))
+    end=$(($(date +%s) + secs - 3))
     local keys=(Right Up Left Down Right Down Left Up)
     local n=0
     while [ "$(date +%s)" -lt "$end" ]; do
         key=${keys[$((n % ${#keys[@]}))]}
-        xdotool keydown "$key" sleep 0.3 keydown Control sleep 0.15 keyup Control sleep 0.35 keyup "$key"
+        xdotool keydown "$key" sleep 0.15 keydown Control sleep 0.05 keyup Control sleep 0.1 \
+            keydown Control sleep 0.05 keyup Control sleep 0.1 keydown Control sleep 0.05 keyup Control \
+            sleep 0.1 keyup "$key"
         [ $((n % 5)) -eq 4 ] && xdotool key Shift
         n=$((n + 1))
     done
-    sleep 1
+    sleep 3
 }

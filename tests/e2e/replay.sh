@@ -31,7 +31,10 @@ sleep 1
 e2e_geometry "$view"
 e2e_play_for 20
 kill -0 $game 2>/dev/null || fail "the game ended during play"
+# Two pictures half a second apart: the score stands still, a blob passing over it does not.
 e2e_screenshot "$out/last.png"
+sleep 0.5
+e2e_screenshot "$out/last2.png"
 xdotool key Escape
 e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
 sleep 0.5
@@ -56,12 +59,14 @@ read -r PS PX PY < <(awk -v w="$WW" -v h="$WH" 'BEGIN { s = w / 640 < h / 480 ? 
     printf "%f %d %d\n", s, (w - 640 * s) / 2, (h - 480 * s) / 2 }')
 read -r CW CH CX CY < <(awk -v s="$PS" -v x="$((WX + PX))" -v y="$((WY + PY))" \
     'BEGIN { printf "%d %d %d %d\n", 112 * s, 24 * s, x + 96 * s, y + 14 * s }')
-# Only the glyphs' colours count (the camera may have moved and a blob may pass between the
-# screenshot and Escape), blurred so that the scaler's edges do not: the same digits come out near
+# Only the glyphs' colours count, where both pictures show them (the camera may have moved since,
+# and a blob may pass), blurred so that the scaler's edges do not: the same digits come out near
 # 0.02, one digit fewer 0.12, another number 0.35.
-glyphs='(r > 0.8 && r - b > 0.12) ? 1 : 0'   # the font's yellow-white to orange, not a blob's white or blue
-convert "$out/last.png" -crop "${CW}x${CH}+$CX+$CY" +repage -fx "$glyphs" -colorspace Gray -blur 0x3 \
-    "$out/score_seen.png"
+glyphs='(r > 0.8 && g > 0.45 && r - b > 0.12) ? 1 : 0'   # the font's yellow-white to orange
+for shot in last last2; do
+    convert "$out/$shot.png" -crop "${CW}x${CH}+$CX+$CY" +repage -fx "$glyphs" -colorspace Gray "$out/glyphs_$shot.png"
+done
+convert "$out/glyphs_last.png" "$out/glyphs_last2.png" -compose multiply -composite -blur 0x3 "$out/score_seen.png"
 convert "$out/replayed.png" -crop 112x24+96+14 +repage -sample "${CW}x${CH}!" -fx "$glyphs" -colorspace Gray \
     -blur 0x3 "$out/score_replayed.png"
 rmse=$(compare -metric RMSE "$out/score_seen.png" "$out/score_replayed.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
