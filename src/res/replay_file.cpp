@@ -1,6 +1,8 @@
 // Replay files: writing them and reading them back with every length and count checked against the bytes.
 #include "res/replay_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -170,10 +172,18 @@ int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error)
         if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
         return -1;
     }
+    // An hour of play at 60 frames a second is about 1.3 MB; anything this big is no replay of ours.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && st.st_size > REPLAY_MAX_FILE) {
+        std::fclose(f);
+        if (error) *error = path + ": " + std::to_string(st.st_size) + " bytes, more than a replay can be";
+        return -1;
+    }
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= size_t(REPLAY_MAX_FILE))
+        bytes.insert(bytes.end(), chunk, chunk + n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {

@@ -8,6 +8,7 @@
 constexpr uint16_t REPLAY_VERSION = 1;
 constexpr int REPLAY_HEADER_SIZE = 32;
 constexpr int REPLAY_CHECK_EVERY = 100;   // ticks between two check records
+constexpr long REPLAY_MAX_FILE = 64L << 20;   // bigger files are refused unread
 
 // Settings that change the game's rules, as the game was played.
 constexpr uint16_t REPLAY_FIRE_REPEAT = 0x0001;

@@ -180,6 +180,10 @@ TEST(ReplayFile, WritingIntoAMissingFolderFailsWithItsReason) {
     ASSERT_EQ(WriteReplayFile(path, File(GoodBody(), 250, 126), &error), 0) << error;
     EXPECT_EQ(ReadReplayFile(path, &r, &error), 0) << error;
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    // A file far bigger than any replay is refused before it is read (sparse: no disk is used).
+    std::filesystem::resize_file(path, std::uintmax_t(REPLAY_MAX_FILE) + 1);
+    EXPECT_EQ(ReadReplayFile(path, &r, &error), -1);
+    EXPECT_NE(error.find("more than a replay can be"), std::string::npos) << error;
     std::filesystem::remove(path);
 }
 
