@@ -25,6 +25,7 @@
 #include "game/depth_list.h"
 #include "game/game_state.h"
 #include "game/objects.h"
+#include "headless_fixture.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/null/null_audio.h"
@@ -40,18 +41,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path DataSetDir() {
-    for (fs::path dir : {fs::path(VX_BINARY_DIR) / "data-set", fs::path(VX_BINARY_DIR) / ".." / "data"})
-        if (fs::exists(dir / "VXDATA.GWP") && fs::exists(dir / "LEVEL01.FMP")) return dir;
-    return {};
-}
-
 using Frame = std::vector<uint8_t>;
 
 class GameKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::path data = DataSetDir();
+        fs::path data = BuiltDataSetDir();
         if (data.empty()) GTEST_SKIP() << "no default data set built yet";
         char pattern[] = "/tmp/vx-keys-XXXXXX";
         folder = mkdtemp(pattern);
@@ -73,13 +68,7 @@ protected:
     }
     void TearDown() override {
         if (folder.empty()) return;
-        if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
-        gameWindow = nullptr;
-        Message m;
-        for (int i = 0; i < 100 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        }
-        FreeSpriteImages();
-        FreeWarpTexture();
+        EndGameAndRelease();
         SetDataFolder(nullptr);
         ResetSettings();
         ApplySettings();

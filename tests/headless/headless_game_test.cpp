@@ -13,6 +13,7 @@
 #include "app/frame_driver.h"
 #include "app/shell.h"
 #include "game/game_state.h"
+#include "headless_fixture.h"
 #include "platform/backend.h"
 #include "platform/null/null_platform.h"
 #include "platform/surface.h"
@@ -24,17 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The generated data set's folder (loose files and the pack), or "" while there is none.
-fs::path DataSetDir() {
-    for (fs::path dir : {fs::path(VX_BINARY_DIR) / "data-set", fs::path(VX_BINARY_DIR) / ".." / "data"})
-        if (fs::exists(dir / "VXDATA.GWP") && fs::exists(dir / "LEVEL01.FMP")) return dir;
-    return {};
-}
-
 class HeadlessGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        data = DataSetDir();
+        data = BuiltDataSetDir();
         if (data.empty()) GTEST_SKIP() << "no default data set built yet (build/<preset>/data-set or build/data)";
         home = fs::current_path();
         run = fs::temp_directory_path() / ("vx_headless_" + std::to_string(getpid()));
@@ -48,13 +42,7 @@ protected:
     }
     void TearDown() override {
         if (data.empty()) return;
-        if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
-        gameWindow = nullptr;
-        Message m;
-        for (int i = 0; i < 100 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-        }
-        FreeSpriteImages();
-        FreeWarpTexture();
+        EndGameAndRelease();
         fs::current_path(home);
         fs::remove_all(run);
         SetPackFallbackFolders(nullptr, nullptr);

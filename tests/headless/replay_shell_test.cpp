@@ -21,6 +21,7 @@
 #include "app/shell.h"
 #include "game/game_state.h"
 #include "game/weapons.h"
+#include "headless_fixture.h"
 #include "platform/input_device.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
@@ -30,12 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path DataSetDir() {
-    for (fs::path dir : {fs::path(VX_BINARY_DIR) / "data-set", fs::path(VX_BINARY_DIR) / ".." / "data"})
-        if (fs::exists(dir / "VXDATA.GWP")) return dir;
-    return {};
-}
 
 std::vector<fs::path> Saved(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -48,7 +43,7 @@ std::vector<fs::path> Saved(const fs::path& folder) {
 class ReplayShell : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path data = DataSetDir();
+        const fs::path data = BuiltDataSetDir();
         if (data.empty()) GTEST_SKIP() << "no default data set built yet";
         home = fs::current_path();
         run = fs::temp_directory_path() / ("vx_replay_shell_" + std::to_string(getpid()));
@@ -66,13 +61,10 @@ protected:
     }
     void TearDown() override {
         if (run.empty()) return;
-        if (IsWindow(gameWindow)) DestroyWindow(gameWindow);
-        gameWindow = nullptr;
+        EndGameAndRelease();
         for (int key : {0xCD, 0x1D, DIK_TAB}) NullSetKey(key, false);
         SetReplayFolder("");
         ForgetReplayToPlay();
-        FreeSpriteImages();
-        FreeWarpTexture();
         fs::current_path(home);
         fs::remove_all(run);
     }
