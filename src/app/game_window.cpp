@@ -5,9 +5,9 @@
 
 #include "app/display.h"
 #include "app/frame_driver.h"
-#include "app/replay.h"
 #include "app/game_keys.h"
 #include "app/pause.h"
+#include "app/replay.h"
 #include "app/replay_shell.h"
 #include "app/shell.h"
 #include "device/input.h"
