@@ -71,8 +71,7 @@ static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out
     for (; x < width; ++x) out[x] = Blend(top[x], bottom[x], w);
 }
 
-static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs, size_t from) {
-    const size_t n = xs.first.size();
+static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs, size_t from, size_t n) {
     for (size_t x = from; x < n; ++x) out[x] = Blend(in[xs.first[x]], in[xs.second[x]], xs.weight[x]);
 }
 
@@ -84,15 +83,13 @@ static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs
 // pixel with itself). Blocks whose sources lie further apart (shrinking) or past the row's end are
 // left to the plain loop.
 __attribute__((target("avx2"))) static size_t ScaleRowAvx2(const uint32_t* in, int srcWidth, uint32_t* out,
-                                                            const SharpAxis& xs) {
-    const size_t n = xs.first.size();
+                                                            const SharpAxis& xs, size_t x, size_t n) {
     const int* first = xs.first.data();
     const int* second = xs.second.data();
     const uint8_t* weight = xs.weight.data();
     const __m256i seven = _mm256_set1_epi32(7);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
-    size_t x = 0;
     for (; x + 8 <= n; x += 8) {
         const int base = first[x];
         if (second[x + 7] - base >= 16 || base + 16 > srcWidth) {
@@ -129,19 +126,27 @@ static bool HasAvx2() {
 }
 #endif
 
-static void ScaleRow(const uint32_t* in, int srcWidth, uint32_t* out, const SharpAxis& xs) {
-    size_t done = 0;
+// Output columns [from, to) of one row.
+static void ScaleRow(const uint32_t* in, int srcWidth, uint32_t* out, const SharpAxis& xs, size_t from, size_t to) {
+    size_t done = from;
 #ifdef VX_HAVE_AVX2_SCALE
-    if (HasAvx2()) done = ScaleRowAvx2(in, srcWidth, out, xs);
+    if (HasAvx2()) done = ScaleRowAvx2(in, srcWidth, out, xs, from, to);
 #endif
-    ScaleRowPlain(in, out, xs, done);
+    ScaleRowPlain(in, out, xs, done, to);
 }
 
+// The output rectangle `part` (clamped to the axes) of the scaled picture; rows and columns are the
+// output's own, so that dst is always the output's origin.
 template <typename RowAt>
 static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, int dstPitch, const SharpAxis& xs,
-                      const SharpAxis& ys, std::vector<uint32_t>& rows) {
+                      const SharpAxis& ys, std::vector<uint32_t>& rows, Rect part) {
     const size_t width = xs.first.size();
     if (width == 0 || ys.first.empty() || srcWidth <= 0 || srcHeight <= 0) return;
+    const size_t x0 = size_t(std::clamp<int64_t>(part.left, 0, int64_t(width)));
+    const size_t x1 = size_t(std::clamp<int64_t>(part.right, int64_t(x0), int64_t(width)));
+    const size_t y0 = size_t(std::clamp<int64_t>(part.top, 0, int64_t(ys.first.size())));
+    const size_t y1 = size_t(std::clamp<int64_t>(part.bottom, int64_t(y0), int64_t(ys.first.size())));
+    if (x0 == x1) return;
     // Two horizontally scaled source rows, kept while the output rows still need them.
     rows.resize(2 * width);
     uint32_t* line[2] = {rows.data(), rows.data() + width};
@@ -151,23 +156,27 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
             if (held[i] == y) return line[i];
         // Replace the row that is not the one just before.
         int slot = held[0] == y - 1 ? 1 : 0;
-        ScaleRow(rowAt(y), srcWidth, line[slot], xs);
+        ScaleRow(rowAt(y), srcWidth, line[slot], xs, x0, x1);
         held[slot] = y;
         return line[slot];
     };
-    for (size_t y = 0; y < ys.first.size(); ++y) {
+    for (size_t y = y0; y < y1; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
         const int a = ys.first[y];
         const uint32_t w = ys.weight[y];
         const uint32_t* top = Row(a);
         if (!w) {
-            std::memcpy(out, top, width * 4);
+            std::memcpy(out + x0, top + x0, (x1 - x0) * 4);
             continue;
         }
         const uint32_t* bottom = Row(std::min(a + 1, srcHeight - 1));
         top = Row(a);   // still held: the two slots hold a and a + 1
-        BlendRows(top, bottom, out, width, w);
+        BlendRows(top + x0, bottom + x0, out + x0, x1 - x0, w);
     }
+}
+
+static Rect WholeOutput(const SharpAxis& xs, const SharpAxis& ys) {
+    return Rect{0, 0, int32_t(xs.first.size()), int32_t(ys.first.size())};
 }
 
 void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, uint32_t* dst, int dstPitch,
@@ -175,17 +184,44 @@ void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, 
     auto rowAt = [&](int y) {
         return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) + ptrdiff_t(y) * srcPitch);
     };
-    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows);
+    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows, WholeOutput(xs, ys));
+}
+
+void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
+                           uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
+                           std::vector<uint32_t>& rows, const Rect& part) {
+    if (srcWidth <= 0 || xs.first.empty() || part.right <= part.left) return;
+    // Each source row is converted once, only over the columns the part reads, into a row of its own
+    // behind the two scaled ones.
+    const int x0 = std::clamp<int>(part.left, 0, int(xs.first.size()) - 1);
+    const int x1 = std::clamp<int>(part.right, x0 + 1, int(xs.first.size()));
+    const int from = std::clamp(xs.first[size_t(x0)], 0, srcWidth - 1);
+    const int to = std::clamp(xs.second[size_t(x1 - 1)] + 1, from + 1, srcWidth);
+    std::vector<uint32_t> converted(static_cast<size_t>(srcWidth));
+    auto rowAt = [&](int y) {
+        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, 1, table, converted.data() + from,
+                            srcWidth * 4);
+        return static_cast<const uint32_t*>(converted.data());
+    };
+    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows, part);
 }
 
 void SharpScaleIndexed(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                        uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
                        std::vector<uint32_t>& rows) {
-    // Each source row is converted once, into a row of its own behind the two scaled ones.
-    std::vector<uint32_t> converted(size_t(std::max(srcWidth, 0)));
-    auto rowAt = [&](int y) {
-        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch, srcPitch, srcWidth, 1, table, converted.data(), srcWidth * 4);
-        return static_cast<const uint32_t*>(converted.data());
+    SharpScaleIndexedPart(src, srcPitch, srcWidth, srcHeight, table, dst, dstPitch, xs, ys, rows, WholeOutput(xs, ys));
+}
+
+Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& source) {
+    // Both source columns of every output position rise with it, so each span is one range.
+    auto span = [](const SharpAxis& axis, int from, int to, int32_t* begin, int32_t* end) {
+        *begin = int32_t(std::lower_bound(axis.second.begin(), axis.second.end(), from) - axis.second.begin());
+        *end = int32_t(std::lower_bound(axis.first.begin(), axis.first.end(), to) - axis.first.begin());
+        if (*end < *begin) *end = *begin;
     };
-    ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows);
+    Rect out{0, 0, 0, 0};
+    span(xs, source.left, source.right, &out.left, &out.right);
+    span(ys, source.top, source.bottom, &out.top, &out.bottom);
+    if (out.left == out.right || out.top == out.bottom) return Rect{0, 0, 0, 0};
+    return out;
 }

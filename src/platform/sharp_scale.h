@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/surface.h"
+
 // For each output position along one axis: the source pixel it starts from and how much (0-255,
 // out of 256) of the next source pixel is blended in. Built once per output size.
 struct SharpAxis {
@@ -28,3 +30,11 @@ void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, 
 void SharpScaleIndexed(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                        uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
                        std::vector<uint32_t>& rows);
+// SharpScaleIndexed for the output rectangle `part` only (in output pixels, clamped to the axes); dst
+// is still the output's origin and nothing outside the part is written.
+void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
+                           uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
+                           std::vector<uint32_t>& rows, const Rect& part);
+// The output pixels that read any source pixel of `source`: what must be drawn again when it changed.
+// Empty (all zero) when none does.
+Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& source);

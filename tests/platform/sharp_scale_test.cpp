@@ -2,6 +2,7 @@
 // between two source pixels, and a picture of any size comes out inside its rows.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/sharp_scale.h"
@@ -119,6 +120,41 @@ TEST(SharpScale, WholeFramesMatchTheBlendOfTheirAxes) {
             }
         }
     }
+}
+
+// Redrawing only what a changed source rectangle reaches gives the same output as scaling the new
+// frame whole, at whole multiples, sharp sizes and shrinking, for changes anywhere (edges included).
+TEST(SharpScale, RedrawnPartsMatchTheWholeScale) {
+    const int sw = 64, sh = 48;
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | uint32_t(i * 0x4F1BBCDu & 0xFFFFFFu);
+    std::mt19937 rng(11);
+    for (auto [dw, dh] : {std::pair{64, 48}, std::pair{128, 96}, std::pair{102, 77}, std::pair{203, 150}, std::pair{40, 30}}) {
+        const int k = SharpEnlargement(sw, sh, dw, dh);
+        SharpAxis xs = BuildSharpAxis(sw, dw, k), ys = BuildSharpAxis(sh, dh, k);
+        std::vector<uint8_t> frame(size_t(sw) * sh);
+        for (uint8_t& p : frame) p = uint8_t(rng());
+        std::vector<uint32_t> shown(size_t(dw) * dh), whole(size_t(dw) * dh), rows;
+        SharpScaleIndexed(frame.data(), sw, sw, sh, table, shown.data(), dw * 4, xs, ys, rows);
+        for (int round = 0; round < 60; ++round) {
+            Rect r{int(rng() % sw), int(rng() % sh), 0, 0};
+            r.right = r.left + 1 + int(rng() % (sw - r.left));
+            r.bottom = r.top + 1 + int(rng() % (sh - r.top));
+            if (round < 4) r = Rect{round % 2 ? sw - 1 : 0, round / 2 ? sh - 1 : 0, 0, 0}, r.right = r.left + 1, r.bottom = r.top + 1;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) frame[size_t(y) * sw + size_t(x)] = uint8_t(rng());
+            const Rect part = SharpOutputPart(xs, ys, r);
+            ASSERT_LT(part.left, part.right);
+            ASSERT_LT(part.top, part.bottom);
+            SharpScaleIndexedPart(frame.data(), sw, sw, sh, table, shown.data(), dw * 4, xs, ys, rows, part);
+            SharpScaleIndexed(frame.data(), sw, sw, sh, table, whole.data(), dw * 4, xs, ys, rows);
+            ASSERT_EQ(shown, whole) << dw << "x" << dh << ", source " << r.left << "," << r.top << "-" << r.right << ","
+                                    << r.bottom;
+        }
+    }
+    SharpAxis xs = BuildSharpAxis(sw, 128, 2), ys = BuildSharpAxis(sh, 96, 2);
+    const Rect none = SharpOutputPart(xs, ys, Rect{10, 10, 10, 20});
+    EXPECT_EQ(none.right - none.left, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through the palette, scaled whole-numbered and centred, and Alt+Enter leaves full screen.
 #include <gmock/gmock.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,20 @@ protected:
         Message m;
         for (int i = 0; i < 200 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
     }
+    // A 640 x 480 full-screen display with a back buffer, both with the palette of `entries`.
+    void OpenDisplay(const PaletteEntry entries[256], VideoDevice** device, Surface** front, Palette** palette) {
+        ASSERT_EQ(DirectDrawCreate(device), DD_OK);
+        ASSERT_EQ(SetCooperativeLevel(*device, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+        ASSERT_EQ(SetDisplayMode(*device, 640, 480, 8), DD_OK);
+        SurfaceDesc desc{};
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.dwBackBufferCount = 1;
+        desc.ddsCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        ASSERT_EQ(CreateSurface(*device, &desc, front), DD_OK);
+        ASSERT_EQ(CreatePalette(*device, DDPCAPS_8BIT, entries, palette), DD_OK);
+        SetPalette(*front, *palette);
+        SetPalette(AttachedSurface(*front), *palette);
+    }
     Window* window = nullptr;
 };
 
@@ -80,23 +95,13 @@ TEST_F(SdlBackend, FocusAndCloseRequestsBecomeActivationAndClose) {
 
 TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
     SetPresentOptions(PresentOptions{RENDERER_SDL, SCALE_INTEGER});
-    VideoDevice* device = nullptr;
-    ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
-    ASSERT_EQ(SetCooperativeLevel(device, window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
-    ASSERT_EQ(SetDisplayMode(device, 640, 480, 8), DD_OK);
-    SurfaceDesc desc{};
-    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-    desc.dwBackBufferCount = 1;
-    desc.ddsCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-    Surface* front = nullptr;
-    ASSERT_EQ(CreateSurface(device, &desc, &front), DD_OK);
-    Surface* back = AttachedSurface(front);
     PaletteEntry entries[256] = {};
     entries[9] = {200, 100, 50, 0};
+    VideoDevice* device = nullptr;
+    Surface* front = nullptr;
     Palette* palette = nullptr;
-    ASSERT_EQ(CreatePalette(device, DDPCAPS_8BIT, entries, &palette), DD_OK);
-    SetPalette(front, palette);
-    SetPalette(back, palette);
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(entries, &device, &front, &palette));
+    Surface* back = AttachedSurface(front);
     SurfaceDesc d{};
     ASSERT_EQ(Lock(back, nullptr, &d, DDLOCK_WAIT), DD_OK);
     d.lpSurface[10 * d.lPitch + 20] = 9;
@@ -167,6 +172,69 @@ TEST_F(SdlBackend, TheDisplayShowsTheBackBufferThroughThePalette) {
     EXPECT_EQ(placed.bottom, expected.bottom);
 
     Release(front);
+    Release(palette);
+    Release(device);
+}
+
+// Frames that change in a few places are redrawn only there, yet the window shows each whole frame
+// exactly as a full redraw shows it, in both scale modes and across a change of palette.
+TEST_F(SdlBackend, FramesChangedInPlacesShowAsWhenDrawnWhole) {
+    PaletteEntry entries[256], other[256];
+    for (int i = 0; i < 256; ++i) {
+        entries[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+        other[i] = {uint8_t(i * 3), uint8_t(i), uint8_t(200 - i), 0};
+    }
+    VideoDevice* device = nullptr;
+    Surface* front = nullptr;
+    Palette* palette = nullptr;
+    Palette* otherPalette = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenDisplay(entries, &device, &front, &palette));
+    ASSERT_EQ(CreatePalette(device, DDPCAPS_8BIT, other, &otherPalette), DD_OK);
+    SetFramePacing(false);
+    Surface* back = AttachedSurface(front);
+    std::mt19937 rng(3);
+    auto paint = [&](int boxes) {
+        SurfaceDesc d{};
+        ASSERT_EQ(Lock(back, nullptr, &d, DDLOCK_WAIT), DD_OK);
+        for (int b = 0; b < boxes; ++b) {
+            const int x0 = int(rng() % 640), y0 = int(rng() % 480), w = 1 + int(rng() % 40), h = 1 + int(rng() % 30);
+            for (int y = y0; y < std::min(480, y0 + h); ++y)
+                for (int x = x0; x < std::min(640, x0 + w); ++x) d.lpSurface[y * d.lPitch + x] = uint8_t(rng());
+        }
+        Unlock(back);
+    };
+    auto shown = [] {
+        int outW = 0, outH = 0;
+        Rect p = SdlLastPlacement(&outW, &outH);
+        std::vector<uint32_t> pixels;
+        for (int y = p.top; y < p.bottom; ++y)
+            for (int x = p.left; x < p.right; ++x) pixels.push_back(SdlShownPixel(x, y));
+        return pixels;
+    };
+    for (ScaleMode mode : {SCALE_INTEGER, SCALE_SHARP}) {
+        const ScaleMode away = mode == SCALE_INTEGER ? SCALE_SHARP : SCALE_INTEGER;
+        SetPresentOptions(PresentOptions{RENDERER_SDL, mode});
+        paint(400);
+        ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", round " << round);
+            paint(round == 0 ? 0 : 3);
+            if (round == 2) SetPalette(front, otherPalette);
+            if (round == 3) SetPalette(front, palette);
+            ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+            const std::vector<uint32_t> partly = shown();
+            // Another scale mode and back: two flips bring the same frame back, drawn whole.
+            SetPresentOptions(PresentOptions{RENDERER_SDL, away});
+            ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+            SetPresentOptions(PresentOptions{RENDERER_SDL, mode});
+            ASSERT_EQ(Flip(front, nullptr, DDFLIP_WAIT), DD_OK);
+            ASSERT_EQ(partly, shown());
+        }
+    }
+    SetPresentOptions(PresentOptions{RENDERER_SDL, SCALE_INTEGER});
+    SetFramePacing(true);
+    Release(front);
+    Release(otherPalette);
     Release(palette);
     Release(device);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_changes.h"
 #include "platform/frame_pacer.h"
 #include "platform/palette_convert.h"
 #include "platform/picture_fit.h"
@@ -29,6 +30,12 @@ static int refreshHz = 60;
 static std::vector<uint8_t> frame8;
 static int frameWidth = 0, frameHeight = 0;
 static PaletteEntry framePalette[256];
+// What changed in the frame since the last present, and whether the output must be drawn whole
+// anyway (a new output, palette or surface, or an expose).
+static std::vector<Rect> frameChanges;
+static bool drawWhole = true;
+static void* drawnPixels = nullptr;   // the window surface's memory when it was last drawn
+static std::vector<SDL_Rect> updateRects;
 // The palette as pixels of the output's format, rebuilt only when the palette or the format changes.
 static uint32_t colourTable[256];
 static PaletteEntry tablePalette[256];
@@ -195,18 +202,32 @@ static void ShowFrame(SdlWindow* w) {
     const bool native = out->format->BytesPerPixel == 4;
     const Uint32 format = native ? out->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     if (format != tableFormat || std::memcmp(tablePalette, framePalette, sizeof framePalette) != 0) {
+        drawWhole = true;
         PixelLayout layout = LAYOUT_ARGB8888;
         if (native) layout = LayoutOf(out->format);
         BuildColourTable(framePalette, layout, colourTable);
         std::memcpy(tablePalette, framePalette, sizeof framePalette);
         tableFormat = format;
     }
+    // Only the changed parts are drawn, unless something invalidated what the surface holds.
+    const bool all = whole || drawWhole || out->pixels != drawnPixels || !native;
+    drawWhole = false;
+    drawnPixels = out->pixels;
+    const std::vector<Rect> wholeFrame{Rect{0, 0, frameWidth, frameHeight}};
+    const std::vector<Rect>& parts = all ? wholeFrame : frameChanges;
+    if (parts.empty()) return;   // the screen already shows this frame
+    updateRects.clear();
     const bool oneToOne = native && dst.w == frameWidth && dst.h == frameHeight;
     if (oneToOne) {
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
         auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
-        ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                            reinterpret_cast<uint32_t*>(target), out->pitch);
+        for (const Rect& r : parts) {
+            ConvertIndexedFrame(frame8.data() + ptrdiff_t(r.top) * frameWidth + r.left, frameWidth, r.right - r.left,
+                                r.bottom - r.top, colourTable,
+                                reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * out->pitch + ptrdiff_t(r.left) * 4),
+                                out->pitch);
+            updateRects.push_back(SDL_Rect{dst.x + r.left, dst.y + r.top, r.right - r.left, r.bottom - r.top});
+        }
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else if (native) {
         if (whole || scaleX.first.size() != size_t(dst.w) || scaleY.first.size() != size_t(dst.h)) {
@@ -217,8 +238,13 @@ static void ShowFrame(SdlWindow* w) {
         }
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
         auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
-        SharpScaleIndexed(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                          reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows);
+        for (const Rect& r : parts) {
+            const Rect o = SharpOutputPart(scaleX, scaleY, r);
+            if (o.right <= o.left) continue;
+            SharpScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
+                                  reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows, o);
+            updateRects.push_back(SDL_Rect{dst.x + o.left, dst.y + o.top, o.right - o.left, o.bottom - o.top});
+        }
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
         // Not a 32-bit surface: ARGB, then SDL's conversion and scale.
@@ -227,13 +253,15 @@ static void ShowFrame(SdlWindow* w) {
                             static_cast<uint32_t*>(staging->pixels), staging->pitch);
         SDL_Rect target = dst;
         SDL_BlitScaled(staging, nullptr, out, &target);
+        updateRects.push_back(dst);
     }
     if (whole) SDL_UpdateWindowSurface(w->sdl);
-    else SDL_UpdateWindowSurfaceRects(w->sdl, &dst, 1);
+    else if (!updateRects.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, updateRects.data(), int(updateRects.size()));
 }
 
 void RepresentDisplay(SdlWindow* w) {
     w->outputStale = true;
+    drawWhole = true;
     ShowFrame(w);
 }
 
@@ -289,6 +317,8 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     w->outputStale = true;
     w->geometryCheckAt = 1;
     frame8.assign(size_t(width) * size_t(height), 0);
+    drawWhole = true;
+    drawnPixels = nullptr;
     frameWidth = width;
     frameHeight = height;
     std::memset(framePalette, 0, sizeof framePalette);
@@ -322,6 +352,8 @@ void BackendRestoreDisplayMode() {
     display = nullptr;
     FreeStaging();
     std::vector<uint8_t>().swap(frame8);
+    std::vector<Rect>().swap(frameChanges);
+    drawnPixels = nullptr;
 }
 
 void ForgetDisplayWindow(SdlWindow* w) {
@@ -330,8 +362,7 @@ void ForgetDisplayWindow(SdlWindow* w) {
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
     if (!display || width != frameWidth || height != frameHeight) return;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(frame8.data() + size_t(y) * size_t(width), pixels + ptrdiff_t(y) * pitch, size_t(width));
+    TakeFrameChanges(pixels, pitch, width, height, frame8.data(), frameChanges);
     std::memcpy(framePalette, palette, sizeof framePalette);
     if (keepFrames) {
         lastFrame.resize(size_t(width) * size_t(height));
