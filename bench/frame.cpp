@@ -29,6 +29,7 @@
 #include "map/layer_draw.h"
 #include "map/level_loader.h"
 #include "map/level_map.h"
+#include "platform/frame_changes.h"
 #include "platform/palette_convert.h"
 #include "platform/sharp_scale.h"
 #include "platform/surface.h"
@@ -202,6 +203,30 @@ void BM_Memcpy8BitFrame(benchmark::State& state) {
     Unlock(scene.back);
     for (auto _ : state) {
         std::memcpy(scene.frame8.data(), src, W * H);
+        benchmark::ClobberMemory();
+    }
+}
+
+// What the present step does instead of copying the 8-bit frame: compare and copy, with nothing changed
+// (a still view) and with every row changed (a view scrolled by one pixel row, the worst case).
+template <bool Scrolled>
+void BM_TakeFrameChanges(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    SurfaceDesc d{};
+    Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+    std::vector<uint8_t> frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i].resize(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&frames[i][size_t(y) * W], d.lpSurface + ptrdiff_t((y + (Scrolled ? i : 0)) % H) * d.lPitch, W);
+    }
+    Unlock(scene.back);
+    std::vector<uint8_t> kept = frames[1];
+    std::vector<Rect> changed;
+    int next = 0;
+    for (auto _ : state) {
+        TakeFrameChanges(frames[next].data(), W, W, H, kept.data(), changed);
+        next ^= 1;
         benchmark::ClobberMemory();
     }
 }
@@ -384,6 +409,8 @@ void BM_WholeTick(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TakeFrameChanges<false>)->Name("BM_FrameChangesStill")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TakeFrameChanges<true>)->Name("BM_FrameChangesScrolled")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass<0>)->Name("BM_Pass1_Parallax")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pass<1>)->Name("BM_Pass2_BackgroundBlocks")->Unit(benchmark::kMicrosecond);
@@ -430,6 +457,9 @@ int main(int argc, char** argv) {
     auto has = [&](const char* n) { return t.count(n) > 0; };
     if (has("BM_ComposeFrame") && has("BM_Memcpy8BitFrame"))
         std::printf("compose / memcpy 8-bit frame:        %6.2f  (goal <= 8)\n", t["BM_ComposeFrame"] / t["BM_Memcpy8BitFrame"]);
+    if (has("BM_FrameChangesScrolled") && has("BM_Memcpy8BitFrame"))
+        std::printf("frame changes, scrolled / memcpy:    %6.2f  (still: %.1f us)\n",
+                    t["BM_FrameChangesScrolled"] / t["BM_Memcpy8BitFrame"], has("BM_FrameChangesStill") ? t["BM_FrameChangesStill"] : 0.0);
     if (has("BM_PaletteConversion") && has("BM_SdlBlit8To32"))
         std::printf("palette conversion / SDL blit:       %6.2f  (goal < 1)\n", t["BM_PaletteConversion"] / t["BM_SdlBlit8To32"]);
     if (has("BM_PaletteConversion") && has("BM_Memcpy32BitFrame"))

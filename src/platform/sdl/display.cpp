@@ -56,6 +56,7 @@ static bool pacingOn = true;
 // VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
 static bool printStats = false;
 static int64_t statsFrames = 0, statsStartNs = 0, statsStartCpuNs = 0, firstFrameEpochMs = 0;
+static int64_t statsRedrawn = 0;   // frame pixels drawn again, counted from the second frame
 // How long a window manager may take to answer a size request before its answer counts as a refusal.
 static constexpr Uint64 kSizeAnswerMs = 400;
 
@@ -215,6 +216,8 @@ static void ShowFrame(SdlWindow* w) {
     drawnPixels = out->pixels;
     const std::vector<Rect> wholeFrame{Rect{0, 0, frameWidth, frameHeight}};
     const std::vector<Rect>& parts = all ? wholeFrame : frameChanges;
+    if (statsFrames >= 0)
+        for (const Rect& r : parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
     if (parts.empty()) return;   // the screen already shows this frame
     updateRects.clear();
     const bool oneToOne = native && dst.w == frameWidth && dst.h == frameHeight;
@@ -332,6 +335,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     if (!mode.fullscreen) EnterWindow(w, mode.scale);
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
     statsFrames = -1;
+    statsRedrawn = 0;
     return 0;
 }
 
@@ -341,9 +345,10 @@ void BackendRestoreDisplayMode() {
         double seconds = double(MonotonicNs() - statsStartNs) / 1e9;
         double cpuMs = double(ThreadCpuNs() - statsStartCpuNs) / 1e6;
         std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output, "
-                     "first frame at %lld ms\n",
+                     "first frame at %lld ms, %.1f %% of the picture drawn again per frame\n",
                      (long long)statsFrames, seconds, double(statsFrames) / seconds, cpuMs / double(statsFrames),
-                     display->outWidth, display->outHeight, (long long)firstFrameEpochMs);
+                     display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
+                     100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, frameWidth * frameHeight)));
     }
     SDL_SetWindowFullscreen(display->sdl, 0);
     if (usingGl) GlPresentClose();
