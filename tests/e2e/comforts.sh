@@ -56,6 +56,14 @@ sleep 2
 alive "the start of the game"
 xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN && fail "--window gave a full-screen game window"
 echo "e2e comforts: --window opened the game in a window"
+# Alt+Enter asks the window manager for full screen and back.
+xdotool key alt+Return
+sleep 1
+xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN || fail "Alt+Enter did not make the game window full screen"
+xdotool key alt+Return
+sleep 1
+xprop -id "$window" _NET_WM_STATE | grep -q FULLSCREEN && fail "a second Alt+Enter did not leave full screen"
+echo "e2e comforts: Alt+Enter went full screen and back"
 
 # F12 writes the exact frame; the newest file is the shot just taken.
 shot() {

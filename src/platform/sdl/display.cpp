@@ -268,12 +268,20 @@ void RepresentDisplay(SdlWindow* w) {
     ShowFrame(w);
 }
 
+// Full screen on the desktop's own mode. Where a window manager runs on X11 it is asked directly:
+// SDL would then wait up to 100 ms for the window's geometry to change, which never happens where the
+// manager gave the window the whole screen already when it mapped it. Elsewhere SDL does it.
+static bool SetFullscreen(SdlWindow* w, bool on) {
+    if (X11AskFullscreen(w->sdl, on)) return true;
+    return SDL_SetWindowFullscreen(w->sdl, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
 // A window of `scale` times the picture, or of the largest whole scale the desktop holds.
 static void EnterWindow(SdlWindow* w, int scale) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h)) --scale;
-    SDL_SetWindowFullscreen(w->sdl, 0);
+    SetFullscreen(w, false);
     SDL_SetWindowBordered(w->sdl, SDL_TRUE);
     SDL_SetWindowResizable(w->sdl, SDL_TRUE);
     SDL_SetWindowMinimumSize(w->sdl, 640, 480);
@@ -290,7 +298,7 @@ void ToggleDisplayWindowed(SdlWindow* w) {
         EnterWindow(w, GetWindowMode().scale);
         return;
     }
-    SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetFullscreen(w, true);
     w->windowed = false;
     w->geometryCheckAt = 1;
     w->outputStale = true;
@@ -311,7 +319,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     w->isDisplay = true;
     // The mode itself stays; the window covers the desktop and the frame is scaled to it.
     const WindowMode& mode = GetWindowMode();
-    if (mode.fullscreen && SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (mode.fullscreen && !SetFullscreen(w, true))
         std::fprintf(stderr, "vexmire: full screen refused, staying in a window: %s\n", SDL_GetError());
     ReadRefreshRate(w);
     w->windowed = false;
@@ -350,7 +358,7 @@ void BackendRestoreDisplayMode() {
                      display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
                      100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, frameWidth * frameHeight)));
     }
-    SDL_SetWindowFullscreen(display->sdl, 0);
+    SetFullscreen(display, false);
     if (usingGl) GlPresentClose();
     usingGl = false;
     display->isDisplay = false;

@@ -9,3 +9,7 @@ bool X11WindowArea(SDL_Window* window, SDL_Rect* area);
 bool X11HasWindowManager(SDL_Window* window);
 // Moves and resizes the window's client area directly: what a window manager would have done.
 void X11PlaceWindow(SDL_Window* window, const SDL_Rect& area);
+// Asks the window manager to show the window full screen, or no longer, and returns at once: the
+// answer arrives as the window's next configure event. False where the window is not on X11 or no
+// window manager runs; nothing is asked then.
+bool X11AskFullscreen(SDL_Window* window, bool on);

@@ -60,8 +60,39 @@ void X11PlaceWindow(SDL_Window* window, const SDL_Rect& area) {
     XFlush(display);
 }
 
+bool X11AskFullscreen(SDL_Window* window, bool on) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Handles(window, &display, &xwindow) || !X11HasWindowManager(window)) return false;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(display, xwindow, &attrs)) return false;
+    if (attrs.map_state == IsUnmapped) {
+        // Not managed yet: the state the manager reads when the window is mapped.
+        if (on)
+            XChangeProperty(display, xwindow, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&fullscreen), 1);
+        else
+            XDeleteProperty(display, xwindow, state);
+    } else {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = xwindow;
+        e.xclient.message_type = state;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = on ? 1 : 0;   // _NET_WM_STATE_ADD or _REMOVE
+        e.xclient.data.l[1] = long(fullscreen);
+        e.xclient.data.l[3] = 1;            // asked by an application
+        XSendEvent(display, attrs.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    }
+    XFlush(display);
+    return true;
+}
+
 #else
 
+bool X11AskFullscreen(SDL_Window*, bool) { return false; }
 bool X11WindowArea(SDL_Window*, SDL_Rect*) { return false; }
 bool X11HasWindowManager(SDL_Window*) { return false; }
 void X11PlaceWindow(SDL_Window*, const SDL_Rect&) {}
