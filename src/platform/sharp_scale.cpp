@@ -100,14 +100,28 @@ __attribute__((target("avx2"))) static size_t ScaleRowAvx2(const uint32_t* in, i
         __m256i f = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x)), base8);
         __m256i s = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + x)), base8);
         __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
-        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base + 8));
-        // Offsets of 8 and more come from the second load.
-        __m256i p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, f), _mm256_permutevar8x32_epi32(hi, f),
-                                       _mm256_cmpgt_epi32(f, seven));
-        __m256i q = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, s), _mm256_permutevar8x32_epi32(hi, s),
-                                       _mm256_cmpgt_epi32(s, seven));
+        __m256i p, q;
+        if (second[x + 7] - base < 8) {
+            // Enlarging: the eight positions read at most eight pixels, all in the first load.
+            p = _mm256_permutevar8x32_epi32(lo, f);
+            q = _mm256_permutevar8x32_epi32(lo, s);
+        } else {
+            // Offsets of 8 and more come from a second load.
+            __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base + 8));
+            p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, f), _mm256_permutevar8x32_epi32(hi, f),
+                                   _mm256_cmpgt_epi32(f, seven));
+            q = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, s), _mm256_permutevar8x32_epi32(hi, s),
+                                   _mm256_cmpgt_epi32(s, seven));
+        }
+        uint64_t weights8;
+        std::memcpy(&weights8, weight + x, 8);
+        if (weights8 == 0) {
+            // All crisp, as in whole-number enlargements: copies only.
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), p);
+            continue;
+        }
         // Each position's weight in all four 16-bit lanes of its pixel.
-        __m256i w32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight + x)));
+        __m256i w32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(weights8)));
         __m256i w16 = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
         __m256i wLo = _mm256_unpacklo_epi32(w16, w16), wHi = _mm256_unpackhi_epi32(w16, w16);
         __m256i sumLo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, wLo)),
