@@ -58,6 +58,11 @@ struct Scene {
     std::vector<uint8_t> frame8 = std::vector<uint8_t>(W * H);
     std::vector<uint32_t> copy32 = std::vector<uint32_t>(W * H);
     PaletteEntry palette[256];
+    // The palette as the display keeps it: a colour table and its pairs, rebuilt when it changes.
+    PaletteEntry tablePalette[256] = {};
+    bool tableBuilt = false;
+    uint32_t table[256];
+    ColourPairs pairs;
 };
 Scene scene;
 
@@ -177,9 +182,15 @@ void Compose() {
 }
 
 void ConvertBackBuffer() {
+    if (!scene.tableBuilt || std::memcmp(scene.tablePalette, scene.palette, sizeof scene.palette) != 0) {
+        BuildColourTable(scene.palette, LAYOUT_ARGB8888, scene.table);
+        BuildColourPairs(scene.table, scene.pairs);
+        std::memcpy(scene.tablePalette, scene.palette, sizeof scene.palette);
+        scene.tableBuilt = true;
+    }
     SurfaceDesc d{};
     Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
-    ConvertPaletteFrame(d.lpSurface, d.lPitch, W, H, scene.palette, scene.argb.data(), W * 4);
+    ConvertIndexedFrame(d.lpSurface, d.lPitch, W, H, scene.table, scene.argb.data(), W * 4, &scene.pairs);
     Unlock(scene.back);
 }
 
@@ -358,13 +369,15 @@ void BM_SharpScale(benchmark::State& state) {
     NEED_BUFFERS(state);
     uint32_t table[256];
     BuildColourTable(scene.palette, LAYOUT_ARGB8888, table);
+    ColourPairs pairs;
+    BuildColourPairs(table, pairs);
     const int k = SharpEnlargement(W, H, OutW, OutH);
     SharpAxis xs = BuildSharpAxis(W, OutW, k), ys = BuildSharpAxis(H, OutH, k);
     std::vector<uint32_t> out(static_cast<size_t>(OutW) * OutH), rows;
     SurfaceDesc d{};
     Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
     for (auto _ : state) {
-        SharpScaleIndexed(d.lpSurface, d.lPitch, W, H, table, out.data(), OutW * 4, xs, ys, rows);
+        SharpScaleIndexed(d.lpSurface, d.lPitch, W, H, table, out.data(), OutW * 4, xs, ys, rows, &pairs);
         benchmark::ClobberMemory();
     }
     Unlock(scene.back);
@@ -420,6 +433,7 @@ BENCHMARK(BM_Pass<4>)->Name("BM_Pass5_ForegroundBlocks")->Unit(benchmark::kMicro
 BENCHMARK(BM_Pass<5>)->Name("BM_Pass6_Hud")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversion)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaletteConversionPath<CONVERT_TABLE>)->Name("BM_PaletteConversionTablePath")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaletteConversionPath<CONVERT_PAIRS>)->Name("BM_PaletteConversionPairsPath")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrameColdCache)->Unit(benchmark::kMicrosecond);
@@ -464,6 +478,9 @@ int main(int argc, char** argv) {
         std::printf("palette conversion / SDL blit:       %6.2f  (goal < 1)\n", t["BM_PaletteConversion"] / t["BM_SdlBlit8To32"]);
     if (has("BM_PaletteConversion") && has("BM_Memcpy32BitFrame"))
         std::printf("palette conversion / memcpy 32-bit:  %6.2f  (goal <= 4)\n", t["BM_PaletteConversion"] / t["BM_Memcpy32BitFrame"]);
+    if (has("BM_PaletteConversionPairsPath") && has("BM_SdlBlit8To32"))
+        std::printf("  pairs path / SDL blit:             %6.2f  (goal <= 0.67 without AVX-512 VBMI)\n",
+                    t["BM_PaletteConversionPairsPath"] / t["BM_SdlBlit8To32"]);
     if (has("BM_PaletteConversionTablePath") && has("BM_SdlBlit8To32"))
         std::printf("  table path / SDL blit:             %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_SdlBlit8To32"]);
     if (has("BM_PaletteConversionTablePath") && has("BM_Memcpy32BitFrame"))

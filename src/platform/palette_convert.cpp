@@ -1,6 +1,7 @@
 // Palette frame to 32-bit pixels: whole-register byte-table lookups where the processor has them, a
-// 256-entry colour table elsewhere. (AVX2 gathers and two-pixel stores were tried and measured slower
-// than the plain table loop on AMD processors: one lookup load per pixel bounds all of them.)
+// table of colour pairs or a 256-entry colour table elsewhere. (AVX2 gathers, and two lookups of the
+// 256-entry table stored as one word, were tried and measured slower than the plain table loop on AMD
+// processors: one lookup load per pixel bounds them. The pair table halves the loads.)
 #include "platform/palette_convert.h"
 
 #include <cstddef>
@@ -17,6 +18,16 @@ void BuildColourTable(const PaletteEntry palette[256], const PixelLayout& layout
     for (int i = 0; i < 256; ++i)
         table[i] = layout.fill | uint32_t(palette[i].red) << layout.redShift |
                    uint32_t(palette[i].green) << layout.greenShift | uint32_t(palette[i].blue) << layout.blueShift;
+}
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define VX_HAVE_PAIRS 1
+#endif
+
+void BuildColourPairs(const uint32_t table[256], ColourPairs& pairs) {
+    pairs.resize(65536);
+    for (int b = 0; b < 256; ++b)
+        for (int a = 0; a < 256; ++a) pairs[size_t(b) << 8 | size_t(a)] = table[a] | uint64_t(table[b]) << 32;
 }
 
 static void ConvertRowTail(const uint8_t* in, uint8_t* row, int from, int width, const uint32_t table[256]) {
@@ -37,6 +48,27 @@ static void ConvertFrameTable(const uint8_t* pixels, int pitch, int width, int h
     for (int y = 0; y < height; ++y)
         ConvertRowTail(pixels + ptrdiff_t(y) * pitch, reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch,
                        0, width, table);
+}
+
+// Eight indices per load, two pixels per lookup and store.
+static void ConvertFramePairs(const uint8_t* pixels, int pitch, int width, int height, const uint32_t table[256],
+                              const uint64_t* pairs, uint32_t* out, int outPitch) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = pixels + ptrdiff_t(y) * pitch;
+        uint8_t* row = reinterpret_cast<uint8_t*>(out) + ptrdiff_t(y) * outPitch;
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t w;
+            std::memcpy(&w, in + x, 8);
+            const uint64_t a = pairs[w & 0xFFFF], b = pairs[w >> 16 & 0xFFFF], c = pairs[w >> 32 & 0xFFFF],
+                           d = pairs[w >> 48];
+            std::memcpy(row + 4 * x, &a, 8);
+            std::memcpy(row + 4 * x + 8, &b, 8);
+            std::memcpy(row + 4 * x + 16, &c, 8);
+            std::memcpy(row + 4 * x + 24, &d, 8);
+        }
+        ConvertRowTail(in, row, x, width, table);
+    }
 }
 
 #ifdef VX_HAVE_X86_PATHS
@@ -92,6 +124,9 @@ bool PaletteConvertPathAvailable(ConvertPath path) {
     switch (path) {
     case CONVERT_BEST:
     case CONVERT_TABLE: return true;
+#ifdef VX_HAVE_PAIRS
+    case CONVERT_PAIRS: return true;
+#endif
 #ifdef VX_HAVE_X86_PATHS
     case CONVERT_VBMI: {
         static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -110,13 +145,17 @@ bool SetPaletteConvertPath(ConvertPath path) {
 }
 
 void ConvertIndexedFrame(const uint8_t* pixels, int pitch, int width, int height, const uint32_t table[256],
-                         uint32_t* out, int outPitch) {
+                         uint32_t* out, int outPitch, const ColourPairs* pairs) {
     ConvertPath path = chosenPath;
     if (path == CONVERT_BEST)
-        path = PaletteConvertPathAvailable(CONVERT_VBMI) ? CONVERT_VBMI : CONVERT_TABLE;
+        path = PaletteConvertPathAvailable(CONVERT_VBMI) ? CONVERT_VBMI
+               : PaletteConvertPathAvailable(CONVERT_PAIRS) ? CONVERT_PAIRS
+                                                            : CONVERT_TABLE;
 #ifdef VX_HAVE_X86_PATHS
     if (path == CONVERT_VBMI) return ConvertFrameVbmi(pixels, pitch, width, height, table, out, outPitch);
 #endif
+    if (path == CONVERT_PAIRS && pairs && pairs->size() == 65536)
+        return ConvertFramePairs(pixels, pitch, width, height, table, pairs->data(), out, outPitch);
     ConvertFrameTable(pixels, pitch, width, height, table, out, outPitch);
 }
 

@@ -203,7 +203,7 @@ void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, 
 
 void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                            uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
-                           std::vector<uint32_t>& rows, const Rect& part) {
+                           std::vector<uint32_t>& rows, const Rect& part, const std::vector<uint64_t>* pairs) {
     if (srcWidth <= 0 || xs.first.empty() || part.right <= part.left) return;
     // Each source row is converted once, only over the columns the part reads, into a row of its own
     // behind the two scaled ones.
@@ -214,7 +214,7 @@ void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
     std::vector<uint32_t> converted(static_cast<size_t>(srcWidth));
     auto rowAt = [&](int y) {
         ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, 1, table, converted.data() + from,
-                            srcWidth * 4);
+                            srcWidth * 4, pairs);
         return static_cast<const uint32_t*>(converted.data());
     };
     ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows, part);
@@ -222,8 +222,9 @@ void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
 
 void SharpScaleIndexed(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                        uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
-                       std::vector<uint32_t>& rows) {
-    SharpScaleIndexedPart(src, srcPitch, srcWidth, srcHeight, table, dst, dstPitch, xs, ys, rows, WholeOutput(xs, ys));
+                       std::vector<uint32_t>& rows, const std::vector<uint64_t>* pairs) {
+    SharpScaleIndexedPart(src, srcPitch, srcWidth, srcHeight, table, dst, dstPitch, xs, ys, rows, WholeOutput(xs, ys),
+                          pairs);
 }
 
 Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& source) {

@@ -25,16 +25,17 @@ SharpAxis BuildSharpAxis(int src, int dst, int enlargement);
 // bytes apart) by the two axes; `rows` is scratch the scaler keeps between calls.
 void SharpScale(const uint32_t* src, int srcPitch, int srcWidth, int srcHeight, uint32_t* dst, int dstPitch,
                 const SharpAxis& xs, const SharpAxis& ys, std::vector<uint32_t>& rows);
-// The same from 8-bit indices through a colour table (platform/palette_convert.h): the palette
-// conversion happens once per source pixel and output column, inside the scale.
+// The same from 8-bit indices through a colour table (platform/palette_convert.h, with its colour
+// pairs when given): the palette conversion happens once per source pixel, inside the scale.
 void SharpScaleIndexed(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                        uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
-                       std::vector<uint32_t>& rows);
+                       std::vector<uint32_t>& rows, const std::vector<uint64_t>* pairs = nullptr);
 // SharpScaleIndexed for the output rectangle `part` only (in output pixels, clamped to the axes); dst
 // is still the output's origin and nothing outside the part is written.
 void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                            uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
-                           std::vector<uint32_t>& rows, const Rect& part);
+                           std::vector<uint32_t>& rows, const Rect& part,
+                           const std::vector<uint64_t>* pairs = nullptr);
 // The output pixels that read any source pixel of `source`: what must be drawn again when it changed.
 // Empty (all zero) when none does.
 Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& source);

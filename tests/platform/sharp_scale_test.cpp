@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/palette_convert.h"
 #include "platform/sharp_scale.h"
 
 namespace {
@@ -87,14 +88,17 @@ TEST(SharpScale, PicturesComeOutCrispOrBlendedInsideTheirRows) {
     EXPECT_EQ(out[3], 0xDEADu);
 }
 
-// The game's frame to common screens, straight and through a palette: each output pixel is its two
-// source pixels per axis blended by the axes' weights, whichever instructions computed it.
+// The game's frame to common screens, straight and through a palette (with and without its colour
+// pairs): each output pixel is its two source pixels per axis blended by the axes' weights, whichever
+// instructions computed it.
 TEST(SharpScale, WholeFramesMatchTheBlendOfTheirAxes) {
     const int sw = 640, sh = 480;
     std::vector<uint8_t> indices(size_t(sw) * sh);
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 2654435761u >> 13);
     uint32_t table[256];
     for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | uint32_t(i * 0x010305u & 0xFFFFFFu);
+    ColourPairs pairs;
+    BuildColourPairs(table, pairs);
     std::vector<uint32_t> argb(indices.size());
     for (size_t i = 0; i < indices.size(); ++i) argb[i] = table[indices[i]];
     auto mix = [](uint32_t p, uint32_t q, int w, int c) { return ((p >> c & 255) * (256 - w) + (q >> c & 255) * w) >> 8; };
@@ -105,6 +109,8 @@ TEST(SharpScale, WholeFramesMatchTheBlendOfTheirAxes) {
         SharpScale(argb.data(), sw * 4, sw, sh, straight.data(), dw * 4, xs, ys, rows);
         SharpScaleIndexed(indices.data(), sw, sw, sh, table, indexed.data(), dw * 4, xs, ys, rows);
         ASSERT_EQ(straight, indexed) << dw << "x" << dh;
+        SharpScaleIndexed(indices.data(), sw, sw, sh, table, indexed.data(), dw * 4, xs, ys, rows, &pairs);
+        ASSERT_EQ(straight, indexed) << dw << "x" << dh << " through colour pairs";
         for (int y = 0; y < dh; y += 7) {
             for (int x = 0; x < dw; ++x) {
                 const uint32_t* r0 = &argb[size_t(ys.first[y]) * sw];

@@ -38,6 +38,7 @@ static void* drawnPixels = nullptr;   // the window surface's memory when it was
 static std::vector<SDL_Rect> updateRects;
 // The palette as pixels of the output's format, rebuilt only when the palette or the format changes.
 static uint32_t colourTable[256];
+static ColourPairs colourPairs;
 static PaletteEntry tablePalette[256];
 static Uint32 tableFormat = 0;
 // The scale's axes and rows, when the picture is not copied one to one, and the frame in ARGB for a
@@ -207,6 +208,7 @@ static void ShowFrame(SdlWindow* w) {
         PixelLayout layout = LAYOUT_ARGB8888;
         if (native) layout = LayoutOf(out->format);
         BuildColourTable(framePalette, layout, colourTable);
+        BuildColourPairs(colourTable, colourPairs);
         std::memcpy(tablePalette, framePalette, sizeof framePalette);
         tableFormat = format;
     }
@@ -228,7 +230,7 @@ static void ShowFrame(SdlWindow* w) {
             ConvertIndexedFrame(frame8.data() + ptrdiff_t(r.top) * frameWidth + r.left, frameWidth, r.right - r.left,
                                 r.bottom - r.top, colourTable,
                                 reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * out->pitch + ptrdiff_t(r.left) * 4),
-                                out->pitch);
+                                out->pitch, &colourPairs);
             updateRects.push_back(SDL_Rect{dst.x + r.left, dst.y + r.top, r.right - r.left, r.bottom - r.top});
         }
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
@@ -245,7 +247,8 @@ static void ShowFrame(SdlWindow* w) {
             const Rect o = SharpOutputPart(scaleX, scaleY, r);
             if (o.right <= o.left) continue;
             SharpScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                                  reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows, o);
+                                  reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows, o,
+                                  &colourPairs);
             updateRects.push_back(SDL_Rect{dst.x + o.left, dst.y + o.top, o.right - o.left, o.bottom - o.top});
         }
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
@@ -253,7 +256,7 @@ static void ShowFrame(SdlWindow* w) {
         // Not a 32-bit surface: ARGB, then SDL's conversion and scale.
         if (!EnsureStaging(format, frameWidth, frameHeight)) return;
         ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                            static_cast<uint32_t*>(staging->pixels), staging->pitch);
+                            static_cast<uint32_t*>(staging->pixels), staging->pitch, &colourPairs);
         SDL_Rect target = dst;
         SDL_BlitScaled(staging, nullptr, out, &target);
         updateRects.push_back(dst);
@@ -364,6 +367,7 @@ void BackendRestoreDisplayMode() {
     display->isDisplay = false;
     display = nullptr;
     FreeStaging();
+    ColourPairs().swap(colourPairs);
     std::vector<uint8_t>().swap(frame8);
     std::vector<Rect>().swap(frameChanges);
     drawnPixels = nullptr;
