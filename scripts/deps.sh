@@ -19,6 +19,7 @@ test_packages=(
   clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
+  openbox       # a stacking window manager that honours sizes, beside matchbox which fills the screen
   time          # make bench: CPU and peak memory of whole runs
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages

@@ -19,19 +19,25 @@ e2e_cleanup() {
     case "$XDG_STATE_HOME" in /tmp/vx-e2e-state.*) rm -rf "$XDG_STATE_HOME" ;; esac
 }
 
-# Starts Xvfb (1024 x 768) and matchbox on a free display and exports DISPLAY.
+# Starts Xvfb and a window manager on a free display and exports DISPLAY. E2E_SCREEN sets the
+# screen's size (default 1024x768), E2E_WM the manager: matchbox (the default), which gives every
+# window the whole screen, or openbox, which keeps the sizes windows ask for.
 e2e_start_x() {
     local n
     for n in $(seq 91 140); do
         [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
     done
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb :$n -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=:$n
     local i
     for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    matchbox-window-manager -use_titlebar yes >/dev/null 2>&1 &
+    case ${E2E_WM:-matchbox} in
+    openbox) openbox >/dev/null 2>&1 & ;;
+    *) matchbox-window-manager -use_titlebar yes >/dev/null 2>&1 & ;;
+    esac
     E2E_PIDS+=($!)
+    for i in $(seq 30); do [ -n "$(wmctrl -m 2>/dev/null)" ] && break; sleep 0.1; done
     sleep 0.5
 }
 

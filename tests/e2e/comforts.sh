@@ -82,7 +82,14 @@ ammo() { convert "$1" -crop 120x22+16+427 +repage txt:- | md5sum; }
 
 xdotool key shift   # the second weapon: its ammunition does not grow back
 sleep 0.5
+# The weapon switch shown (on a loaded machine it can take a while): two shots agree on the ammunition.
 first=$(shot)
+for i in $(seq 10); do
+    sleep 0.3
+    again=$(shot)
+    [ "$(ammo "$first")" = "$(ammo "$again")" ] && break
+    first=$again
+done
 xdotool keydown Control sleep 0.3 keyup Control
 sleep 0.3
 ctrl=$(shot)

@@ -280,16 +280,24 @@ static bool SetFullscreen(SdlWindow* w, bool on) {
 }
 
 // A window of `scale` times the picture, or of the largest whole scale the desktop holds.
+// The size and place are asked of an X11 window manager directly, as full screen is: SDL would wait up
+// to 100 ms for each of them to change, which a manager that keeps its windows at the screen's size
+// never does.
 static void EnterWindow(SdlWindow* w, int scale) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0)
+    const bool known = SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0;
+    if (known)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h)) --scale;
     SetFullscreen(w, false);
     SDL_SetWindowBordered(w->sdl, SDL_TRUE);
     SDL_SetWindowResizable(w->sdl, SDL_TRUE);
     SDL_SetWindowMinimumSize(w->sdl, 640, 480);
-    SDL_SetWindowSize(w->sdl, 640 * scale, 480 * scale);
-    SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    const SDL_Rect centred{usable.x + (usable.w - 640 * scale) / 2, usable.y + (usable.h - 480 * scale) / 2, 640 * scale,
+                           480 * scale};
+    if (!known || !X11AskPlacement(w->sdl, centred)) {
+        SDL_SetWindowSize(w->sdl, 640 * scale, 480 * scale);
+        SDL_SetWindowPosition(w->sdl, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     w->windowed = true;
     // The size asked for is checked once the window manager has had time to answer.
     w->geometryCheckAt = SDL_GetTicks64() + kSizeAnswerMs;

@@ -13,3 +13,6 @@ void X11PlaceWindow(SDL_Window* window, const SDL_Rect& area);
 // answer arrives as the window's next configure event. False where the window is not on X11 or no
 // window manager runs; nothing is asked then.
 bool X11AskFullscreen(SDL_Window* window, bool on);
+// Asks the window manager to give the window's client area this place and size, and returns at once.
+// False where the window is not on X11 or no window manager runs; nothing is asked then.
+bool X11AskPlacement(SDL_Window* window, const SDL_Rect& area);

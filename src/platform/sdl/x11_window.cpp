@@ -6,6 +6,7 @@
 #if defined(SDL_VIDEO_DRIVER_X11) && defined(VX_WITH_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 static bool X11Handles(SDL_Window* window, Display** display, ::Window* xwindow) {
     SDL_SysWMinfo info;
@@ -68,6 +69,18 @@ bool X11AskFullscreen(SDL_Window* window, bool on) {
     Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
     XWindowAttributes attrs;
     if (!XGetWindowAttributes(display, xwindow, &attrs)) return false;
+    if (on) {
+        // A window of fixed size says so in its size hints, and managers keep it at that size even
+        // in full screen: the hints must let it grow. (Leaving full screen, the window's own size
+        // hints are set again by whoever sizes it.)
+        XSizeHints* hints = XAllocSizeHints();
+        long supplied = 0;
+        if (hints && XGetWMNormalHints(display, xwindow, hints, &supplied) && (hints->flags & (PMinSize | PMaxSize))) {
+            hints->flags &= ~(PMinSize | PMaxSize);
+            XSetWMNormalHints(display, xwindow, hints);
+        }
+        if (hints) XFree(hints);
+    }
     if (attrs.map_state == IsUnmapped) {
         // Not managed yet: the state the manager reads when the window is mapped.
         if (on)
@@ -90,9 +103,19 @@ bool X11AskFullscreen(SDL_Window* window, bool on) {
     return true;
 }
 
+bool X11AskPlacement(SDL_Window* window, const SDL_Rect& area) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!X11Handles(window, &display, &xwindow) || !X11HasWindowManager(window)) return false;
+    XMoveResizeWindow(display, xwindow, area.x, area.y, unsigned(area.w), unsigned(area.h));
+    XFlush(display);
+    return true;
+}
+
 #else
 
 bool X11AskFullscreen(SDL_Window*, bool) { return false; }
+bool X11AskPlacement(SDL_Window*, const SDL_Rect&) { return false; }
 bool X11WindowArea(SDL_Window*, SDL_Rect*) { return false; }
 bool X11HasWindowManager(SDL_Window*) { return false; }
 void X11PlaceWindow(SDL_Window*, const SDL_Rect&) {}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# End-to-end under a window manager that keeps the sizes windows ask for (openbox) on a 1366 x 768
+# screen: the game starts full screen over the whole screen with the picture filling its height,
+# Alt+Enter gives a 640 x 480 window and a second Alt+Enter full screen again.
+set -u
+build=$1; data=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+out=$build/e2e/window_manager
+rm -rf "$out" && mkdir -p "$out/run"
+trap e2e_cleanup EXIT
+fail() { echo "e2e window_manager: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
+[ -f "$data/VXDATA.GWP" ] || { echo "e2e window_manager: SKIPPED: $data/VXDATA.GWP does not exist yet"; exit 0; }
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh test installs it)"
+cp "$data/VXDATA.GWP" "$out/run/"
+
+E2E_WM=openbox E2E_SCREEN=1366x768 e2e_start_x
+(cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+game=$!
+E2E_PIDS+=($game)
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
+sleep 1
+e2e_click_launcher "$launcher" 166 155
+view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+
+# Waits up to 3 s for the game window to be full screen (yes) or not (no) at the size WxH.
+expect() {
+    local want=$1 size=$2 state i
+    for i in $(seq 30); do
+        e2e_geometry "$view"
+        state=no
+        xprop -id "$view" _NET_WM_STATE | grep -q FULLSCREEN && state=yes
+        [ "$state" = "$want" ] && [ "${WW}x$WH" = "$size" ] && return 0
+        sleep 0.1
+    done
+    fail "$3: the game window is ${WW}x$WH, full screen: $state (wanted $size, full screen: $want)"
+}
+expect yes 1366x768 "at the start"
+sleep 1
+e2e_screenshot "$out/full.png"
+# The sharp scale fills the height: a 1024 x 768 picture in the middle, black borders either side.
+left=$(convert "$out/full.png" -crop 170x768+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+middle=$(convert "$out/full.png" -crop 1024x768+171+0 +repage -unique-colors -format '%w' info:)
+[ "$left" = "0" ] || fail "the left border is not black"
+[ "$middle" -gt 100 ] || fail "the picture in the middle has only $middle colours"
+echo "e2e window_manager: full screen over 1366 x 768, the picture filling its height ($middle colours)"
+
+xdotool key alt+Return
+expect no 640x480 "after Alt+Enter"
+xdotool key alt+Return
+expect yes 1366x768 "after a second Alt+Enter"
+echo "e2e window_manager: Alt+Enter gave a 640 x 480 window and full screen again"
+
+xdotool key Escape
+e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
+wmctrl -c "Vexmire - Early Preview"
+for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+wait $game || fail "exit code $? after closing the launcher"
+echo "e2e window_manager: ok"
