@@ -1,5 +1,5 @@
 // Both present paths (the window surface and OpenGL) show the same picture, pixel for pixel, at a
-// whole-number scale. Needs a real X server with GL (Mesa's software rasterizer will do), so it runs
+// whole-number scale, also after part of the frame and then the palette changed. Needs a real X server with GL (Mesa's software rasterizer will do), so it runs
 // from tests/e2e/same_picture.sh, which also compares real screenshots of the two.
 #include <gtest/gtest.h>
 
@@ -27,11 +27,20 @@ void Pump(int rounds) {
     }
 }
 
+// What the window showed after a band of rows changed, then after the palette changed.
 struct Shown {
     int width = 0, height = 0;
     bool gl = false;
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> stages[2];
 };
+
+void ReadShown(Shown* shown, int stage) {
+    SdlLastPlacement(&shown->width, &shown->height);
+    std::vector<uint32_t>& pixels = shown->stages[stage];
+    pixels.resize(size_t(shown->width) * size_t(shown->height));
+    for (int y = 0; y < shown->height; ++y)
+        for (int x = 0; x < shown->width; ++x) pixels[size_t(y) * shown->width + x] = SdlShownPixel(x, y);
+}
 
 // A frame that uses every index in bands and single pixels, through a palette of distinct colours.
 Shown ShowPattern(RendererChoice renderer, ScaleMode scale, const char* shot) {
@@ -69,12 +78,27 @@ Shown ShowPattern(RendererChoice renderer, ScaleMode scale, const char* shot) {
             Pump(1);
             Flip(front, nullptr, DDFLIP_WAIT);
         }
-        Rect placed = SdlLastPlacement(&shown.width, &shown.height);
-        (void)placed;
+        // Then a band of rows changes, and after it the palette: a path that sends only what changed
+        // must still show the new rows, and every other row in its new colour.
+        if (Lock(back, nullptr, &d, DDLOCK_WAIT) == DD_OK) {
+            for (int y = 200; y < 233; ++y)
+                for (int x = 37; x < 590; ++x) d.lpSurface[y * d.lPitch + x] = uint8_t(x * 3 + y);
+            Unlock(back);
+        }
+        Flip(front, nullptr, DDFLIP_WAIT);
+        ReadShown(&shown, 0);
+        for (int i = 0; i < 256; ++i) entries[i] = {uint8_t(255 - i), uint8_t(i * 3), uint8_t(i * 11 + 5), 0};
+        Palette* second = nullptr;
+        if (CreatePalette(device, DDPCAPS_8BIT, entries, &second) == DD_OK) {
+            SetPalette(front, second);
+            SetPalette(back, second);
+            Release(palette);
+            palette = second;
+        }
+        Flip(front, nullptr, DDFLIP_WAIT);
+        Flip(front, nullptr, DDFLIP_WAIT);
+        ReadShown(&shown, 1);
         shown.gl = SdlDisplayUsesGl();
-        shown.pixels.resize(size_t(shown.width) * size_t(shown.height));
-        for (int y = 0; y < shown.height; ++y)
-            for (int x = 0; x < shown.width; ++x) shown.pixels[size_t(y) * shown.width + x] = SdlShownPixel(x, y);
         if (shot) {
             // The screen itself, as a player sees it.
             std::string command = std::string("import -window root '") + shot + "' 2>/dev/null";
@@ -106,24 +130,32 @@ TEST(SamePicture, WindowSurfaceAndGlShowTheSameFrame) {
     ASSERT_GT(sdl.width, 0);
     ASSERT_EQ(gl.width, sdl.width);
     ASSERT_EQ(gl.height, sdl.height);
-    size_t differ = 0, first = 0;
-    for (size_t i = 0; i < sdl.pixels.size(); ++i)
-        if (sdl.pixels[i] != gl.pixels[i] && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << "first at " << first % sdl.width << "," << first / sdl.width << ": surface "
-                          << std::hex << sdl.pixels[first] << ", GL " << gl.pixels[first];
+    for (int stage = 0; stage < 2; ++stage) {
+        const std::vector<uint32_t>&a = sdl.stages[stage], &b = gl.stages[stage];
+        ASSERT_EQ(a.size(), b.size());
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "stage " << stage << ", first at " << first % sdl.width << "," << first / sdl.width
+                              << ": surface " << std::hex << a[first] << ", GL " << b[first];
+    }
     // Sharp on both: the same scale computed twice, equal within the rounding of the blends.
     Shown sdlSharp = ShowPattern(RENDERER_SDL, SCALE_SHARP, nullptr);
     Shown glSharp = ShowPattern(RENDERER_GL, SCALE_SHARP, nullptr);
-    ASSERT_EQ(glSharp.pixels.size(), sdlSharp.pixels.size());
-    int most = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < sdlSharp.pixels.size(); ++i)
-        for (int c = 0; c < 24; c += 8) {
-            int d = std::abs(int(sdlSharp.pixels[i] >> c & 255) - int(glSharp.pixels[i] >> c & 255));
-            if (d > most) most = d, at = i;
-        }
-    EXPECT_LE(most, 2) << "at " << at % sdlSharp.width << "," << at / sdlSharp.width << ": surface " << std::hex
-                       << sdlSharp.pixels[at] << ", GL " << glSharp.pixels[at];
+    for (int stage = 0; stage < 2; ++stage) {
+        const std::vector<uint32_t>&a = sdlSharp.stages[stage], &b = glSharp.stages[stage];
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        int most = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int c = 0; c < 24; c += 8) {
+                int d = std::abs(int(a[i] >> c & 255) - int(b[i] >> c & 255));
+                if (d > most) most = d, at = i;
+            }
+        EXPECT_LE(most, 2) << "stage " << stage << ", at " << at % sdlSharp.width << "," << at / sdlSharp.width
+                           << ": surface " << std::hex << a[at] << ", GL " << b[at];
+    }
 }
 
 }  // namespace

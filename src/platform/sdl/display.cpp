@@ -169,9 +169,7 @@ static void ShowFrameGl(SdlWindow* w) {
         w->outHeight = oh;
         w->outputStale = false;
     }
-    if (w->placed.w <= 0 || w->placed.h <= 0) return;
-    const bool sharp = ResolveScaleMode(scaleMode, ow, oh, frameWidth, frameHeight) == SCALE_SHARP;
-    GlPresentFrame(frame8.data(), frameWidth, framePalette, w->placed, ow, oh, sharp,
+    GlPresentFrame(frame8.data(), frameWidth, framePalette, frameChanges, w->placed, ow, oh,
                    SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), keepFrames);
 }
 

@@ -1,7 +1,9 @@
-// The GPU present path: one 8-bit texture for the frame (300 KB a frame), one 256-entry texture for
-// the palette (1 KB, only when it changed), and a fragment shader that looks the colours up and
-// scales; no conversion on the processor. Entry points come through SDL's GL loader, so the driver
-// goes away with the game window.
+// The GPU present path: the changed parts of the 8-bit frame go up into one 8-bit texture, the
+// palette into a 256-entry texture (1 KB, only when it changed). Pass 1 looks the colours up at the
+// frame's own size, only where the frame changed, into a colour texture; pass 2 draws that texture to
+// the output with one fetch per pixel. A software rasterizer pays per fragment, so the costly
+// dependent lookup runs once per changed frame pixel instead of once per output pixel every frame.
+// Entry points come through SDL's GL loader, so the driver goes away with the game window.
 #include "platform/sdl/gl_present.h"
 #include "platform/window_mode.h"
 
@@ -38,7 +40,6 @@
     X(PFNGLUNIFORM1IPROC, glUniform1i)                                           \
     X(PFNGLUNIFORM1FPROC, glUniform1f)                                           \
     X(PFNGLUNIFORM2FPROC, glUniform2f)                                           \
-    X(PFNGLUNIFORM4FPROC, glUniform4f)                                           \
     X(decltype(&::glGenTextures), glGenTextures)                                       \
     X(decltype(&::glDeleteTextures), glDeleteTextures)                                 \
     X(decltype(&::glBindTexture), glBindTexture)                                       \
@@ -50,6 +51,11 @@
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                               \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                               \
     X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                         \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                               \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                               \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                     \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                 \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                         \
     X(decltype(&::glDrawArrays), glDrawArrays)                                         \
     X(decltype(&::glReadPixels), glReadPixels)
 
@@ -64,51 +70,66 @@ struct GlFunctions {
 static GlFunctions gl;
 static SDL_Window* glWindow = nullptr;
 static SDL_GLContext context = nullptr;
-static GLuint program = 0, frameTexture = 0, paletteTexture = 0, vertexArray = 0;
-static GLint uniformPlaced = -1, uniformSize = -1, uniformPrescale = -1, uniformSharp = -1;
+// lookup: the frame's indices through the palette into `picture` (pass 1, at the frame's own size,
+// only where the frame changed); copy and sharp: `picture` to the output (pass 2).
+static GLuint lookupProgram = 0, copyProgram = 0, sharpProgram = 0;
+static GLuint frameTexture = 0, paletteTexture = 0, pictureTexture = 0, pictureBuffer = 0, vertexArray = 0;
+static GLint copySize = -1, sharpSize = -1, sharpPrescale = -1;
 static int frameWidth = 0, frameHeight = 0;
 static PaletteEntry uploadedPalette[256];
-static bool paletteUploaded = false;
+static bool pictureValid = false;   // `picture` holds the whole frame as last presented
 static std::vector<uint8_t> readBackPixels;
 static int readBackWidth = 0, readBackHeight = 0;
 
+// A rectangle over the viewport as a strip of two triangles, which llvmpipe bins as a rectangle.
+// `texel`: the position in the frame in its pixels, (0, 0) at the top-left corner of the picture.
 static const char* kVertexShader = R"(#version 330 core
-// One triangle that covers the whole viewport (the picture's rectangle).
+uniform vec2 size;
+out vec2 texel;
 void main() {
-    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    gl_Position = vec4(p, 0.0, 1.0);
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    texel = vec2(p.x, 1.0 - p.y) * size;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-static const char* kFragmentShader = R"(#version 330 core
+// Pass 1 draws into a framebuffer whose rows are the frame's rows, so the fragment's own position
+// is the pixel to look up.
+static const char* kLookupShader = R"(#version 330 core
 uniform sampler2D frame;     // the 8-bit indices, normalised
 uniform sampler2D palette;   // 256 x 1 colours
-uniform vec4 placed;         // the picture in the output: left, bottom, width, height (the viewport)
-uniform vec2 size;           // the frame's width and height
-uniform float prescale;      // sharp: the whole-number enlargement before the linear step
-uniform int sharp;
 out vec4 colour;
-
-vec4 At(ivec2 p) {
-    p = clamp(p, ivec2(0), ivec2(size) - 1);
-    int index = int(texelFetch(frame, p, 0).r * 255.0 + 0.5);
-    return texelFetch(palette, ivec2(index, 0), 0);
-}
-
 void main() {
-    vec2 f = gl_FragCoord.xy - placed.xy;
-    f.y = placed.w - f.y;   // the frame's rows run down the screen
-    vec2 p = f * size / placed.zw;
-    if (sharp == 0) {
-        colour = At(ivec2(floor(p)));
-        return;
-    }
-    // Linear between the centres of the enlarged picture's pixels: at most one blended row or
-    // column between two of the frame's pixels.
-    vec2 q = p * prescale - 0.5;
-    vec2 i0 = floor(q), t = q - i0;
-    ivec2 a = ivec2(floor(i0 / prescale)), b = ivec2(floor((i0 + 1.0) / prescale));
-    colour = mix(mix(At(a), At(ivec2(b.x, a.y)), t.x), mix(At(ivec2(a.x, b.y)), At(b), t.x), t.y);
+    int index = int(texelFetch(frame, ivec2(gl_FragCoord.xy), 0).r * 255.0 + 0.5);
+    colour = texelFetch(palette, ivec2(index, 0), 0);
+}
+)";
+
+// Whole multiples of the frame: each output pixel is one of the picture's.
+static const char* kCopyShader = R"(#version 330 core
+uniform sampler2D picture;
+in vec2 texel;
+out vec4 colour;
+void main() {
+    colour = texelFetch(picture, ivec2(texel), 0);
+}
+)";
+
+// The picture enlarged `prescale` times, then filtered linearly to the output, in one linear fetch:
+// the coordinate sits on a pixel's centre except in the last enlarged pixel before the next source
+// pixel, where it moves across by the blend's weight. So at most one blended row or column lies
+// between two of the frame's pixels.
+static const char* kSharpShader = R"(#version 330 core
+uniform sampler2D picture;
+uniform vec2 size;
+uniform float prescale;
+in vec2 texel;
+out vec4 colour;
+void main() {
+    vec2 u = texel * prescale - 0.5;
+    vec2 s = floor(u / prescale);
+    vec2 c = s + 0.5 + clamp(u - s * prescale - prescale + 1.0, 0.0, 1.0);
+    colour = texture(picture, c / size);
 }
 )";
 
@@ -165,14 +186,16 @@ static GLuint Compile(GLenum type, const char* source) {
     return shader;
 }
 
-static bool BuildProgram() {
+// A program of the one vertex shader and `fragment`, its samplers bound to their units; 0 (with a
+// line on stderr) when it does not build.
+static GLuint BuildProgram(const char* fragment) {
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment) : 0;
     if (!fs) {
         if (vs) gl.glDeleteShader(vs);
-        return false;
+        return 0;
     }
-    program = gl.glCreateProgram();
+    GLuint program = gl.glCreateProgram();
     gl.glAttachShader(program, vs);
     gl.glAttachShader(program, fs);
     gl.glLinkProgram(program);
@@ -184,25 +207,23 @@ static bool BuildProgram() {
         char log[512] = "";
         gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
         std::fprintf(stderr, "vexmire: the display's shader does not link: %s\n", log);
-        return false;
+        gl.glDeleteProgram(program);
+        return 0;
     }
     gl.glUseProgram(program);
     gl.glUniform1i(gl.glGetUniformLocation(program, "frame"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(program, "palette"), 1);
-    uniformPlaced = gl.glGetUniformLocation(program, "placed");
-    uniformSize = gl.glGetUniformLocation(program, "size");
-    uniformPrescale = gl.glGetUniformLocation(program, "prescale");
-    uniformSharp = gl.glGetUniformLocation(program, "sharp");
-    return true;
+    gl.glUniform1i(gl.glGetUniformLocation(program, "picture"), 2);
+    return program;
 }
 
-static GLuint MakeTexture(GLenum unit, GLint internalFormat, int width, int height, GLenum format) {
+static GLuint MakeTexture(GLenum unit, GLint internalFormat, int width, int height, GLenum format, GLint filter) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     gl.glActiveTexture(unit);
     gl.glBindTexture(GL_TEXTURE_2D, texture);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
@@ -227,55 +248,75 @@ bool GlPresentOpen(SDL_Window* window, int width, int height) {
         return false;
     }
     SDL_GL_SetSwapInterval(GetWindowMode().vsync ? 1 : 0);
-    if (!BuildProgram()) {
+    lookupProgram = BuildProgram(kLookupShader);
+    copyProgram = lookupProgram ? BuildProgram(kCopyShader) : 0;
+    sharpProgram = copyProgram ? BuildProgram(kSharpShader) : 0;
+    if (!sharpProgram) {
         GlPresentClose();
         return false;
     }
+    copySize = gl.glGetUniformLocation(copyProgram, "size");
+    sharpSize = gl.glGetUniformLocation(sharpProgram, "size");
+    sharpPrescale = gl.glGetUniformLocation(sharpProgram, "prescale");
     gl.glGenVertexArrays(1, &vertexArray);
     gl.glBindVertexArray(vertexArray);
     gl.glDisable(GL_BLEND);
     gl.glDisable(GL_DEPTH_TEST);
     gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    frameTexture = MakeTexture(GL_TEXTURE0, GL_R8, width, height, GL_RED);
-    paletteTexture = MakeTexture(GL_TEXTURE1, GL_RGBA8, 256, 1, GL_RGBA);
+    frameTexture = MakeTexture(GL_TEXTURE0, GL_R8, width, height, GL_RED, GL_NEAREST);
+    paletteTexture = MakeTexture(GL_TEXTURE1, GL_RGBA8, 256, 1, GL_RGBA, GL_NEAREST);
+    // The sharp shader's one fetch blends two pixels; the copy shader fetches whole pixels.
+    pictureTexture = MakeTexture(GL_TEXTURE2, GL_RGBA8, width, height, GL_RGBA, GL_LINEAR);
+    gl.glGenFramebuffers(1, &pictureBuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
+    const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (gl.glGetError() != GL_NO_ERROR) {
+    if (!complete || gl.glGetError() != GL_NO_ERROR) {
         std::fprintf(stderr, "vexmire: the display's textures could not be made\n");
         GlPresentClose();
         return false;
     }
     frameWidth = width;
     frameHeight = height;
-    paletteUploaded = false;
+    pictureValid = false;
     return true;
 }
 
 void GlPresentClose() {
     if (context) {
         SDL_GL_MakeCurrent(glWindow, context);
+        if (gl.glDeleteFramebuffers && pictureBuffer) gl.glDeleteFramebuffers(1, &pictureBuffer);
         if (gl.glDeleteTextures) {
-            if (frameTexture) gl.glDeleteTextures(1, &frameTexture);
-            if (paletteTexture) gl.glDeleteTextures(1, &paletteTexture);
+            for (GLuint* t : {&frameTexture, &paletteTexture, &pictureTexture})
+                if (*t) gl.glDeleteTextures(1, t);
         }
-        if (program && gl.glDeleteProgram) gl.glDeleteProgram(program);
+        if (gl.glDeleteProgram) {
+            for (GLuint p : {lookupProgram, copyProgram, sharpProgram})
+                if (p) gl.glDeleteProgram(p);
+        }
         if (vertexArray && gl.glDeleteVertexArrays) gl.glDeleteVertexArrays(1, &vertexArray);
         SDL_GL_MakeCurrent(glWindow, nullptr);
         SDL_GL_DeleteContext(context);
     }
     context = nullptr;
     glWindow = nullptr;
-    program = frameTexture = paletteTexture = vertexArray = 0;
+    lookupProgram = copyProgram = sharpProgram = 0;
+    frameTexture = paletteTexture = pictureTexture = pictureBuffer = vertexArray = 0;
+    pictureValid = false;
     gl = GlFunctions{};
     std::vector<uint8_t>().swap(readBackPixels);
     readBackWidth = readBackHeight = 0;
 }
 
-void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256], const SDL_Rect& placed,
-                       int outWidth, int outHeight, bool sharp, int prescale, bool readBack) {
-    if (!context) return;
-    gl.glActiveTexture(GL_TEXTURE1);
-    if (!paletteUploaded || std::memcmp(uploadedPalette, palette, sizeof uploadedPalette) != 0) {
+// Pass 1: the changed parts of the frame go up and through the palette into `picture`; everything
+// when the palette changed or `picture` does not hold the last frame.
+static void UpdatePicture(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
+                          const std::vector<Rect>& changed) {
+    const bool newPalette = std::memcmp(uploadedPalette, palette, sizeof uploadedPalette) != 0;
+    if (!pictureValid || newPalette) {
         uint8_t rgba[256 * 4];
         for (int i = 0; i < 256; ++i) {
             rgba[4 * i] = palette[i].red;
@@ -283,16 +324,44 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
             rgba[4 * i + 2] = palette[i].blue;
             rgba[4 * i + 3] = 255;
         }
+        gl.glActiveTexture(GL_TEXTURE1);
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         std::memcpy(uploadedPalette, palette, sizeof uploadedPalette);
-        paletteUploaded = true;
     }
+    const Rect whole{0, 0, frameWidth, frameHeight};
+    const bool all = !pictureValid || newPalette;
+    const Rect* parts = all ? &whole : changed.data();
+    const size_t count = all ? 1 : changed.size();
+    pictureValid = true;
+    if (count == 0) return;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frameWidth, frameHeight, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer);
+    gl.glViewport(0, 0, frameWidth, frameHeight);
+    gl.glUseProgram(lookupProgram);
+    gl.glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < count; ++i) {
+        const Rect& r = parts[i];
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0) continue;
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_RED, GL_UNSIGNED_BYTE,
+                           pixels + ptrdiff_t(r.top) * pitch + r.left);
+        gl.glScissor(r.left, r.top, w, h);
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    // Borders as up to four cleared rectangles and the picture as one triangle in its own viewport:
-    // every pixel of the output is written once, and the shader runs only inside the picture.
+}
+
+void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
+                    const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
+                    int prescale, bool readBack) {
+    if (!context) return;
+    UpdatePicture(pixels, pitch, palette, changed);
+    if (placed.w <= 0 || placed.h <= 0) return;
+    // Pass 2. Borders as up to four cleared rectangles and the picture as one rectangle in its own
+    // viewport: every pixel of the output is written once.
     const int bottom = outHeight - placed.y - placed.h;
     const SDL_Rect borders[4] = {{0, 0, outWidth, bottom},
                                  {0, bottom + placed.h, outWidth, placed.y},
@@ -306,12 +375,16 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
     }
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glViewport(placed.x, bottom, placed.w, placed.h);
-    gl.glUniform4f(uniformPlaced, float(placed.x), float(outHeight - placed.y - placed.h), float(placed.w),
-                   float(placed.h));
-    gl.glUniform2f(uniformSize, float(frameWidth), float(frameHeight));
-    gl.glUniform1f(uniformPrescale, float(prescale < 1 ? 1 : prescale));
-    gl.glUniform1i(uniformSharp, sharp ? 1 : 0);
-    gl.glDrawArrays(GL_TRIANGLES, 0, 3);
+    const int k = placed.w / frameWidth;
+    if (k >= 1 && placed.w == k * frameWidth && placed.h == k * frameHeight) {
+        gl.glUseProgram(copyProgram);
+        gl.glUniform2f(copySize, float(frameWidth), float(frameHeight));
+    } else {
+        gl.glUseProgram(sharpProgram);
+        gl.glUniform2f(sharpSize, float(frameWidth), float(frameHeight));
+        gl.glUniform1f(sharpPrescale, float(prescale < 1 ? 1 : prescale));
+    }
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (readBack) {
         readBackPixels.resize(size_t(outWidth) * size_t(outHeight) * 4);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
