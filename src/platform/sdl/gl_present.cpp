@@ -56,6 +56,7 @@
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)                     \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)                 \
     X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)                         \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                               \
     X(decltype(&::glDrawArrays), glDrawArrays)                                         \
     X(decltype(&::glReadPixels), glReadPixels)
 
@@ -71,10 +72,11 @@ static GlFunctions gl;
 static SDL_Window* glWindow = nullptr;
 static SDL_GLContext context = nullptr;
 // lookup: the frame's indices through the palette into `picture` (pass 1, at the frame's own size,
-// only where the frame changed); copy and sharp: `picture` to the output (pass 2).
-static GLuint lookupProgram = 0, copyProgram = 0, sharpProgram = 0;
+// only where the frame changed); sharp: `picture` scaled to the output (pass 2, where it is not a
+// whole multiple of the frame).
+static GLuint lookupProgram = 0, sharpProgram = 0;
 static GLuint frameTexture = 0, paletteTexture = 0, pictureTexture = 0, pictureBuffer = 0, vertexArray = 0;
-static GLint copySize = -1, sharpSize = -1, sharpPrescale = -1;
+static GLint sharpSize = -1, sharpPrescale = -1;
 static int frameWidth = 0, frameHeight = 0;
 static PaletteEntry uploadedPalette[256];
 static bool pictureValid = false;   // `picture` holds the whole frame as last presented
@@ -102,16 +104,6 @@ out vec4 colour;
 void main() {
     int index = int(texelFetch(frame, ivec2(gl_FragCoord.xy), 0).r * 255.0 + 0.5);
     colour = texelFetch(palette, ivec2(index, 0), 0);
-}
-)";
-
-// Whole multiples of the frame: each output pixel is one of the picture's.
-static const char* kCopyShader = R"(#version 330 core
-uniform sampler2D picture;
-in vec2 texel;
-out vec4 colour;
-void main() {
-    colour = texelFetch(picture, ivec2(texel), 0);
 }
 )";
 
@@ -249,13 +241,11 @@ bool GlPresentOpen(SDL_Window* window, int width, int height) {
     }
     SDL_GL_SetSwapInterval(GetWindowMode().vsync ? 1 : 0);
     lookupProgram = BuildProgram(kLookupShader);
-    copyProgram = lookupProgram ? BuildProgram(kCopyShader) : 0;
-    sharpProgram = copyProgram ? BuildProgram(kSharpShader) : 0;
+    sharpProgram = lookupProgram ? BuildProgram(kSharpShader) : 0;
     if (!sharpProgram) {
         GlPresentClose();
         return false;
     }
-    copySize = gl.glGetUniformLocation(copyProgram, "size");
     sharpSize = gl.glGetUniformLocation(sharpProgram, "size");
     sharpPrescale = gl.glGetUniformLocation(sharpProgram, "prescale");
     gl.glGenVertexArrays(1, &vertexArray);
@@ -265,8 +255,9 @@ bool GlPresentOpen(SDL_Window* window, int width, int height) {
     gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     frameTexture = MakeTexture(GL_TEXTURE0, GL_R8, width, height, GL_RED, GL_NEAREST);
     paletteTexture = MakeTexture(GL_TEXTURE1, GL_RGBA8, 256, 1, GL_RGBA, GL_NEAREST);
-    // The sharp shader's one fetch blends two pixels; the copy shader fetches whole pixels.
-    pictureTexture = MakeTexture(GL_TEXTURE2, GL_RGBA8, width, height, GL_RGBA, GL_LINEAR);
+    // The sharp shader's one fetch blends two pixels. Stored as BGRA, the order of Mesa's window
+    // buffers, so that a whole-number picture goes to the window as a plain copy of rows.
+    pictureTexture = MakeTexture(GL_TEXTURE2, GL_RGBA, width, height, GL_BGRA, GL_LINEAR);
     gl.glGenFramebuffers(1, &pictureBuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pictureTexture, 0);
@@ -294,7 +285,7 @@ void GlPresentClose() {
                 if (*t) gl.glDeleteTextures(1, t);
         }
         if (gl.glDeleteProgram) {
-            for (GLuint p : {lookupProgram, copyProgram, sharpProgram})
+            for (GLuint p : {lookupProgram, sharpProgram})
                 if (p) gl.glDeleteProgram(p);
         }
         if (vertexArray && gl.glDeleteVertexArrays) gl.glDeleteVertexArrays(1, &vertexArray);
@@ -303,7 +294,7 @@ void GlPresentClose() {
     }
     context = nullptr;
     glWindow = nullptr;
-    lookupProgram = copyProgram = sharpProgram = 0;
+    lookupProgram = sharpProgram = 0;
     frameTexture = paletteTexture = pictureTexture = pictureBuffer = vertexArray = 0;
     pictureValid = false;
     gl = GlFunctions{};
@@ -360,31 +351,26 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
     if (!context) return;
     UpdatePicture(pixels, pitch, palette, changed);
     if (placed.w <= 0 || placed.h <= 0) return;
-    // Pass 2. Borders as up to four cleared rectangles and the picture as one rectangle in its own
-    // viewport: every pixel of the output is written once.
+    // Pass 2. Where borders show, the whole output is cleared first: a software rasterizer clears a
+    // whole buffer as a fill, but clears scissored rectangles by shading them (three times the cost
+    // at 1024 x 768).
     const int bottom = outHeight - placed.y - placed.h;
-    const SDL_Rect borders[4] = {{0, 0, outWidth, bottom},
-                                 {0, bottom + placed.h, outWidth, placed.y},
-                                 {0, bottom, placed.x, placed.h},
-                                 {placed.x + placed.w, bottom, outWidth - placed.x - placed.w, placed.h}};
-    gl.glEnable(GL_SCISSOR_TEST);
-    for (const SDL_Rect& b : borders) {
-        if (b.w <= 0 || b.h <= 0) continue;
-        gl.glScissor(b.x, b.y, b.w, b.h);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-    }
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glViewport(placed.x, bottom, placed.w, placed.h);
+    if (placed.x > 0 || placed.y > 0 || placed.w < outWidth || placed.h < outHeight) gl.glClear(GL_COLOR_BUFFER_BIT);
     const int k = placed.w / frameWidth;
     if (k >= 1 && placed.w == k * frameWidth && placed.h == k * frameHeight) {
-        gl.glUseProgram(copyProgram);
-        gl.glUniform2f(copySize, float(frameWidth), float(frameHeight));
+        // A whole multiple is a blit, turned upright (the picture's rows run up the framebuffer). At
+        // one to one, Mesa copies the rows as they are, since its window buffers run top down too.
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, pictureBuffer);
+        gl.glBlitFramebuffer(0, 0, frameWidth, frameHeight, placed.x, bottom + placed.h, placed.x + placed.w, bottom,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     } else {
+        gl.glViewport(placed.x, bottom, placed.w, placed.h);
         gl.glUseProgram(sharpProgram);
         gl.glUniform2f(sharpSize, float(frameWidth), float(frameHeight));
         gl.glUniform1f(sharpPrescale, float(prescale < 1 ? 1 : prescale));
+        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (readBack) {
         readBackPixels.resize(size_t(outWidth) * size_t(outHeight) * 4);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
