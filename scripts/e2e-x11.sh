@@ -10,11 +10,16 @@ export XDG_CONFIG_HOME
 XDG_STATE_HOME=$(mktemp -d /tmp/vx-e2e-state.XXXXXX)
 export XDG_STATE_HOME
 
-e2e_cleanup() {
+# Stops the X server and window manager e2e_start_x started.
+e2e_stop_x() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     E2E_PIDS=()
+}
+
+e2e_cleanup() {
+    e2e_stop_x
     case "$XDG_CONFIG_HOME" in /tmp/vx-e2e-config.*) rm -rf "$XDG_CONFIG_HOME" ;; esac
     case "$XDG_STATE_HOME" in /tmp/vx-e2e-state.*) rm -rf "$XDG_STATE_HOME" ;; esac
 }
