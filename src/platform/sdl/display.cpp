@@ -161,7 +161,8 @@ static bool EnsureStaging(Uint32 format, int width, int height) {
 static void ShowFrameGl(SdlWindow* w) {
     int ow = 0, oh = 0;
     SDL_GL_GetDrawableSize(w->sdl, &ow, &oh);
-    if (GetPresentOptions().scale != scaleMode || ow != w->outWidth || oh != w->outHeight || w->outputStale) {
+    const bool whole = GetPresentOptions().scale != scaleMode || ow != w->outWidth || oh != w->outHeight || w->outputStale;
+    if (whole) {
         scaleMode = GetPresentOptions().scale;
         Rect r = PlacePicture(scaleMode, ow, oh, frameWidth, frameHeight);
         w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -170,7 +171,7 @@ static void ShowFrameGl(SdlWindow* w) {
         w->outputStale = false;
     }
     GlPresentFrame(frame8.data(), frameWidth, framePalette, frameChanges, w->placed, ow, oh,
-                   SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), keepFrames);
+                   SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), whole, keepFrames);
 }
 
 // Draws the kept frame into the window surface and hands the changed part to the window system.

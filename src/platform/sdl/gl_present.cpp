@@ -2,16 +2,24 @@
 // palette into a 256-entry texture (1 KB, only when it changed). Pass 1 looks the colours up at the
 // frame's own size, only where the frame changed, into a colour texture; pass 2 draws that texture to
 // the output with one fetch per pixel. A software rasterizer pays per fragment, so the costly
-// dependent lookup runs once per changed frame pixel instead of once per output pixel every frame.
-// Entry points come through SDL's GL loader, so the driver goes away with the game window.
+// dependent lookup runs once per changed frame pixel instead of once per output pixel every frame;
+// where the window keeps its back buffer (glXCopySubBufferMESA), pass 2 too runs only where the frame
+// changed. Entry points come through SDL's GL loader, so the driver goes away with the game window.
 #include "platform/sdl/gl_present.h"
 #include "platform/window_mode.h"
 
 #include <SDL_opengl.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(VX_WITH_X11)
+#include <X11/Xlib.h>
+#define VX_COPY_SUB_BUFFER 1
+#endif
 
 // OpenGL 1.x entry points have no pointer types in the headers: their prototypes give them.
 #define VX_GL_FUNCTIONS(X)                                                       \
@@ -80,6 +88,19 @@ static GLint sharpSize = -1, sharpPrescale = -1;
 static int frameWidth = 0, frameHeight = 0;
 static PaletteEntry uploadedPalette[256];
 static bool pictureValid = false;   // `picture` holds the whole frame as last presented
+// On a software rasterizer under X, the picture goes to the window with glXCopySubBufferMESA
+// instead of a swap: it copies only the given rectangle and leaves the back buffer as it was, so a
+// frame redraws and sends only what changed. A swap copies the whole window and leaves the back
+// buffer undefined, so everything must be drawn again. Hardware drivers keep the swap (vsync).
+#ifdef VX_COPY_SUB_BUFFER
+using CopySubBufferFn = void (*)(Display*, XID, int, int, int, int);
+static CopySubBufferFn copySubBuffer = nullptr;
+static Display* xDisplay = nullptr;
+static XID xWindow = 0;
+#endif
+static bool backKept = false;   // the back buffer holds the whole output as last drawn
+static SDL_Rect keptPlaced{};
+static int keptWidth = 0, keptHeight = 0;
 static std::vector<uint8_t> readBackPixels;
 static int readBackWidth = 0, readBackHeight = 0;
 
@@ -162,6 +183,25 @@ bool HardwareGlPresent() {
     return known == 1;
 }
 
+static void FindCopySubBuffer(SDL_Window* window) {
+#ifdef VX_COPY_SUB_BUFFER
+    copySubBuffer = nullptr;
+    if (!SoftwareRenderer(reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER)))) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using ExtensionsFn = const char* (*)(Display*, int);
+    auto extensions = reinterpret_cast<ExtensionsFn>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    const char* list = extensions ? extensions(info.info.x11.display, DefaultScreen(info.info.x11.display)) : nullptr;
+    if (!list || !std::strstr(list, "GLX_MESA_copy_sub_buffer")) return;
+    copySubBuffer = reinterpret_cast<CopySubBufferFn>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    xDisplay = info.info.x11.display;
+    xWindow = info.info.x11.window;
+#else
+    (void)window;
+#endif
+}
+
 static GLuint Compile(GLenum type, const char* source) {
     GLuint shader = gl.glCreateShader(type);
     gl.glShaderSource(shader, 1, &source, nullptr);
@@ -240,6 +280,7 @@ bool GlPresentOpen(SDL_Window* window, int width, int height) {
         return false;
     }
     SDL_GL_SetSwapInterval(GetWindowMode().vsync ? 1 : 0);
+    FindCopySubBuffer(window);
     lookupProgram = BuildProgram(kLookupShader);
     sharpProgram = lookupProgram ? BuildProgram(kSharpShader) : 0;
     if (!sharpProgram) {
@@ -297,14 +338,20 @@ void GlPresentClose() {
     lookupProgram = sharpProgram = 0;
     frameTexture = paletteTexture = pictureTexture = pictureBuffer = vertexArray = 0;
     pictureValid = false;
+    backKept = false;
+#ifdef VX_COPY_SUB_BUFFER
+    copySubBuffer = nullptr;
+    xDisplay = nullptr;
+    xWindow = 0;
+#endif
     gl = GlFunctions{};
     std::vector<uint8_t>().swap(readBackPixels);
     readBackWidth = readBackHeight = 0;
 }
 
 // Pass 1: the changed parts of the frame go up and through the palette into `picture`; everything
-// when the palette changed or `picture` does not hold the last frame.
-static void UpdatePicture(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
+// when the palette changed or `picture` does not hold the last frame (then true).
+static bool UpdatePicture(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
                           const std::vector<Rect>& changed) {
     const bool newPalette = std::memcmp(uploadedPalette, palette, sizeof uploadedPalette) != 0;
     if (!pictureValid || newPalette) {
@@ -324,7 +371,7 @@ static void UpdatePicture(const uint8_t* pixels, int pitch, const PaletteEntry p
     const Rect* parts = all ? &whole : changed.data();
     const size_t count = all ? 1 : changed.size();
     pictureValid = true;
-    if (count == 0) return;
+    if (count == 0) return all;
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer);
@@ -343,34 +390,77 @@ static void UpdatePicture(const uint8_t* pixels, int pitch, const PaletteEntry p
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return all;
+}
+
+// The part of the output (rows counted down) that shows frame rectangle `r`, one frame pixel wider
+// on each side where the scale blends neighbours.
+static SDL_Rect OutputOf(const Rect& r, const SDL_Rect& placed, bool blends) {
+    const int grow = blends ? 1 : 0;
+    auto down = [](int v, int to, int from) { return int(int64_t(v) * to / from); };
+    auto up = [](int v, int to, int from) { return int((int64_t(v) * to + from - 1) / from); };
+    const int x0 = down(std::max(0, r.left - grow), placed.w, frameWidth);
+    const int x1 = up(std::min(frameWidth, r.right + grow), placed.w, frameWidth);
+    const int y0 = down(std::max(0, r.top - grow), placed.h, frameHeight);
+    const int y1 = up(std::min(frameHeight, r.bottom + grow), placed.h, frameHeight);
+    return SDL_Rect{placed.x + x0, placed.y + y0, x1 - x0, y1 - y0};
 }
 
 void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
                     const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
-                    int prescale, bool readBack) {
+                    int prescale, bool wholeOutput, bool readBack) {
     if (!context) return;
-    UpdatePicture(pixels, pitch, palette, changed);
+    const bool allChanged = UpdatePicture(pixels, pitch, palette, changed);
     if (placed.w <= 0 || placed.h <= 0) return;
-    // Pass 2. Where borders show, the whole output is cleared first: a software rasterizer clears a
-    // whole buffer as a fill, but clears scissored rectangles by shading them (three times the cost
-    // at 1024 x 768).
-    const int bottom = outHeight - placed.y - placed.h;
-    if (placed.x > 0 || placed.y > 0 || placed.w < outWidth || placed.h < outHeight) gl.glClear(GL_COLOR_BUFFER_BIT);
+#ifdef VX_COPY_SUB_BUFFER
+    const bool keeps = copySubBuffer != nullptr;
+#else
+    const bool keeps = false;
+#endif
+    // Pass 2, of everything unless the back buffer still holds the last output in this layout.
+    const bool full = !keeps || !backKept || wholeOutput || !SDL_RectEquals(&placed, &keptPlaced) ||
+                      outWidth != keptWidth || outHeight != keptHeight;
+    const Rect wholeFrame{0, 0, frameWidth, frameHeight};
+    const Rect* parts = full || allChanged ? &wholeFrame : changed.data();
+    const size_t count = full || allChanged ? 1 : changed.size();
+    // Where borders show, the whole output is cleared first: a software rasterizer clears a whole
+    // buffer as a fill, but clears scissored rectangles by shading them (three times the cost at
+    // 1024 x 768).
+    if (full && (placed.x > 0 || placed.y > 0 || placed.w < outWidth || placed.h < outHeight))
+        gl.glClear(GL_COLOR_BUFFER_BIT);
     const int k = placed.w / frameWidth;
-    if (k >= 1 && placed.w == k * frameWidth && placed.h == k * frameHeight) {
+    const bool wholeMultiple = k >= 1 && placed.w == k * frameWidth && placed.h == k * frameHeight;
+    SDL_Rect sent{0, 0, 0, 0};   // what changed on the output, rows counted down
+    if (wholeMultiple) {
         // A whole multiple is a blit, turned upright (the picture's rows run up the framebuffer). At
         // one to one, Mesa copies the rows as they are, since its window buffers run top down too.
         gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, pictureBuffer);
-        gl.glBlitFramebuffer(0, 0, frameWidth, frameHeight, placed.x, bottom + placed.h, placed.x + placed.w, bottom,
-                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        for (size_t i = 0; i < count; ++i) {
+            const Rect& r = parts[i];
+            if (r.right <= r.left || r.bottom <= r.top) continue;
+            const SDL_Rect o = OutputOf(r, placed, false);
+            gl.glBlitFramebuffer(r.left, r.top, r.right, r.bottom, o.x, outHeight - o.y, o.x + o.w, outHeight - o.y - o.h,
+                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            SDL_UnionRect(&sent, &o, &sent);
+        }
         gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     } else {
-        gl.glViewport(placed.x, bottom, placed.w, placed.h);
+        gl.glViewport(placed.x, outHeight - placed.y - placed.h, placed.w, placed.h);
         gl.glUseProgram(sharpProgram);
         gl.glUniform2f(sharpSize, float(frameWidth), float(frameHeight));
         gl.glUniform1f(sharpPrescale, float(prescale < 1 ? 1 : prescale));
-        gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        gl.glEnable(GL_SCISSOR_TEST);
+        for (size_t i = 0; i < count; ++i) {
+            const Rect& r = parts[i];
+            if (r.right <= r.left || r.bottom <= r.top) continue;
+            const SDL_Rect o = OutputOf(r, placed, true);
+            gl.glScissor(o.x, outHeight - o.y - o.h, o.w, o.h);
+            gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            SDL_UnionRect(&sent, &o, &sent);
+        }
+        gl.glDisable(GL_SCISSOR_TEST);
     }
+    if (full) sent = SDL_Rect{0, 0, outWidth, outHeight};
     if (readBack) {
         readBackPixels.resize(size_t(outWidth) * size_t(outHeight) * 4);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -378,6 +468,16 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
         readBackWidth = outWidth;
         readBackHeight = outHeight;
     }
+#ifdef VX_COPY_SUB_BUFFER
+    if (keeps) {
+        if (sent.w > 0 && sent.h > 0) copySubBuffer(xDisplay, xWindow, sent.x, outHeight - sent.y - sent.h, sent.w, sent.h);
+        backKept = true;
+        keptPlaced = placed;
+        keptWidth = outWidth;
+        keptHeight = outHeight;
+        return;
+    }
+#endif
     SDL_GL_SwapWindow(glWindow);
 }
 

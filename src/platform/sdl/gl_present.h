@@ -17,12 +17,14 @@ bool GlPresentOpen(SDL_Window* window, int width, int height);
 void GlPresentClose();
 // Draws the frame (rows `pitch` apart) into `placed` of an outWidth x outHeight output, black
 // around it. Only the `changed` parts of the frame since the last call go up and through the palette,
-// all of it when the palette changed (the palette goes up only then). A picture of a whole multiple
-// of the frame's size is copied pixel for pixel; any other size is the sharp scale: a whole-number
+// all of it when the palette changed (the palette goes up only then); where the window keeps what
+// was drawn (a software rasterizer under X), only they are drawn and sent again, unless
+// `wholeOutput` (the window was exposed or laid out anew). A picture of a whole multiple of the
+// frame's size is copied pixel for pixel; any other size is the sharp scale: a whole-number
 // enlargement by `prescale`, then a linear step to the placed size. With `readBack`, the drawn output
 // is kept for GlShownPixel.
 void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
                     const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
-                    int prescale, bool readBack);
+                    int prescale, bool wholeOutput, bool readBack);
 // 0xFFRRGGBB of the last read-back output at (x, y), top-left origin; 0 outside.
 uint32_t GlShownPixel(int x, int y);
