@@ -9,6 +9,7 @@
 # build beside this one; the runs of all columns take turns, so that noise falls on each alike.
 # The first scripted run (standing, then played) is recorded; each path then plays it back with
 # --timedemo, unpaced (vsync off): frames per second, CPU per frame of the whole process and its peak RSS.
+# Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
 # BENCH_SCALE (default integer) the scale mode; BENCH_CPU the cores it is pinned to (default: the last).
 set -u
@@ -116,6 +117,11 @@ timedemo_run() {
         >>"$out/$label"
 }
 
+# What the GL steps cost on this X server's GL, pinned like the game: the floor under the GL path.
+if [ -x "$build/bench_gl_floor" ] && [ -z "${BENCH_PLAIN:-}" ]; then
+    taskset -c "$cpu" "$build/bench_gl_floor" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+        2>/dev/null | grep -E '^GL renderer|_median'
+fi
 for r in $(seq "$runs"); do
     for label in "${labels[@]}"; do one_run "$label"; done
 done
