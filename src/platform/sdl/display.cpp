@@ -170,8 +170,10 @@ static void ShowFrameGl(SdlWindow* w) {
         w->outHeight = oh;
         w->outputStale = false;
     }
-    GlPresentFrame(frame8.data(), frameWidth, framePalette, frameChanges, w->placed, ow, oh,
-                   SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), whole, keepFrames);
+    const int64_t drawn = GlPresentFrame(frame8.data(), frameWidth, framePalette, frameChanges, w->placed, ow, oh,
+                                         SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), whole,
+                                         keepFrames);
+    if (statsFrames >= 0) statsRedrawn += drawn;
 }
 
 // Draws the kept frame into the window surface and hands the changed part to the window system.

@@ -406,12 +406,12 @@ static SDL_Rect OutputOf(const Rect& r, const SDL_Rect& placed, bool blends) {
     return SDL_Rect{placed.x + x0, placed.y + y0, x1 - x0, y1 - y0};
 }
 
-void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
-                    const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
-                    int prescale, bool wholeOutput, bool readBack) {
-    if (!context) return;
+int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
+                       const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
+                       int prescale, bool wholeOutput, bool readBack) {
+    if (!context) return 0;
     const bool allChanged = UpdatePicture(pixels, pitch, palette, changed);
-    if (placed.w <= 0 || placed.h <= 0) return;
+    if (placed.w <= 0 || placed.h <= 0) return 0;
 #ifdef VX_COPY_SUB_BUFFER
     const bool keeps = copySubBuffer != nullptr;
 #else
@@ -423,6 +423,9 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
     const Rect wholeFrame{0, 0, frameWidth, frameHeight};
     const Rect* parts = full || allChanged ? &wholeFrame : changed.data();
     const size_t count = full || allChanged ? 1 : changed.size();
+    int64_t drawn = 0;
+    for (size_t i = 0; i < count; ++i)
+        drawn += int64_t(std::max(0, parts[i].right - parts[i].left)) * std::max(0, parts[i].bottom - parts[i].top);
     // Where borders show, the whole output is cleared first: a software rasterizer clears a whole
     // buffer as a fill, but clears scissored rectangles by shading them (three times the cost at
     // 1024 x 768).
@@ -475,10 +478,11 @@ void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette
         keptPlaced = placed;
         keptWidth = outWidth;
         keptHeight = outHeight;
-        return;
+        return drawn;
     }
 #endif
     SDL_GL_SwapWindow(glWindow);
+    return drawn;
 }
 
 uint32_t GlShownPixel(int x, int y) {

@@ -22,9 +22,9 @@ void GlPresentClose();
 // `wholeOutput` (the window was exposed or laid out anew). A picture of a whole multiple of the
 // frame's size is copied pixel for pixel; any other size is the sharp scale: a whole-number
 // enlargement by `prescale`, then a linear step to the placed size. With `readBack`, the drawn output
-// is kept for GlShownPixel.
-void GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
-                    const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
-                    int prescale, bool wholeOutput, bool readBack);
+// is kept for GlShownPixel. Returns how many of the frame's pixels were drawn to the output again.
+int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
+                       const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
+                       int prescale, bool wholeOutput, bool readBack);
 // 0xFFRRGGBB of the last read-back output at (x, y), top-left origin; 0 outside.
 uint32_t GlShownPixel(int x, int y);
