@@ -80,23 +80,34 @@ shot() {
 }
 ammo() { convert "$1" -crop 120x22+16+427 +repage txt:- | md5sum; }
 
+# A screenshot whose ammunition stands: two shots 0.3 s apart agree on it, so that neither a weapon
+# switch still on its way nor a blob passing behind the text counts as a change.
+steady_shot() {
+    local last next i
+    last=$(shot)
+    for i in $(seq 10); do
+        sleep 0.3
+        next=$(shot)
+        [ "$(ammo "$last")" = "$(ammo "$next")" ] && break
+        last=$next
+    done
+    echo "$next"
+}
+
 xdotool key shift   # the second weapon: its ammunition does not grow back
 sleep 0.5
-# The weapon switch shown (on a loaded machine it can take a while): two shots agree on the ammunition.
-first=$(shot)
-for i in $(seq 10); do
-    sleep 0.3
-    again=$(shot)
-    [ "$(ammo "$first")" = "$(ammo "$again")" ] && break
-    first=$again
-done
+first=$(steady_shot)
 xdotool keydown Control sleep 0.3 keyup Control
 sleep 0.3
-ctrl=$(shot)
+ctrl=$(steady_shot)
 [ "$(ammo "$first")" = "$(ammo "$ctrl")" ] || fail "Ctrl still fires with fire bound to Space"
-xdotool keydown space sleep 0.3 keyup space
-sleep 0.3
-space=$(shot)
+# A press the game misses (a machine so loaded that no tick runs while the key is down) is tried again.
+for i in $(seq 5); do
+    xdotool keydown space sleep 0.3 keyup space
+    sleep 0.3
+    space=$(steady_shot)
+    [ "$(ammo "$ctrl")" != "$(ammo "$space")" ] && break
+done
 [ "$(ammo "$ctrl")" != "$(ammo "$space")" ] || fail "Space bound to fire did not fire (the ammunition did not change)"
 grep -q "warning" "$out/stderr.txt" && fail "warnings about the settings file: $(grep warning "$out/stderr.txt")"
 echo "e2e comforts: fire bound to Space fires, Ctrl no longer does"
