@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end under a window manager that keeps the sizes windows ask for (openbox) on a 1366 x 768
 # screen: the game starts full screen over the whole screen with the picture filling its height,
-# Alt+Enter gives a 640 x 480 window and a second Alt+Enter full screen again.
+# Alt+Enter gives a 640 x 480 window and a second Alt+Enter full screen again. Both present paths:
+# the window surface and OpenGL (Mesa's software rasterizer, which sends only what changed). Then GL
+# started in a window: its first Alt+Enter grows the window while frames are being sent.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,46 +17,71 @@ fail() { echo "e2e window_manager: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh test installs it)"
 cp "$data/VXDATA.GWP" "$out/run/"
 
+for renderer in sdl gl; do
+    E2E_WM=openbox E2E_SCREEN=1366x768 e2e_start_x
+    (cd "$out/run" && exec "$build/vexmire" --renderer "$renderer") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    game=$!
+    E2E_PIDS+=($game)
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
+    sleep 1
+    e2e_click_launcher "$launcher" 166 155
+    view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+
+    # Waits up to 3 s for the game window to be full screen (yes) or not (no) at the size WxH.
+    expect() {
+        local want=$1 size=$2 state i
+        for i in $(seq 30); do
+            e2e_geometry "$view"
+            state=no
+            xprop -id "$view" _NET_WM_STATE | grep -q FULLSCREEN && state=yes
+            [ "$state" = "$want" ] && [ "${WW}x$WH" = "$size" ] && return 0
+            sleep 0.1
+        done
+        fail "$renderer, $3: the game window is ${WW}x$WH, full screen: $state (wanted $size, full screen: $want)"
+    }
+    expect yes 1366x768 "at the start"
+    sleep 1
+    e2e_screenshot "$out/full.png"
+    # The sharp scale fills the height: a 1024 x 768 picture in the middle, black borders either side.
+    left=$(convert "$out/full.png" -crop 170x768+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
+    middle=$(convert "$out/full.png" -crop 1024x768+171+0 +repage -unique-colors -format '%w' info:)
+    [ "$left" = "0" ] || fail "the left border is not black"
+    [ "$middle" -gt 100 ] || fail "the picture in the middle has only $middle colours"
+    echo "e2e window_manager: $renderer: full screen over 1366 x 768, the picture filling its height ($middle colours)"
+
+    xdotool key alt+Return
+    expect no 640x480 "after Alt+Enter"
+    xdotool key alt+Return
+    expect yes 1366x768 "after a second Alt+Enter"
+    echo "e2e window_manager: $renderer: Alt+Enter gave a 640 x 480 window and full screen again"
+
+    xdotool key Escape
+    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
+    wmctrl -c "Vexmire - Early Preview"
+    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+    wait $game || fail "exit code $? after closing the launcher"
+    echo "e2e window_manager: $renderer ok"
+    e2e_stop_x
+done
+
+renderer=gl
 E2E_WM=openbox E2E_SCREEN=1366x768 e2e_start_x
-(cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+(cd "$out/run" && exec "$build/vexmire" --renderer gl --window --scale 1) >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
 E2E_PIDS+=($game)
 launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
 sleep 1
 e2e_click_launcher "$launcher" 166 155
 view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
-
-# Waits up to 3 s for the game window to be full screen (yes) or not (no) at the size WxH.
-expect() {
-    local want=$1 size=$2 state i
-    for i in $(seq 30); do
-        e2e_geometry "$view"
-        state=no
-        xprop -id "$view" _NET_WM_STATE | grep -q FULLSCREEN && state=yes
-        [ "$state" = "$want" ] && [ "${WW}x$WH" = "$size" ] && return 0
-        sleep 0.1
-    done
-    fail "$3: the game window is ${WW}x$WH, full screen: $state (wanted $size, full screen: $want)"
-}
-expect yes 1366x768 "at the start"
+expect no 640x480 "started in a window"
+sleep 0.5
+xdotool key alt+Return
+expect yes 1366x768 "after Alt+Enter from a window"
 sleep 1
-e2e_screenshot "$out/full.png"
-# The sharp scale fills the height: a 1024 x 768 picture in the middle, black borders either side.
-left=$(convert "$out/full.png" -crop 170x768+0+0 +repage -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)
-middle=$(convert "$out/full.png" -crop 1024x768+171+0 +repage -unique-colors -format '%w' info:)
-[ "$left" = "0" ] || fail "the left border is not black"
-[ "$middle" -gt 100 ] || fail "the picture in the middle has only $middle colours"
-echo "e2e window_manager: full screen over 1366 x 768, the picture filling its height ($middle colours)"
-
-xdotool key alt+Return
-expect no 640x480 "after Alt+Enter"
-xdotool key alt+Return
-expect yes 1366x768 "after a second Alt+Enter"
-echo "e2e window_manager: Alt+Enter gave a 640 x 480 window and full screen again"
-
+kill -0 $game 2>/dev/null || fail "the game ended after Alt+Enter from a window"
 xdotool key Escape
 e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
 wmctrl -c "Vexmire - Early Preview"
 for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game || fail "exit code $? after closing the launcher"
-echo "e2e window_manager: ok"
+echo "e2e window_manager: gl started in a window went full screen, ok"

@@ -6,6 +6,7 @@
 // where the window keeps its back buffer (glXCopySubBufferMESA), pass 2 too runs only where the frame
 // changed. Entry points come through SDL's GL loader, so the driver goes away with the game window.
 #include "platform/sdl/gl_present.h"
+#include "platform/sdl/sdl_x11.h"
 #include "platform/window_mode.h"
 
 #include <SDL_opengl.h>
@@ -99,6 +100,7 @@ static Display* xDisplay = nullptr;
 static XID xWindow = 0;
 #endif
 static bool backKept = false;   // the back buffer holds the whole output as last drawn
+static bool sizeConfirmed = false;   // the X server has the window at the output's size
 static SDL_Rect keptPlaced{};
 static int keptWidth = 0, keptHeight = 0;
 static std::vector<uint8_t> readBackPixels;
@@ -338,7 +340,7 @@ void GlPresentClose() {
     lookupProgram = sharpProgram = 0;
     frameTexture = paletteTexture = pictureTexture = pictureBuffer = vertexArray = 0;
     pictureValid = false;
-    backKept = false;
+    backKept = sizeConfirmed = false;
 #ifdef VX_COPY_SUB_BUFFER
     copySubBuffer = nullptr;
     xDisplay = nullptr;
@@ -413,13 +415,23 @@ int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry pale
     const bool allChanged = UpdatePicture(pixels, pitch, palette, changed);
     if (placed.w <= 0 || placed.h <= 0) return 0;
 #ifdef VX_COPY_SUB_BUFFER
-    const bool keeps = copySubBuffer != nullptr;
+    bool keeps = copySubBuffer != nullptr;
 #else
-    const bool keeps = false;
+    bool keeps = false;
 #endif
+    if (keeps && (wholeOutput || !SDL_RectEquals(&placed, &keptPlaced) || outWidth != keptWidth || outHeight != keptHeight))
+        backKept = sizeConfirmed = false;
+    if (keeps && !backKept && !sizeConfirmed) {
+        // A copy must lie inside the window as Mesa and the X server have it, or the X server
+        // refuses it with an error that ends the program. Mesa learns a new size only at a swap,
+        // and a size SDL asked for may not be granted yet: so after a new layout, frames are
+        // swapped until the X server confirms the size (one round trip each), then one more.
+        SDL_Rect real{};
+        sizeConfirmed = X11WindowArea(glWindow, &real) && real.w == outWidth && real.h == outHeight;
+        keeps = false;
+    }
     // Pass 2, of everything unless the back buffer still holds the last output in this layout.
-    const bool full = !keeps || !backKept || wholeOutput || !SDL_RectEquals(&placed, &keptPlaced) ||
-                      outWidth != keptWidth || outHeight != keptHeight;
+    const bool full = !keeps || !backKept;
     const Rect wholeFrame{0, 0, frameWidth, frameHeight};
     const Rect* parts = full || allChanged ? &wholeFrame : changed.data();
     const size_t count = full || allChanged ? 1 : changed.size();
@@ -471,13 +483,13 @@ int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry pale
         readBackWidth = outWidth;
         readBackHeight = outHeight;
     }
+    keptPlaced = placed;
+    keptWidth = outWidth;
+    keptHeight = outHeight;
+    backKept = keeps;
 #ifdef VX_COPY_SUB_BUFFER
     if (keeps) {
         if (sent.w > 0 && sent.h > 0) copySubBuffer(xDisplay, xWindow, sent.x, outHeight - sent.y - sent.h, sent.w, sent.h);
-        backKept = true;
-        keptPlaced = placed;
-        keptWidth = outWidth;
-        keptHeight = outHeight;
         return drawn;
     }
 #endif
