@@ -408,6 +408,28 @@ static SDL_Rect OutputOf(const Rect& r, const SDL_Rect& placed, bool blends) {
     return SDL_Rect{placed.x + x0, placed.y + y0, x1 - x0, y1 - y0};
 }
 
+#ifdef VX_COPY_SUB_BUFFER
+// A copy the X server refuses (one reaching past a window the manager made smaller since the size
+// was confirmed) would end the program in Xlib's default error handler. So the copy's errors are
+// caught: the requests before it are answered first under the usual handler, then the copy under
+// ours. A refused copy makes the next frames swap until the size is confirmed again.
+static bool copyRefused = false;
+static int NoteRefusedCopy(Display*, XErrorEvent*) {
+    copyRefused = true;
+    return 0;
+}
+
+static void CopyToWindow(int x, int y, int width, int height) {
+    XSync(xDisplay, False);
+    copyRefused = false;
+    XErrorHandler previous = XSetErrorHandler(NoteRefusedCopy);
+    copySubBuffer(xDisplay, xWindow, x, y, width, height);
+    XSync(xDisplay, False);
+    XSetErrorHandler(previous);
+    if (copyRefused) backKept = sizeConfirmed = false;
+}
+#endif
+
 int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry palette[256],
                        const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
                        int prescale, bool wholeOutput, bool readBack) {
@@ -489,7 +511,7 @@ int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry pale
     backKept = keeps;
 #ifdef VX_COPY_SUB_BUFFER
     if (keeps) {
-        if (sent.w > 0 && sent.h > 0) copySubBuffer(xDisplay, xWindow, sent.x, outHeight - sent.y - sent.h, sent.w, sent.h);
+        if (sent.w > 0 && sent.h > 0) CopyToWindow(sent.x, outHeight - sent.y - sent.h, sent.w, sent.h);
         return drawn;
     }
 #endif
