@@ -17,28 +17,43 @@ fail() { echo "e2e window_manager: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh test installs it)"
 cp "$data/VXDATA.GWP" "$out/run/"
 
-for renderer in sdl gl; do
+# Starts the program with the given options under openbox on a 1366 x 768 screen and clicks Start.
+start_game() {
     E2E_WM=openbox E2E_SCREEN=1366x768 e2e_start_x
-    (cd "$out/run" && exec "$build/vexmire" --renderer "$renderer") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    (cd "$out/run" && exec "$build/vexmire" "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
     game=$!
     E2E_PIDS+=($game)
     launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
     sleep 1
     e2e_click_launcher "$launcher" 166 155
     view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+}
 
-    # Waits up to 3 s for the game window to be full screen (yes) or not (no) at the size WxH.
-    expect() {
-        local want=$1 size=$2 state i
-        for i in $(seq 30); do
-            e2e_geometry "$view"
-            state=no
-            xprop -id "$view" _NET_WM_STATE | grep -q FULLSCREEN && state=yes
-            [ "$state" = "$want" ] && [ "${WW}x$WH" = "$size" ] && return 0
-            sleep 0.1
-        done
-        fail "$renderer, $3: the game window is ${WW}x$WH, full screen: $state (wanted $size, full screen: $want)"
-    }
+# Escape ends the game; closing the launcher then ends the program with exit code 0.
+end_game() {
+    xdotool key Escape
+    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
+    wmctrl -c "Vexmire - Early Preview"
+    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+    wait $game || fail "exit code $? after closing the launcher"
+    e2e_stop_x
+}
+
+# Waits up to 3 s for the game window to be full screen (yes) or not (no) at the size WxH.
+expect() {
+    local want=$1 size=$2 state i
+    for i in $(seq 30); do
+        e2e_geometry "$view"
+        state=no
+        xprop -id "$view" _NET_WM_STATE | grep -q FULLSCREEN && state=yes
+        [ "$state" = "$want" ] && [ "${WW}x$WH" = "$size" ] && return 0
+        sleep 0.1
+    done
+    fail "$renderer, $3: the game window is ${WW}x$WH, full screen: $state (wanted $size, full screen: $want)"
+}
+
+for renderer in sdl gl; do
+    start_game --renderer "$renderer"
     expect yes 1366x768 "at the start"
     sleep 1
     e2e_screenshot "$out/full.png"
@@ -54,34 +69,17 @@ for renderer in sdl gl; do
     xdotool key alt+Return
     expect yes 1366x768 "after a second Alt+Enter"
     echo "e2e window_manager: $renderer: Alt+Enter gave a 640 x 480 window and full screen again"
-
-    xdotool key Escape
-    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
-    wmctrl -c "Vexmire - Early Preview"
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-    wait $game || fail "exit code $? after closing the launcher"
+    end_game
     echo "e2e window_manager: $renderer ok"
-    e2e_stop_x
 done
 
 renderer=gl
-E2E_WM=openbox E2E_SCREEN=1366x768 e2e_start_x
-(cd "$out/run" && exec "$build/vexmire" --renderer gl --window --scale 1) >"$out/stdout.txt" 2>"$out/stderr.txt" &
-game=$!
-E2E_PIDS+=($game)
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
-sleep 1
-e2e_click_launcher "$launcher" 166 155
-view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+start_game --renderer gl --window --scale 1
 expect no 640x480 "started in a window"
 sleep 0.5
 xdotool key alt+Return
 expect yes 1366x768 "after Alt+Enter from a window"
 sleep 1
 kill -0 $game 2>/dev/null || fail "the game ended after Alt+Enter from a window"
-xdotool key Escape
-e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
-wmctrl -c "Vexmire - Early Preview"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-wait $game || fail "exit code $? after closing the launcher"
+end_game
 echo "e2e window_manager: gl started in a window went full screen, ok"
