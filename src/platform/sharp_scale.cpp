@@ -51,9 +51,40 @@ static inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
     return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
 }
 
-// Two scaled rows blended by one weight, four pixels at a time where SSE2 is there.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Eight pixels at a time; returns how many it did.
+__attribute__((target("avx2"))) static size_t BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
+                                                             size_t width, uint32_t w) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(short(w)), wt = _mm256_set1_epi16(short(256 - w));
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + x));
+        __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + x));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), wt),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), wb));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), wt),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), wb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return x;
+}
+
+static bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#define VX_HAVE_AVX2_SCALE 1
+#endif
+
+// Two scaled rows blended by one weight, eight or four pixels at a time where AVX2 or SSE2 is there.
 static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
     size_t x = 0;
+#ifdef VX_HAVE_AVX2_SCALE
+    if (HasAvx2()) x = BlendRowsAvx2(top, bottom, out, width, w);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i wb = _mm_set1_epi16(short(w)), wt = _mm_set1_epi16(short(256 - w));
@@ -75,9 +106,7 @@ static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs
     for (size_t x = from; x < n; ++x) out[x] = Blend(in[xs.first[x]], in[xs.second[x]], xs.weight[x]);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define VX_HAVE_AVX2_SCALE 1
+#ifdef VX_HAVE_AVX2_SCALE
 // Eight positions per step, without a branch on the weights: their source pixels lie within sixteen
 // of the row, which two loads and permutes fetch; each position blends its two (a crisp one blends a
 // pixel with itself). Blocks whose sources lie further apart (shrinking) or past the row's end are
@@ -132,11 +161,6 @@ __attribute__((target("avx2"))) static size_t ScaleRowAvx2(const uint32_t* in, i
                             _mm256_packus_epi16(_mm256_srli_epi16(sumLo, 8), _mm256_srli_epi16(sumHi, 8)));
     }
     return x;
-}
-
-static bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
 }
 #endif
 
