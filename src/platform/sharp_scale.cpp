@@ -186,7 +186,7 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
     const size_t y1 = size_t(std::clamp<int64_t>(part.bottom, int64_t(y0), int64_t(ys.first.size())));
     if (x0 == x1) return;
     // Two horizontally scaled source rows, kept while the output rows still need them.
-    rows.resize(2 * width);
+    if (rows.size() < 2 * width) rows.resize(2 * width);
     uint32_t* line[2] = {rows.data(), rows.data() + width};
     int held[2] = {-1, -1};
     auto Row = [&](int y) -> const uint32_t* {
@@ -235,11 +235,13 @@ void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
     const int x1 = std::clamp<int>(part.right, x0 + 1, int(xs.first.size()));
     const int from = std::clamp(xs.first[size_t(x0)], 0, srcWidth - 1);
     const int to = std::clamp(xs.second[size_t(x1 - 1)] + 1, from + 1, srcWidth);
-    std::vector<uint32_t> converted(static_cast<size_t>(srcWidth));
+    const size_t lines = 2 * xs.first.size();
+    if (rows.size() < lines + size_t(srcWidth)) rows.resize(lines + size_t(srcWidth));
+    uint32_t* converted = rows.data() + lines;
     auto rowAt = [&](int y) {
-        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, 1, table, converted.data() + from,
+        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, 1, table, converted + from,
                             srcWidth * 4, pairs);
-        return static_cast<const uint32_t*>(converted.data());
+        return static_cast<const uint32_t*>(converted);
     };
     ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows, part);
 }

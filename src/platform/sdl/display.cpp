@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/backend.h"
@@ -217,8 +218,8 @@ static void ShowFrame(SdlWindow* w) {
     const bool all = whole || drawWhole || out->pixels != drawnPixels || !native;
     drawWhole = false;
     drawnPixels = out->pixels;
-    const std::vector<Rect> wholeFrame{Rect{0, 0, frameWidth, frameHeight}};
-    const std::vector<Rect>& parts = all ? wholeFrame : frameChanges;
+    const Rect wholeFrame{0, 0, frameWidth, frameHeight};
+    const std::span<const Rect> parts = all ? std::span<const Rect>(&wholeFrame, 1) : std::span<const Rect>(frameChanges);
     if (statsFrames >= 0)
         for (const Rect& r : parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
     if (parts.empty()) return;   // the screen already shows this frame
