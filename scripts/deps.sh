@@ -52,9 +52,12 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
-  "${run[@]}" apt-get update
-  if ! "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"; then
+# Another install running at the same time (a second build, the system's own updates) holds the
+# package lock for a while: wait for it instead of failing.
+apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
+if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+  "${run[@]}" "${apt[@]}" update
+  if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
     echo "deps: could not install: ${missing[*]}" >&2
     echo "deps: install them as root: apt-get install ${missing[*]}" >&2
     exit 1
