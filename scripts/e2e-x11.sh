@@ -1,6 +1,7 @@
 # Sourced by the end-to-end tests: a private X server with a window manager, and helpers to find,
 # click and photograph the game's windows.
 E2E_PIDS=()
+E2E_XDIRS=()
 # The machine running the tests may have no sound card; the game then stays silent either way.
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 # Each run starts from its own empty settings folder, so the runner's own settings never take part.
@@ -12,10 +13,14 @@ export XDG_STATE_HOME
 
 # Stops the X server and window manager e2e_start_x started.
 e2e_stop_x() {
-    local pid
+    local pid dir
     for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null; done
     E2E_PIDS=()
+    for dir in "${E2E_XDIRS[@]}"; do
+        case "$dir" in /tmp/vx-e2e-x.*) rm -rf "$dir" ;; esac
+    done
+    E2E_XDIRS=()
 }
 
 e2e_cleanup() {
@@ -24,26 +29,82 @@ e2e_cleanup() {
     case "$XDG_STATE_HOME" in /tmp/vx-e2e-state.*) rm -rf "$XDG_STATE_HOME" ;; esac
 }
 
-# Starts Xvfb and a window manager on a free display and exports DISPLAY. E2E_SCREEN sets the
-# screen's size (default 1024x768), E2E_WM the manager: matchbox (the default), which gives every
-# window the whole screen, or openbox, which keeps the sizes windows ask for.
+# Starts Xvfb and a window manager on a display of their own and exports DISPLAY and XAUTHORITY.
+# E2E_SCREEN sets the screen's size (default 1024x768), E2E_WM the manager: matchbox (the default),
+# which gives every window the whole screen, or openbox, which keeps the sizes windows ask for.
+# The server picks a free display itself (-displayfd) and admits only clients that hold the random
+# cookie in our own authority file, so nothing of ours can talk to another program's server; if the
+# server answering on DISPLAY is not the one started here, the script fails at once, saying so.
 e2e_start_x() {
-    local n
-    for n in $(seq 91 140); do
-        [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
-    done
-    Xvfb :$n -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
+    local dir
+    dir=$(mktemp -d /tmp/vx-e2e-x.XXXXXX) || e2e_x_fail "could not make a folder for the X server"
+    E2E_XDIRS+=("$dir")
+    # One random cookie for whatever display the server picks: an entry of the family "wild"
+    # (ffff) with no address and no display number, MIT-MAGIC-COOKIE-1, 16 bytes.
+    export XAUTHORITY=$dir/xauthority
+    echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" |
+        xauth -q -f "$XAUTHORITY" nmerge - 2>/dev/null && [ -s "$XAUTHORITY" ] ||
+        e2e_x_fail "could not write the X authority file $XAUTHORITY"
+    mkfifo "$dir/displayfd"
+    Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
+        3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+    local xvfb=$!
+    E2E_PIDS+=("$xvfb")
+    # The server writes its display number once it takes connections (generous: a loaded machine).
+    local n=""
+    read -r -t 120 n <"$dir/displayfd"
+    case $n in
+    '' | *[!0-9]*) e2e_x_fail "Xvfb gave no display number within 120 s ($(tail -3 "$dir/xvfb.log" | tr '\n' ' '))" ;;
+    esac
     export DISPLAY=:$n
-    local i
-    for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    # Ours: our Xvfb is the process listening on the display's socket, it accepts our cookie, and it
+    # refuses a client without it (the cookie, which only our file holds, is what keeps others out).
+    # (-displayfd implies -nolock: the server writes no /tmp/.X$n-lock to look at.)
+    kill -0 "$xvfb" 2>/dev/null || e2e_x_fail "our Xvfb ended after taking $DISPLAY"
+    e2e_x_listener_is "$xvfb" "$n" ||
+        e2e_x_fail "the X server listening on $DISPLAY is not our Xvfb (process $xvfb)"
+    xdpyinfo >/dev/null 2>&1 || e2e_x_fail "the X server on $DISPLAY refuses our cookie: it is not ours"
+    XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 &&
+        e2e_x_fail "the X server on $DISPLAY lets in clients without our cookie"
     case ${E2E_WM:-matchbox} in
     openbox) openbox >/dev/null 2>&1 & ;;
     *) matchbox-window-manager -use_titlebar yes >/dev/null 2>&1 & ;;
     esac
-    E2E_PIDS+=($!)
-    for i in $(seq 30); do [ -n "$(wmctrl -m 2>/dev/null)" ] && break; sleep 0.1; done
-    sleep 0.5
+    local wm=$!
+    E2E_PIDS+=("$wm")
+    e2e_wait_wm "$wm"
+}
+
+# Succeeds when process $1 holds the listening socket of display $2 that clients connect to: on Linux
+# the abstract socket @/tmp/.X11-unix/X$2 (tried first), else the file /tmp/.X11-unix/X$2.
+e2e_x_listener_is() {
+    local inodes inode
+    [ -r /proc/net/unix ] || return 0   # nothing to look at here; the cookie checks remain
+    inodes=$(awk -v a="@/tmp/.X11-unix/X$2" -v f="/tmp/.X11-unix/X$2" \
+        '$4 == "00010000" && ($8 == a || $8 == f) { print $7 }' /proc/net/unix)
+    [ -n "$inodes" ] || return 1
+    for inode in $inodes; do
+        ls -l /proc/"$1"/fd 2>/dev/null | grep -q "socket:\[$inode\]" || return 1
+    done
+}
+
+# Waits (up to 60 s) for the window manager, process $1, to say it manages the screen: it names
+# itself on the root window (_NET_SUPPORTING_WM_CHECK) once it has taken it. A window mapped before
+# that is taken over when the manager starts, so nothing more needs to settle.
+e2e_wait_wm() {
+    local i
+    for i in $(seq 600); do
+        [ -n "$(wmctrl -m 2>/dev/null)" ] && return 0
+        kill -0 "$1" 2>/dev/null || e2e_x_fail "the window manager ended on $DISPLAY"
+        sleep 0.1
+    done
+    e2e_x_fail "no window manager took $DISPLAY within 60 s"
+}
+
+# The test cannot go on on this display: says why and ends the script.
+e2e_x_fail() {
+    echo "e2e: FAIL: $*"
+    exit 1
 }
 
 # Ids of the managed windows titled exactly $1 (the window manager's list also holds the message
