@@ -78,13 +78,14 @@ e2e_start_x() {
 # Succeeds when process $1 holds the listening socket of display $2 that clients connect to: on Linux
 # the abstract socket @/tmp/.X11-unix/X$2 (tried first), else the file /tmp/.X11-unix/X$2.
 e2e_x_listener_is() {
-    local inodes inode
+    local inodes inode fd held
     [ -r /proc/net/unix ] || return 0   # nothing to look at here; the cookie checks remain
     inodes=$(awk -v a="@/tmp/.X11-unix/X$2" -v f="/tmp/.X11-unix/X$2" \
         '$4 == "00010000" && ($8 == a || $8 == f) { print $7 }' /proc/net/unix)
     [ -n "$inodes" ] || return 1
+    held=$(for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null)
     for inode in $inodes; do
-        ls -l /proc/"$1"/fd 2>/dev/null | grep -q "socket:\[$inode\]" || return 1
+        grep -qxF "socket:[$inode]" <<<"$held" || return 1
     done
 }
 
