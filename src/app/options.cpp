@@ -1,11 +1,10 @@
 // The command line: the table of options and its parsing with CLI11.
 #include "app/options.h"
 
-#include <sys/stat.h>
-
 #include <CLI/CLI.hpp>
 
 #include "app/settings.h"
+#include "platform/system.h"
 #include "res/resource_file.h"
 
 #ifndef VX_VERSION
@@ -87,9 +86,7 @@ int ParseOptions(int argc, const char* const argv[], Options* options, std::stri
             if (e.check == EXISTING_FOLDER)
                 option->check(CLI::Validator(
                     [](std::string& value) {
-                        struct stat st;
-                        return stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? std::string()
-                                                                                   : "no folder " + value;
+                        return IsFolder(value) ? std::string() : "no folder " + value;
                     },
                     "", ""));
             if (const char* setting = e.action.setting)

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/system.h"
 #include "platform/video.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +29,8 @@ static bool playbackWasOn = false;
 static std::chrono::steady_clock::time_point demoStart;
 
 std::string DefaultReplayFolder() {
-    // Only an absolute XDG_STATE_HOME counts; a relative one is to be ignored.
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/vexmire/replays";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.local/state/vexmire/replays";
-    return "";
+    std::string state = StateFolder();
+    return state.empty() ? "" : state + "/replays";
 }
 
 void SetReplayFolder(const std::string& folder) {
@@ -62,12 +58,10 @@ void ForgetReplayToPlay() {
 }
 
 std::string ReplayFileName(int64_t calendarTime, int32_t score) {
-    std::time_t t = std::time_t(calendarTime);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const LocalTime local = ToLocalTime(calendarTime);
     char name[64];
-    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_score-%d.vxr", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, score);
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d_score-%d.vxr", local.year, local.month,
+                  local.day, local.hour, local.minute, local.second, score);
     return name;
 }
 

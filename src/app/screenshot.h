@@ -7,7 +7,7 @@
 
 // Writes width x height palette indices (rows `pitch` bytes apart) as an 8-bit indexed PNG with
 // the 256-entry palette: the file's indices are exactly the given bytes. An existing file is
-// replaced only with `replace`. 0, or -1 with *error (no file is left behind).
+// replaced only with `replace` (else errno is EEXIST). 0, or -1 with *error (no file is left behind).
 int WritePalettedPng(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                      const PaletteEntry palette[256], bool replace, std::string* error);
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/key_names.h"
+#include "platform/system.h"
 
 Settings settings;
 
@@ -350,10 +351,13 @@ int HandlePair(void* user, const char* section, const char* key, const char* val
 
 bool ReadWholeFile(const std::string& path, std::string* text, bool* missing) {
     *missing = false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Opened without waiting: a pipe or a device in its place is refused, not waited on.
+    InputFile in = OpenInputFile(path);
+    std::FILE* f = in.file;
     if (!f) {
         // A plain file where a folder of the path should be is as good as missing: creating says why.
-        *missing = errno == ENOENT || errno == ENOTDIR;
+        *missing = in.missing;
+        errno = in.error;
         return false;
     }
     text->clear();

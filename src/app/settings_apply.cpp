@@ -1,8 +1,6 @@
 // Hands the player's settings to the modules they steer: controls, weapons, sound and the display.
 #include "app/settings_apply.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "app/settings.h"
@@ -10,6 +8,7 @@
 #include "game/weapons.h"
 #include "platform/present_options.h"
 #include "platform/input_device.h"
+#include "platform/system.h"
 #include "platform/window_mode.h"
 
 ControlBindings BindingsFromSettings() {
@@ -33,8 +32,7 @@ void ApplySettings() {
     // Mappings for unusual pads live beside the settings file.
     std::string folder = SettingsFile().substr(0, SettingsFile().find_last_of('/') + 1);
     std::string mappings = folder + "gamecontrollerdb.txt";
-    struct stat st;
-    SetGamepadMappingsFile(!folder.empty() && stat(mappings.c_str(), &st) == 0 ? mappings.c_str() : "");
+    SetGamepadMappingsFile(!folder.empty() && NameExists(mappings) ? mappings.c_str() : "");
     PresentOptions present;
     ParseRendererChoice(settings.video.renderer.c_str(), &present.renderer);
     ParseScaleMode(settings.video.scaleMode.c_str(), &present.scale);

@@ -1,11 +1,11 @@
 // Replay files: writing them and reading them back with every length and count checked against the bytes.
 #include "res/replay_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/read_file.h"
 
 static const char MAGIC[4] = {'V', 'X', 'R', 'P'};
 static constexpr uint8_t TAG_WORDS = 'W', TAG_FRAMES = 'F', TAG_CHECK = 'C', TAG_END = 'E';
@@ -167,27 +167,11 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
 }
 
 int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
-        return -1;
-    }
     // An hour of play at 60 frames a second is about 1.3 MB; anything this big is no replay of ours.
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && st.st_size > REPLAY_MAX_FILE) {
-        std::fclose(f);
-        if (error) *error = path + ": " + std::to_string(st.st_size) + " bytes, more than a replay can be";
-        return -1;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= size_t(REPLAY_MAX_FILE))
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        if (error) *error = "cannot read " + path;
+    std::string reason;
+    if (!ReadInputFile(path, size_t(REPLAY_MAX_FILE), "a replay", &bytes, &reason)) {
+        if (error) *error = path + " " + reason;
         return -1;
     }
     std::string why;

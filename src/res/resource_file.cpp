@@ -1,16 +1,12 @@
 // Whole data files, loose or from the pack, looked up anew on every call.
 #include "res/resource_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "platform/system.h"
 #include "res/data_fingerprint.h"
 
 // The installed data folder, as a path from the executable's folder (the build sets it).
@@ -270,24 +266,13 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
     return 0;
 }
 
-static std::string RealExecutableFolder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = 0;
-    char* slash = std::strrchr(path, '/');
-    if (!slash) return "";
-    *slash = 0;
-    return path;
-}
-
-static std::string ExecutableFolder() {
-    return haveBesideOverride ? besideExecutableOverride : RealExecutableFolder();
+static std::string BesideExecutableFolder() {
+    return haveBesideOverride ? besideExecutableOverride : ExecutableFolder();
 }
 
 static std::string InstalledFolder() {
     if (haveInstalledOverride) return installedOverride;
-    std::string exe = RealExecutableFolder();
+    std::string exe = ExecutableFolder();
     return exe.empty() ? "" : exe + "/" VX_DATADIR_RELATIVE;
 }
 
@@ -295,7 +280,7 @@ std::vector<DataPlace> PackPlaces() {
     // A data folder given on the command line is the only place.
     if (!dataFolder.empty()) return {{"the data folder given", dataFolder}};
     std::vector<DataPlace> places = {{"the working directory", "."}};
-    std::string beside = ExecutableFolder();
+    std::string beside = BesideExecutableFolder();
     if (!beside.empty()) places.push_back({"beside the program", beside});
     std::string installed = InstalledFolder();
     if (!installed.empty()) places.push_back({"the installed data folder", installed});
@@ -310,7 +295,7 @@ static std::FILE* OpenPack(std::string* path) {
     for (const DataPlace& place : PackPlaces()) {
         if (place.folder.empty()) continue;
         std::string candidate = PackPathIn(place.folder);
-        if (std::FILE* f = std::fopen(candidate.c_str(), "rb")) {
+        if (std::FILE* f = OpenInputFile(candidate).file) {
             if (path) *path = candidate;
             return f;
         }
@@ -331,48 +316,32 @@ std::string MissingDataAdvice() {
     std::string text = std::string("no data set: ") + PACK_NAME + " was looked for in\n";
     for (const DataPlace& place : PackPlaces()) {
         std::string folder = place.folder;
-        if (folder == ".") {
-            char cwd[PATH_MAX];
-            folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
-        }
+        if (folder == ".") folder = WorkingFolder();
         text += "  " + place.what + " (" + std::filesystem::path(folder).lexically_normal().string() + ")\n";
     }
     return text + "build it with `make run` in the source folder, or install the game";
 }
 
 static std::string WorkingFolderPath(const char* name) {
-    char cwd[PATH_MAX];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + name : std::string(name);
+    std::string cwd = WorkingFolder();
+    return cwd == "." ? std::string(name) : cwd + "/" + name;
 }
 
 // A loose name that exists is the player's choice, whatever it is: if it cannot be read the load
 // fails with the cause, and the pack is never used in its place. Anything but a plain file is
-// refused before it is opened (a pipe would wait for ever).
+// refused unread (a pipe would wait for ever).
 static uint8_t* LoadLoose(const std::string& file, const char* name, uint8_t* buffer, size_t bufferSize,
                           size_t* length) {
     const std::string where =
         std::string(name) + (dataFolder.empty() ? " in the working directory" : " in the data folder " + dataFolder);
-    const char* path = file.c_str();
-    struct stat st;
-    if (stat(path, &st) != 0) {
-        lastError = where + " cannot be read: " + std::strerror(errno);
+    InputFile in = OpenInputFile(file);
+    if (!in.file) {
+        lastError = where + " " + in.why;
         return nullptr;
     }
-    if (S_ISDIR(st.st_mode)) {
-        lastError = where + " is a folder, not a file";
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        lastError = where + " is not a plain file";
-        return nullptr;
-    }
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        lastError = where + " cannot be read: " + std::strerror(errno);
-        return nullptr;
-    }
+    std::FILE* f = in.file;
     std::string why = "its size cannot be found";
-    long size = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? FileSize(f) : -1;
+    long size = FileSize(f);
     uint8_t* out = size >= 0 ? ReadBytes(f, size_t(size), buffer, bufferSize, length, &why) : nullptr;
     std::fclose(f);
     if (!out) lastError = where + " cannot be read: " + why;
@@ -386,8 +355,7 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
     }
     const std::string prefix = dataFolder.empty() ? "" : dataFolder + "/";
     const std::string loose = prefix + name;
-    struct stat st;
-    if (lstat(loose.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+    if (NameExists(loose))
         return LoadLoose(loose, name, buffer, bufferSize, length);
     std::string path;
     std::FILE* pack = OpenPack(&path);

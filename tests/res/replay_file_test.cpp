@@ -175,7 +175,7 @@ TEST(ReplayFile, WritingIntoAMissingFolderFailsWithItsReason) {
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     ReplayData r;
     EXPECT_EQ(ReadReplayFile("/nonexistent-folder/x.vxr", &r, &error), -1);
-    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+    EXPECT_NE(error.find("/nonexistent-folder/x.vxr cannot be read: No such file"), std::string::npos) << error;
     const std::string path = std::filesystem::temp_directory_path() / ("vx_replay_" + std::to_string(getpid()));
     ASSERT_EQ(WriteReplayFile(path, File(GoodBody(), 250, 126), &error), 0) << error;
     EXPECT_EQ(ReadReplayFile(path, &r, &error), 0) << error;
@@ -183,7 +183,10 @@ TEST(ReplayFile, WritingIntoAMissingFolderFailsWithItsReason) {
     // A file far bigger than any replay is refused before it is read (sparse: no disk is used).
     std::filesystem::resize_file(path, std::uintmax_t(REPLAY_MAX_FILE) + 1);
     EXPECT_EQ(ReadReplayFile(path, &r, &error), -1);
-    EXPECT_NE(error.find("more than a replay can be"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::to_string(REPLAY_MAX_FILE + 1) + " bytes, more than the " +
+                         std::to_string(REPLAY_MAX_FILE) + " a replay may have"),
+              std::string::npos)
+        << error;
     std::filesystem::remove(path);
 }
 

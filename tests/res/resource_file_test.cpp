@@ -166,7 +166,7 @@ TEST_F(ResourceFile, ALooseNameThatCannotBeReadFailsInsteadOfThePack) {
         {"a folder", [] { fs::create_directories("A.BIN"); }, "A.BIN in the working directory is a folder"},
         {"a link to nothing", [] { fs::create_symlink("gone", "A.BIN"); }, "A.BIN in the working directory cannot be read: No such file"},
         {"a link to itself", [] { fs::create_symlink("A.BIN", "A.BIN"); }, "cannot be read: Too many levels of symbolic links"},
-        {"a pipe", [] { ASSERT_EQ(mkfifo("A.BIN", 0600), 0); }, "A.BIN in the working directory is not a plain file"},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("A.BIN", 0600), 0); }, "A.BIN in the working directory is a named pipe (FIFO), not a file"},
     };
     for (const Case& c : cases) {
         c.make();

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/read_file.h"
+
 void PutLE16(Bytes& out, uint16_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
@@ -18,16 +20,11 @@ void PutBE32(Bytes& out, uint32_t v) {
     for (int i = 3; i >= 0; --i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-bool ReadWholeFile(const std::string& path, Bytes* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    out->clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
+bool ReadWholeFile(const std::string& path, Bytes* out, std::string* why, size_t bound, const char* kind) {
+    std::string reason;
+    if (ReadInputFile(path, bound, kind, out, &reason)) return true;
+    if (why) *why = reason;
+    return false;
 }
 
 bool WriteWholeFile(const std::string& path, const Bytes& data) {

@@ -1,5 +1,6 @@
 // Writers for the game's simple file formats, shared by the tools and the tests' fixtures.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@ void PutLE16(Bytes& out, uint16_t v);
 void PutLE32(Bytes& out, uint32_t v);
 void PutBE32(Bytes& out, uint32_t v);
 
-bool ReadWholeFile(const std::string& path, Bytes* out);
+// The whole file, when it is a regular file of at most `bound` bytes; else false with *why (words
+// after the file's name: "is a folder, not a file", "is 9 bytes, more than the 8 a level file may have").
+bool ReadWholeFile(const std::string& path, Bytes* out, std::string* why = nullptr, size_t bound = SIZE_MAX,
+                   const char* kind = "a file");
 bool WriteWholeFile(const std::string& path, const Bytes& data);
 
 struct PackFile {

@@ -1,39 +1,21 @@
 // vxdata: generates the default data set (loose files and the pack "VXDATA.GWP") from data/.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "dataset.h"
 #include "logo.h"
+#include "platform/system.h"
 #include "png_io.h"
 
 static std::string DefaultDataDir() {
     // The tool lives in build/<preset>/; the sources are two levels up.
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        path[n] = 0;
-        std::string exe(path);
-        std::string dir = exe.substr(0, exe.rfind('/')) + "/../../data";
-        struct stat st;
-        if (stat((dir + "/level.txt").c_str(), &st) == 0) return dir;
+    std::string exe = ExecutableFolder();
+    if (!exe.empty()) {
+        std::string dir = exe + "/../../data";
+        if (NameExists(dir + "/level.txt")) return dir;
     }
     return "data";
-}
-
-static bool MakeDirs(const std::string& dir) {
-    std::string partial;
-    for (size_t i = 0; i <= dir.size(); ++i) {
-        if (i == dir.size() || dir[i] == '/') {
-            if (!partial.empty()) mkdir(partial.c_str(), 0755);
-        }
-        if (i < dir.size()) partial += dir[i];
-    }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 static int Usage() {
@@ -57,7 +39,7 @@ int main(int argc, char** argv) {
     }
     DataSet set;
     if (!BuildDataSet(data, &set)) return 1;
-    if (!MakeDirs(out)) {
+    if (!MakeFolders(out, false, nullptr)) {
         std::fprintf(stderr, "vxdata: cannot create %s\n", out.c_str());
         return 1;
     }
@@ -74,7 +56,7 @@ int main(int argc, char** argv) {
     }
     // The executable's resources and the desktop icon, beside the data set.
     std::string res = out + "/resources";
-    if (!MakeDirs(res) || !WriteWholeFile(res + "/VXLOGO.BMP", BmpBytes(set.logo, set.palette))) {
+    if (!MakeFolders(res, false, nullptr) || !WriteWholeFile(res + "/VXLOGO.BMP", BmpBytes(set.logo, set.palette))) {
         std::fprintf(stderr, "vxdata: cannot write %s/VXLOGO.BMP\n", res.c_str());
         return 1;
     }
@@ -90,7 +72,7 @@ int main(int argc, char** argv) {
         if (!WriteIndexedPng(name, icon.px.data(), icon.w, icon.h, icon.w, set.palette.e, true)) return 1;
     }
     if (!preview.empty()) {
-        if (!MakeDirs(preview) || !WritePreviews(set, preview)) {
+        if (!MakeFolders(preview, false, nullptr) || !WritePreviews(set, preview)) {
             std::fprintf(stderr, "vxdata: cannot write previews to %s\n", preview.c_str());
             return 1;
         }

@@ -1,8 +1,6 @@
 // vxplay: runs the real Start sequence and frame driver headless, one tick per frame, with scripted
 // controls and a set seed, or a recorded replay frame by frame; prints the game as JSON lines, can
 // save the last frame, record the game, and check a replay's check records.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "platform/null/null_audio.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
+#include "platform/system.h"
 #include "png_io.h"
 #include "render/warp.h"
 #include "res/sprite_images.h"
@@ -83,10 +82,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 // The data set built beside this program: build/<preset>/vxplay -> build/data.
 std::string DefaultDataFolder() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "build/data";
-    return (self.parent_path().parent_path() / "data").string();
+    std::string self = ExecutableFolder();
+    if (self.empty()) return "build/data";
+    return (fs::path(self).parent_path() / "data").string();
 }
 
 // The keys that make ReadControls report exactly the bits of `word`.

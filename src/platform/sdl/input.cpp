@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input_device.h"
+#include "platform/read_file.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/window.h"
 
@@ -37,6 +38,8 @@ static bool ownJoystickInit = false;   // whether the input object's start-up ho
 static std::string errorText;
 static std::vector<SDL_Joystick*> virtualHandles;
 static std::string mappingsFile;
+// SDL's own community file is well under 1 MB; a file past this is no list of pad mappings.
+static constexpr size_t GAMEPAD_MAPPINGS_MAX = 4u << 20;
 
 void SetGamepadMappingsFile(const char* path) { mappingsFile = path ? path : ""; }
 
@@ -48,6 +51,20 @@ static int Fail(int result, const std::string& why) {
 }
 
 static bool JoysticksReady() { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
+
+// Read through our own opener, so a pipe or a device in the file's place is refused, never waited on.
+static void AddMappingsFromFile() {
+    std::vector<uint8_t> text;
+    std::string why;
+    if (!ReadInputFile(mappingsFile, GAMEPAD_MAPPINGS_MAX, "a gamepad mappings file", &text, &why)) {
+        std::fprintf(stderr, "vexmire: warning: %s %s; no gamepad mappings read\n", mappingsFile.c_str(), why.c_str());
+        return;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw || SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
+        std::fprintf(stderr, "vexmire: warning: %s: no gamepad mappings read (%s)\n", mappingsFile.c_str(),
+                     SDL_GetError());
+}
 
 static bool IsLive(const InputDevice* d) { return d && std::find(devices.begin(), devices.end(), d) != devices.end(); }
 
@@ -141,10 +158,7 @@ int DirectInputCreate(uint32_t version, InputSystem** out) {
         if (!ownJoystickInit)
             std::fprintf(stderr, "vexmire: warning: no joysticks: %s\n", SDL_GetError());
         // SDL forgets added mappings when its game-controller support shuts down: read them at each start.
-        if (!mappingsFile.empty() && JoysticksReady() &&
-            SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str()) < 0)
-            std::fprintf(stderr, "vexmire: warning: %s: no gamepad mappings read (%s)\n", mappingsFile.c_str(),
-                         SDL_GetError());
+        if (!mappingsFile.empty() && JoysticksReady()) AddMappingsFromFile();
     }
     *out = new InputSystem;
     systems.push_back(*out);

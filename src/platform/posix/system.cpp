@@ -1,0 +1,238 @@
+// The POSIX side of system.h: XDG places, /proc for the executable, and files opened without waiting.
+#include "platform/system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+static std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// An XDG base folder: only an absolute value counts, a relative one is to be ignored.
+static std::string XdgFolder(const char* variable, const char* underHome) {
+    std::string value = Env(variable);
+    if (!value.empty() && value[0] == '/') return value + "/vexmire";
+    std::string home = Env("HOME");
+    return home.empty() ? "" : home + "/" + underHome + "/vexmire";
+}
+
+std::string SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+
+// XDG_PICTURES_DIR as user-dirs.dirs gives it: "$HOME/..." or an absolute path, nothing expanded
+// beyond that leading $HOME.
+static std::string PicturesFromUserDirs(const std::string& home) {
+    std::string config = Env("XDG_CONFIG_HOME");
+    std::string file = !config.empty() && config[0] == '/' ? config : home.empty() ? "" : home + "/.config";
+    if (file.empty()) return "";
+    std::ifstream in(file + "/user-dirs.dirs");
+    std::string line, value;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=";
+        size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        value = line.substr(at + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    }
+    if (value.rfind("$HOME", 0) == 0) {
+        if (home.empty()) return "";
+        value = home + value.substr(5);
+    }
+    return !value.empty() && value[0] == '/' ? value : "";
+}
+
+std::string PicturesFolder() {
+    std::string home = Env("HOME");
+    std::string pictures = Env("XDG_PICTURES_DIR");
+    std::string folder = !pictures.empty() && pictures[0] == '/' ? pictures : PicturesFromUserDirs(home);
+    if (folder.empty() && !home.empty()) folder = home + "/Pictures";
+    return folder.empty() ? "" : folder + "/vexmire";
+}
+
+std::string ExecutableFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    path[n] = 0;
+    char* slash = std::strrchr(path, '/');
+    if (!slash) return "";
+    *slash = 0;
+    return path;
+}
+
+std::string WorkingFolder() {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+}
+
+bool NameExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolders(const std::string& path, bool privateFolders, std::string* error) {
+    const mode_t mode = privateFolders ? 0700 : 0755;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
+            if (error) *error = std::strerror(errno);
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    if (IsFolder(path)) return true;
+    if (error) *error = std::strerror(ENOTDIR);
+    return false;
+}
+
+bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, std::string* error) {
+    char resolved[PATH_MAX];
+    const std::string path = realpath(wanted.c_str(), resolved) ? std::string(resolved) : wanted;
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        *error = std::string("cannot write beside it: ") + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; the file replaced was as readable as any other.
+    fchmod(fd, 0644);
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    int savedErrno = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        *error = std::strerror(savedErrno ? savedErrno : EIO);
+    }
+    return ok;
+}
+
+std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
+    if (exists) *exists = false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0644);
+    if (fd < 0) {
+        if (exists) *exists = errno == EEXIST;
+        if (error) *error = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        if (error) *error = std::strerror(errno);
+        close(fd);
+        unlink(path.c_str());
+    }
+    return f;
+}
+
+bool FlushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+// What a thing that is not a regular file is, in words after its name.
+static std::string NotAFile(mode_t mode, int* error) {
+    *error = S_ISDIR(mode) ? EISDIR : EINVAL;
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a named pipe (FIFO), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    return "is not a plain file";
+}
+
+InputFile OpenInputFile(const std::string& path) {
+    InputFile in;
+    auto fail = [&](int error) {
+        in.error = error;
+        in.missing = error == ENOENT || error == ENOTDIR;
+        in.why = std::string("cannot be read: ") + std::strerror(error);
+        return in;
+    };
+    // Looked at before it is opened, so that opening a device has no effect on it; looked at again
+    // once open, in case it was swapped in between, and O_NONBLOCK keeps a pipe from waiting for a writer.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return fail(errno);
+    if (!S_ISREG(st.st_mode)) {
+        in.why = NotAFile(st.st_mode, &in.error);
+        return in;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    if (fstat(fd, &st) != 0) {
+        int error = errno;
+        close(fd);
+        return fail(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        in.why = NotAFile(st.st_mode, &in.error);
+        return in;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    in.file = fdopen(fd, "rb");
+    if (!in.file) {
+        int error = errno;
+        close(fd);
+        return fail(error);
+    }
+    in.size = int64_t(st.st_size);
+    return in;
+}
+
+LocalTime ToLocalTime(int64_t secondsSince1970) {
+    std::time_t t = std::time_t(secondsSince1970);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* error) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    entries->clear();
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        FolderEntry entry{e->d_name, false, 0};
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, 0) == 0) {
+            entry.isFile = S_ISREG(st.st_mode);
+            entry.modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+        entries->push_back(std::move(entry));
+    }
+    closedir(dir);
+    return true;
+}

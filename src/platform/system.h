@@ -1,0 +1,71 @@
+// What differs by operating system about files and places: one implementation per system.
+//
+// Paths are UTF-8 std::strings with "/" between folders on every system. src/platform/posix/ holds
+// the POSIX one; the build links exactly one of them.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The program's own folders, "" when the system gives no place for them (no home folder).
+std::string SettingsFolder();   // POSIX: $XDG_CONFIG_HOME/vexmire (absolute only), else ~/.config/vexmire
+std::string StateFolder();      // POSIX: $XDG_STATE_HOME/vexmire (absolute only), else ~/.local/state/vexmire
+// The folder screenshots go in: "vexmire" in the user's pictures folder. POSIX: XDG_PICTURES_DIR
+// from the environment, else from user-dirs.dirs ("$HOME/..." or absolute), else ~/Pictures.
+std::string PicturesFolder();
+
+// The folder of the running executable, without a trailing "/"; "" when it cannot be known.
+std::string ExecutableFolder();
+// The working directory as an absolute path; "." when it cannot be known.
+std::string WorkingFolder();
+
+// Whether anything answers to `path`: a file, a folder, a link (even one to nothing), or a name
+// that is there but cannot be looked at (no permission, a loop of links).
+bool NameExists(const std::string& path);
+bool IsFolder(const std::string& path);   // following links
+
+// Makes `path` and every missing folder above it. New folders are the user's alone when
+// `privateFolders` (POSIX 0700, else 0755). True when `path` is a folder afterwards; else *error
+// (may be null) says why.
+bool MakeFolders(const std::string& path, bool privateFolders, std::string* error);
+
+// Replaces the file at `path` with `bytes` so that a crash or a full disk leaves either the old
+// file or the new one, never part of one: written to a new file beside it, flushed to the disk,
+// then renamed over it. A `path` that is a link keeps being one: the file it points to is what
+// gets replaced. The new file is readable by everyone (POSIX 0644). False with *error on failure,
+// the old file untouched and nothing left beside it.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+
+// A new file for writing in binary mode. With `replace` an existing file of that name is emptied;
+// without, it is left alone and the call fails with *exists set. Null with *error on failure.
+std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error);
+// Flushes a written file through to the disk; false when that fails.
+bool FlushToDisk(std::FILE* file);
+
+// An input file, opened for reading in binary mode without ever waiting on it: anything that is
+// not a regular file (a folder, a named pipe, a device, a socket) is refused before it is read.
+struct InputFile {
+    std::FILE* file = nullptr;   // the caller closes it
+    int64_t size = 0;            // its length in bytes when it was opened
+    bool missing = false;        // on failure: nothing by that name (or a file where a folder of the path is)
+    std::string why;             // on failure, words that follow the file's name: "is a folder, not a file",
+                                 // "is a named pipe (FIFO), not a file", "cannot be read: Permission denied"
+    int error = 0;               // on failure, the errno value closest to it (EISDIR for a folder, EINVAL
+                                 // for another thing that is not a file)
+};
+InputFile OpenInputFile(const std::string& path);
+
+// The calendar time of `secondsSince1970` on the local clock, for names of files.
+struct LocalTime {
+    int year, month, day, hour, minute, second;   // month 1-12, day 1-31
+};
+LocalTime ToLocalTime(int64_t secondsSince1970);
+
+// The entries of a folder (not "." and ".."), in no set order. False with *error when it cannot be read.
+struct FolderEntry {
+    std::string name;
+    bool isFile;        // a regular file, following links
+    int64_t modified;   // last written, in nanoseconds since 1970 (UTC); 0 when unknown
+};
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* error);
