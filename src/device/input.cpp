@@ -193,6 +193,12 @@ int ReadControls() {
     if (keyboardDevice) {
         uint8_t keys[256];
         if (!ReadDevice(keyboardDevice, sizeof keys, keys)) return -1;
+        // A key or button that went down and up again since the last tick counts as held for this
+        // one, so that a tap shorter than a tick (or than a frame on a busy machine) reaches the
+        // game once.
+        uint8_t pressed[256];
+        if (GetDevicePresses(keyboardDevice, sizeof pressed, pressed) == DI_OK)
+            for (int key = 0; key < 256; ++key) keys[key] |= pressed[key] & 0x80;
         for (int bit = 0; bit < 8; ++bit)
             for (int key : bindings.keys[bit])
                 if (keys[key] & 0x80) word |= 1 << bit;
@@ -203,6 +209,9 @@ int ReadControls() {
             DropJoystick();
             return word;
         }
+        JoyState pressed;
+        if (GetDevicePresses(joystickDevice, sizeof pressed, &pressed) == DI_OK)
+            for (int b = 0; b < 32; ++b) joy.rgbButtons[b] |= pressed.rgbButtons[b] & 0x80;
         if (joy.lX < 0)
             word |= CTRL_LEFT;
         else if (joy.lX > 0)

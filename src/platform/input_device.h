@@ -172,6 +172,12 @@ int Unacquire(InputDevice* device);
 // DIERR_INPUTLOST while not acquired (the state is then not written).
 int GetDeviceState(InputDevice* device, uint32_t size, void* state);
 
+// The keys or buttons that went down since this device's last GetDevicePresses (or since it was
+// acquired), in the data format's layout with bit 7 set for each; a joystick's axes read zero and
+// its hats centred. A key pressed and released again between two reads of the state shows here,
+// though GetDeviceState never saw it held. Fails as GetDeviceState does (nothing is then cleared).
+int GetDevicePresses(InputDevice* device, uint32_t size, void* state);
+
 // Beyond polling: a joystick's rumble at `strength` (0..65535) for `ms` milliseconds, where the
 // device has one (DIERR_UNSUPPORTED otherwise, and for the keyboard).
 int Rumble(InputDevice* device, uint16_t strength, uint32_t ms);

@@ -103,6 +103,50 @@ TEST_F(Input, JoystickAxesAndButtonsSetTheirBits) {
     }
 }
 
+// A press and release that both fall between two reads (an xdotool tap, a quick finger on a busy
+// machine) would be seen by no read of the state: it counts as held for the next read, once.
+TEST_F(Input, AKeyOrButtonTappedBetweenTwoReadsIsHeldForTheNextOne) {
+    enum Step { press, release, padPress, padRelease, read, loseForeground, regainForeground };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<int> words;   // what each read gives
+    } cases[] = {
+        {"a tap", {press, release, read, read}, {CTRL_FIRE, 0}},
+        {"two taps between the same reads count once", {press, release, press, release, read, read}, {CTRL_FIRE, 0}},
+        {"a tap on each side of a read", {press, release, read, press, release, read, read}, {CTRL_FIRE, CTRL_FIRE, 0}},
+        {"a key held over reads", {press, read, read, release, read}, {CTRL_FIRE, CTRL_FIRE, 0}},
+        {"up and down again between reads", {press, read, release, press, release, read, read}, {CTRL_FIRE, CTRL_FIRE, 0}},
+        {"a tap of the pad's button", {padPress, padRelease, read, read}, {CTRL_SWITCH, 0}},
+        {"a key and a button tapped", {press, padPress, release, padRelease, read, read}, {CTRL_FIRE | CTRL_SWITCH, 0}},
+        {"a tap while the game is switched away is not the game's",
+         {loseForeground, press, release, regainForeground, read, read}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        CloseInput();
+        NullInputReset();
+        int joy = NullAttachJoystick("Pad");
+        ASSERT_EQ(Open(), 0);
+        std::vector<int> words;
+        JoyState pad = Resting();
+        for (Step step : c.steps) {
+            switch (step) {
+            case press: NullSetKey(DIK_LCONTROL, true); break;
+            case release: NullSetKey(DIK_LCONTROL, false); break;
+            case padPress:
+            case padRelease:
+                pad.rgbButtons[1] = step == padPress ? 0x80 : 0;
+                NullSetJoystickState(joy, pad);
+                break;
+            case read: words.push_back(ReadControls()); break;
+            case loseForeground: NullSetInputForeground(false); break;
+            case regainForeground: NullSetInputForeground(true); break;
+            }
+        }
+        EXPECT_EQ(words, c.words) << c.what;
+    }
+}
+
 TEST_F(Input, KeyboardAndJoystickAreOred) {
     int joy = NullAttachJoystick("Pad");
     ASSERT_EQ(Open(), 0);

@@ -286,6 +286,31 @@ TEST_F(SdlHotPlug, APadPluggedInIsTakenAndOneUnpluggedIsDroppedWhileTheKeyboardG
     EXPECT_NE(dropped.find("cannot be read"), std::string::npos) << dropped;
 }
 
+// SDL's key and button state shows a press released before the next read up again: the press is
+// taken from SDL's events as they come, and the next read holds it, once.
+TEST_F(SdlHotPlug, AKeyOrPadButtonTappedBetweenTwoReadsIsHeldForTheNextOne) {
+    ASSERT_EQ(OpenInput(window), 0);
+    EXPECT_EQ(ReadControls(), 0);
+    SdlPushKey(window, "Left Ctrl", true);
+    SdlPushKey(window, "Left Ctrl", false);
+    Pump();
+    EXPECT_EQ(ReadControls(), CTRL_FIRE) << "the tap of Ctrl was lost";
+    EXPECT_EQ(ReadControls(), 0) << "the tap counts once";
+
+    ::testing::internal::CaptureStderr();
+    int pad = SdlAttachVirtualJoystick(true, 6, 15, 0);
+    ASSERT_GE(pad, 0);
+    Pump();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadControls(), 0);
+    SdlSetVirtualButton(pad, 1, true);   // B: switch
+    Pump();
+    SdlSetVirtualButton(pad, 1, false);
+    Pump();
+    EXPECT_EQ(ReadControls(), CTRL_SWITCH) << "the tap of the pad's B was lost";
+    EXPECT_EQ(ReadControls(), 0);
+}
+
 }  // namespace
 
 namespace {

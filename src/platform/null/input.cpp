@@ -25,6 +25,7 @@ struct InputDevice {
     bool acquired = false;
     bool lost = false;   // unacquired by a loss of the foreground, not yet told
     AxisSetting axes[6];
+    uint8_t presses[256] = {};   // keys (or buttons 0-31) gone down since the last GetDevicePresses
 };
 
 struct NullJoystick {
@@ -207,6 +208,7 @@ int Acquire(InputDevice* d) {
     if (int r = Scripted(NI_ACQUIRE, d->which)) return Record(NI_ACQUIRE, d->which, r);
     d->acquired = true;
     d->lost = false;
+    std::memset(d->presses, 0, sizeof d->presses);
     return Record(NI_ACQUIRE, d->which, DI_OK);
 }
 
@@ -228,10 +230,10 @@ int Unacquire(InputDevice* d) {
     return Record(NI_UNACQUIRE, d->which, DI_OK);
 }
 
-int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
-    if (!IsLive(d) || !state) return Record(NI_GETSTATE, NULL_NO_DEVICE, Fail(DIERR_INVALIDPARAM, "no device"));
-    if (!d->format || size != d->format->dwDataSize)
-        return Record(NI_GETSTATE, d->which, Fail(DIERR_INVALIDPARAM, "size differs from the data format"));
+// Whether the device can be read now (DI_OK), as GetDeviceState and GetDevicePresses both ask.
+static int Readable(InputDevice* d, uint32_t size, void* state, NullInputCall call) {
+    if (!IsLive(d) || !state) return Fail(DIERR_INVALIDPARAM, "no device");
+    if (!d->format || size != d->format->dwDataSize) return Fail(DIERR_INVALIDPARAM, "size differs from the data format");
     if (d->acquired && !InForeground(d)) {
         d->acquired = false;
         d->lost = true;
@@ -239,17 +241,37 @@ int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
     if (!d->acquired) {
         bool lost = d->lost;
         d->lost = false;
-        return Record(NI_GETSTATE, d->which,
-                      lost ? Fail(DIERR_INPUTLOST, "input lost to another window") : Fail(DIERR_NOTACQUIRED, "device not acquired"));
+        return lost ? Fail(DIERR_INPUTLOST, "input lost to another window") : Fail(DIERR_NOTACQUIRED, "device not acquired");
     }
-    if (int r = Scripted(NI_GETSTATE, d->which)) return Record(NI_GETSTATE, d->which, r);
+    if (int r = Scripted(call, d->which)) return r;
+    if (d->which != NULL_KEYBOARD && size_t(d->which) >= joysticks.size())
+        return Fail(DIERR_INPUTLOST, "joystick detached");
+    return DI_OK;
+}
+
+static int Who(const InputDevice* d) { return IsLive(d) ? d->which : NULL_NO_DEVICE; }
+
+int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
+    if (int r = Readable(d, size, state, NI_GETSTATE)) return Record(NI_GETSTATE, Who(d), r);
     if (d->which == NULL_KEYBOARD)
         std::memcpy(state, keyboard, sizeof keyboard);
-    else if (size_t(d->which) < joysticks.size())
-        std::memcpy(state, &joysticks[size_t(d->which)].state, sizeof(JoyState));
     else
-        return Record(NI_GETSTATE, d->which, Fail(DIERR_INPUTLOST, "joystick detached"));
+        std::memcpy(state, &joysticks[size_t(d->which)].state, sizeof(JoyState));
     return Record(NI_GETSTATE, d->which, DI_OK);
+}
+
+int GetDevicePresses(InputDevice* d, uint32_t size, void* state) {
+    if (int r = Readable(d, size, state, NI_GETPRESSES)) return Record(NI_GETPRESSES, Who(d), r);
+    if (d->which == NULL_KEYBOARD) {
+        std::memcpy(state, d->presses, sizeof d->presses);
+    } else {
+        JoyState s{};
+        for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+        std::memcpy(s.rgbButtons, d->presses, sizeof s.rgbButtons);
+        std::memcpy(state, &s, sizeof s);
+    }
+    std::memset(d->presses, 0, sizeof d->presses);
+    return Record(NI_GETPRESSES, d->which, DI_OK);
 }
 
 void Release(InputDevice* d) {
@@ -277,6 +299,7 @@ void NullInputReset() {
     inputLog.clear();
     for (ScriptedFailure& f : failures) f = ScriptedFailure{};
     std::memset(keyboard, 0, sizeof keyboard);
+    for (InputDevice* d : devices) std::memset(d->presses, 0, sizeof d->presses);
     joysticks.clear();
     inForeground = true;
     followWindows = false;
@@ -289,9 +312,26 @@ void NullInputFail(NullInputCall call, int device, int skip, int times, int resu
     failures[call] = {device, skip, times, result};
 }
 
-void NullSetKeyboardState(const uint8_t keys[256]) { std::memcpy(keyboard, keys, sizeof keyboard); }
+// What going from `before` to `after` pressed (bit 7 newly set) is kept by each acquired device
+// on `which` until its next GetDevicePresses, as a real device sees the press when it happens.
+static void NotePresses(int which, const uint8_t* before, const uint8_t* after, size_t count) {
+    for (InputDevice* d : devices) {
+        if (d->which != which || !d->acquired) continue;
+        for (size_t i = 0; i < count; ++i)
+            if ((after[i] & 0x80) && !(before[i] & 0x80)) d->presses[i] = 0x80;
+    }
+}
+
+void NullSetKeyboardState(const uint8_t keys[256]) {
+    NotePresses(NULL_KEYBOARD, keyboard, keys, sizeof keyboard);
+    std::memcpy(keyboard, keys, sizeof keyboard);
+}
 void NullSetKey(int keyCode, bool held) {
-    if (keyCode >= 0 && keyCode < 256) keyboard[keyCode] = held ? 0x80 : 0;
+    if (keyCode < 0 || keyCode >= 256) return;
+    uint8_t keys[256];
+    std::memcpy(keys, keyboard, sizeof keys);
+    keys[keyCode] = held ? 0x80 : 0;
+    NullSetKeyboardState(keys);
 }
 
 int NullAttachJoystick(const char* name) {
@@ -302,7 +342,10 @@ int NullAttachJoystick(const char* name) {
 }
 
 void NullSetJoystickState(int index, const JoyState& state) {
-    if (index >= 0 && size_t(index) < joysticks.size()) joysticks[size_t(index)].state = state;
+    if (index < 0 || size_t(index) >= joysticks.size()) return;
+    JoyState& now = joysticks[size_t(index)].state;
+    NotePresses(index, now.rgbButtons, state.rgbButtons, sizeof now.rgbButtons);
+    now = state;
 }
 
 void NullSetInputForeground(bool foreground) {

@@ -18,6 +18,7 @@ enum NullInputCall {
     NI_RELEASEDEVICE,
     NI_RELEASESYSTEM,
     NI_RUMBLE,
+    NI_GETPRESSES,        // GetDevicePresses
     NI_CALLS
 };
 
@@ -38,13 +39,15 @@ void NullInputReset();
 // The next call of that kind on that device after `skip` successful ones fails `times` times in a row.
 void NullInputFail(NullInputCall call, int device, int skip = 0, int times = 1, int result = DIERR_GENERIC);
 
-// The keyboard's 256 bytes as GetDeviceState hands them out.
+// The keyboard's 256 bytes as GetDeviceState hands them out. A key whose bit 7 goes from clear to
+// set is a press, which GetDevicePresses reports once even if the key is up again by then.
 void NullSetKeyboardState(const uint8_t keys[256]);
 void NullSetKey(int keyCode, bool held);
 
 // Joysticks attached from now on are enumerated in attach order; the index is returned.
 int NullAttachJoystick(const char* name);
-// The state a joystick reports, as it is (as a calibrated driver gives it in the range set).
+// The state a joystick reports, as it is (as a calibrated driver gives it in the range set); its
+// buttons' presses count as the keyboard's do.
 void NullSetJoystickState(int index, const JoyState& state);
 
 // Where the devices stand towards the foreground. Normally they are simply in it, or out of it

@@ -24,12 +24,14 @@ struct InputDevice {
     bool keyboard = false;
     SDL_GameController* controller = nullptr;   // a mapped gamepad, or
     SDL_Joystick* joystick = nullptr;           // any other joystick
-    const DataFormat* format = nullptr;
     Window* window = nullptr;
     uint32_t cooperative = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
+    SDL_JoystickID id = -1;                     // a joystick's instance id
+    const DataFormat* format = nullptr;
     bool acquired = false;
     bool lost = false;
     AxisSetting axes[6];
+    uint8_t presses[256] = {};   // keys (or buttons 0-31) gone down since the last GetDevicePresses
 };
 
 static std::vector<InputSystem*> systems;
@@ -109,6 +111,17 @@ static const KeyPair KEY_TABLE[] = {
     {SDL_SCANCODE_RGUI, DIK_RWIN}, {SDL_SCANCODE_APPLICATION, DIK_APPS},
 };
 
+// A gamepad's buttons as a JoyState numbers them: face buttons first (A, B, X, Y), then shoulders,
+// back, start, sticks, guide and the rest.
+static const SDL_GameControllerButton BUTTON_ORDER[] = {
+    SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_MISC1, SDL_CONTROLLER_BUTTON_PADDLE1,
+    SDL_CONTROLLER_BUTTON_PADDLE2, SDL_CONTROLLER_BUTTON_PADDLE3, SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+};
+
 int KeyCodeForScancode(int scancode) {
     for (const KeyPair& p : KEY_TABLE)
         if (p.scancode == scancode) return p.key;
@@ -146,6 +159,46 @@ static bool Attached(const InputDevice* d) {
     return true;
 }
 
+enum class PressFrom { keyboard, gamepad, rawJoystick };
+
+static bool PressBelongsTo(const InputDevice* d, PressFrom from, SDL_JoystickID id) {
+    switch (from) {
+    case PressFrom::keyboard: return d->keyboard && InForeground(d);
+    case PressFrom::gamepad: return d->controller && d->id == id;
+    case PressFrom::rawJoystick: return d->joystick && d->id == id;
+    }
+    return false;
+}
+
+static void NotePress(PressFrom from, SDL_JoystickID id, int index) {
+    if (index < 0 || index > (from == PressFrom::keyboard ? 255 : 31)) return;
+    for (InputDevice* d : devices)
+        if (d->acquired && PressBelongsTo(d, from, id)) d->presses[index] = 0x80;
+}
+
+// SDL shows every event to this watch as it is queued (on the thread that pumps them, the game's),
+// before the window's loop takes it: a key or button going down is noted on each acquired device it
+// belongs to, so that one released again before the next read still counts. SDL's key and button
+// state would show it up by then.
+static int SDLCALL WatchPresses(void*, SDL_Event* e) {
+    switch (e->type) {
+    case SDL_KEYDOWN:
+        if (int key = KeyCodeForScancode(e->key.keysym.scancode)) NotePress(PressFrom::keyboard, -1, key);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+        for (size_t i = 0; i < sizeof BUTTON_ORDER / sizeof BUTTON_ORDER[0]; ++i)
+            if (BUTTON_ORDER[i] == e->cbutton.button) NotePress(PressFrom::gamepad, e->cbutton.which, int(i));
+        break;
+    case SDL_JOYBUTTONDOWN:
+        // A gamepad sends these too, for its buttons numbered as the raw device numbers them.
+        NotePress(PressFrom::rawJoystick, e->jbutton.which, e->jbutton.button);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
 int DirectInputCreate(uint32_t version, InputSystem** out) {
     if (!out) return Fail(DIERR_INVALIDPARAM, "no place for the object");
     *out = nullptr;
@@ -159,6 +212,7 @@ int DirectInputCreate(uint32_t version, InputSystem** out) {
             std::fprintf(stderr, "vexmire: warning: no joysticks: %s\n", SDL_GetError());
         // SDL forgets added mappings when its game-controller support shuts down: read them at each start.
         if (!mappingsFile.empty() && JoysticksReady()) AddMappingsFromFile();
+        SDL_AddEventWatch(WatchPresses, nullptr);
     }
     *out = new InputSystem;
     systems.push_back(*out);
@@ -193,6 +247,7 @@ int CreateDevice(InputSystem* system, const Guid& guid, InputDevice** out) {
             delete d;
             return Fail(DIERR_GENERIC, std::string("cannot open the joystick: ") + SDL_GetError());
         }
+        d->id = SDL_JoystickGetDeviceInstanceID(index);
     }
     devices.push_back(d);
     *out = d;
@@ -288,6 +343,7 @@ int Acquire(InputDevice* d) {
     if (!Attached(d)) return Fail(DIERR_INPUTLOST, "the joystick is no longer attached");
     d->acquired = true;
     d->lost = false;
+    std::memset(d->presses, 0, sizeof d->presses);
     return DI_OK;
 }
 
@@ -342,17 +398,8 @@ static void ReadController(const InputDevice* d, JoyState* s) {
     s->lRx = Axis(d, 3, SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX));
     s->lRy = Axis(d, 4, SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTY));
     s->lRz = Middle(d->axes[5]);
-    // Face buttons first (A, B, X, Y), then shoulders, back, start, sticks, guide and the rest.
-    static const SDL_GameControllerButton order[] = {
-        SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_BACK,
-        SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_LEFTSTICK, SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-        SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_MISC1, SDL_CONTROLLER_BUTTON_PADDLE1,
-        SDL_CONTROLLER_BUTTON_PADDLE2, SDL_CONTROLLER_BUTTON_PADDLE3, SDL_CONTROLLER_BUTTON_PADDLE4,
-        SDL_CONTROLLER_BUTTON_TOUCHPAD,
-    };
-    for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i)
-        s->rgbButtons[i] = SDL_GameControllerGetButton(c, order[i]) ? 0x80 : 0;
+    for (size_t i = 0; i < sizeof BUTTON_ORDER / sizeof BUTTON_ORDER[0]; ++i)
+        s->rgbButtons[i] = SDL_GameControllerGetButton(c, BUTTON_ORDER[i]) ? 0x80 : 0;
     bool up = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP);
     bool right = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
     bool down = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
@@ -378,7 +425,8 @@ static void ReadRawJoystick(const InputDevice* d, JoyState* s) {
     }
 }
 
-int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
+// Whether the device can be read now (DI_OK), as GetDeviceState and GetDevicePresses both ask.
+static int Readable(InputDevice* d, uint32_t size, void* state) {
     if (!IsLive(d) || !state) return Fail(DIERR_INVALIDPARAM, "no device");
     if (!d->format || size != d->format->dwDataSize) return Fail(DIERR_INVALIDPARAM, "size differs from the data format");
     if (d->acquired && (!InForeground(d) || !Attached(d))) {
@@ -391,6 +439,11 @@ int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
         return lost ? Fail(DIERR_INPUTLOST, "input lost (window in the background or joystick detached)")
                     : Fail(DIERR_NOTACQUIRED, "device not acquired");
     }
+    return DI_OK;
+}
+
+int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
+    if (int r = Readable(d, size, state)) return r;
     if (d->keyboard) {
         ReadKeyboard(static_cast<uint8_t*>(state));
         return DI_OK;
@@ -404,6 +457,20 @@ int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
     else
         ReadRawJoystick(d, &s);
     std::memcpy(state, &s, sizeof s);
+    return DI_OK;
+}
+
+int GetDevicePresses(InputDevice* d, uint32_t size, void* state) {
+    if (int r = Readable(d, size, state)) return r;
+    if (d->keyboard) {
+        std::memcpy(state, d->presses, sizeof d->presses);
+    } else {
+        JoyState s{};
+        for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+        std::memcpy(s.rgbButtons, d->presses, sizeof s.rgbButtons);
+        std::memcpy(state, &s, sizeof s);
+    }
+    std::memset(d->presses, 0, sizeof d->presses);
     return DI_OK;
 }
 
@@ -433,6 +500,7 @@ void Release(InputSystem* system) {
     systems.erase(it);
     delete system;
     if (systems.empty()) {
+        SDL_DelEventWatch(WatchPresses, nullptr);
         if (ownJoystickInit) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
         ownJoystickInit = false;
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
