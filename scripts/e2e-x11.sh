@@ -137,6 +137,44 @@ e2e_wait_gone() {
     return 1
 }
 
+# Runs "$@" every 0.2 s until it succeeds, for up to $1 seconds (not counting the time of a last try
+# begun in time): how a script waits for what the program says or shows. Keep bounds generous: a
+# machine with every core busy is slow, not wrong.
+e2e_wait_for() {
+    local end=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
+
+# Succeeds when window $1 is mapped and its picture holds at least $2 colours (default 16): the
+# program has drawn into it, after the window manager placed it (a managed window becomes viewable
+# only once placed).
+e2e_window_drawn() {
+    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 1
+    local colours
+    colours=$(import -window "$1" png:- 2>/dev/null | convert png:- -format %k info: 2>/dev/null)
+    [ -n "$colours" ] && [ "$colours" -ge "${2:-16}" ]
+}
+
+# Waits (up to $2 seconds, default 60) for window $1 to show a drawn picture: the launcher's logo,
+# or the game's first frame (the game reads its controls from then on).
+e2e_wait_drawn() {
+    e2e_wait_for "${2:-60}" e2e_window_drawn "$1"
+}
+
+# Waits (up to $2 seconds, default 60) for process $1 to end.
+e2e_wait_exit() {
+    e2e_wait_for "${2:-60}" eval "! kill -0 $1 2>/dev/null"
+}
+
+# The state of window $1 has (yes) or lacks (no) _NET_WM_STATE_FULLSCREEN.
+e2e_fullscreen_is() {
+    if xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q FULLSCREEN; then [ "$2" = yes ]; else [ "$2" = no ]; fi
+}
+
 # Geometry of a window: sets WX WY WW WH.
 e2e_geometry() {
     local info
