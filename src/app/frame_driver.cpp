@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/replay.h"
+#include "app/replay_shell.h"
 #include "app/volume.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -156,5 +157,6 @@ void RunFrame(Surface* front, Surface* back) {
 
     DrawHud(back);
     DrawVolumeLevel(back);
+    DrawReplaySign(back);
     Flip(front, nullptr, DDFLIP_WAIT);
 }

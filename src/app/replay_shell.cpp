@@ -15,8 +15,10 @@
 #include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/video.h"
+#include "render/font.h"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +132,20 @@ void ReplayGameEnding() {
 
 void PollReplayKeys() {
     if (IsPlayingBack() && !timedemo) SetPlaybackSpeed(AnyKeyHeld(settings.keys.fastForward) ? 8 : 1);
+}
+
+void DrawReplaySign(Surface* back) {
+    // Only a replay watched in the window: the timedemo measures, and vxplay's pictures are the game's.
+    if (!havePlay || timedemo || !IsPlayingBack()) return;
+    char text[32];
+    if (PlaybackSpeed() > 1) std::snprintf(text, sizeof text, "REPLAY x%d", PlaybackSpeed());
+    else std::snprintf(text, sizeof text, "REPLAY");
+    SurfaceDesc desc{};
+    desc.dwSize = sizeof desc;
+    if (Lock(back, nullptr, &desc, DDLOCK_WAIT) != DD_OK) return;
+    // The top right corner below "High:", where the HUD draws nothing.
+    DrawFontString(&desc, text, 624 - FontStringWidth(text), 40);
+    Unlock(back);
 }
 
 bool ReplayPlaybackOver() {

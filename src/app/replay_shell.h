@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct Surface;
+
 constexpr int KEPT_REPLAYS = 20;
 
 // $XDG_STATE_HOME/vexmire/replays, or ~/.local/state/vexmire/replays ("" without a home).
@@ -25,6 +27,10 @@ void ReplayBeforeNewGame();
 void ReplayGameEnding();
 // Before each frame while a replay plays: the fast-forward keys (settings) held run it 8 times as fast.
 void PollReplayKeys();
+// After the game's frame and HUD, while a replay given to --play is shown: "REPLAY" in the top right
+// corner, with the speed while it is fast-forwarded. Drawn after the frame, it changes nothing a
+// replay checks.
+void DrawReplaySign(Surface* back);
 // The loop's test after each frame: a replay that has ended closes the game window.
 bool ReplayPlaybackOver();
 // After the game window is gone: a mismatch is told in a message box naming the tick, and the

@@ -39,13 +39,17 @@ fs::path Scratch(const std::string& name) {
     return fs::temp_directory_path() / ("vx_golden_" + std::to_string(getpid()) + "_" + name);
 }
 
-// Runs vxplay with the arguments; its exit status, with stderr kept in *errors.
-int Play(const std::string& arguments, std::string* errors = nullptr) {
-    const fs::path err = Scratch("stderr");
-    const std::string command = (kBinary / "vxplay").string() + " " + arguments + " 2>" + err.string();
+// Runs vxplay with the arguments; its exit status, with stderr kept in *errors (and stdout in
+// *output when given).
+int Play(const std::string& arguments, std::string* errors = nullptr, std::string* output = nullptr) {
+    const fs::path err = Scratch("stderr"), out = Scratch("stdout");
+    std::string command = (kBinary / "vxplay").string() + " " + arguments + " 2>" + err.string();
+    if (output) command += " >" + out.string();
     int status = std::system(command.c_str());
     if (errors) *errors = Slurp(err);
+    if (output) *output = Slurp(out);
     fs::remove(err);
+    fs::remove(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -84,10 +88,15 @@ TEST_F(Replay, TheKeptReplaysOfRealPlayStillComeOut) {
     for (const auto& entry : fs::directory_iterator(kGolden)) {
         if (entry.path().extension() != ".vxr") continue;
         ++kept;
-        std::string errors;
-        EXPECT_EQ(Play("--data " + kData.string() + " --replay " + entry.path().string() + " --verify", &errors), 0)
+        std::string errors, output;
+        EXPECT_EQ(Play("--data " + kData.string() + " --replay " + entry.path().string() + " --verify", &errors, &output), 0)
             << entry.path().filename() << ": " << errors
             << "(record them anew with tests/golden/record-replays.sh only on purpose)";
+        // A pass says so in one line naming the replay; nothing else is printed.
+        const std::vector<std::string> lines = Lines(output);
+        ASSERT_EQ(lines.size(), 1u) << output;
+        EXPECT_NE(lines[0].find(entry.path().string() + " matches this game: "), std::string::npos) << lines[0];
+        EXPECT_EQ(errors, "");
     }
     EXPECT_GE(kept, 2);
 }
@@ -166,7 +175,9 @@ TEST_F(Replay, AChangedControlWordIsCaughtAtTheNextCheckRecord) {
         Pack(&changed, words);
         ASSERT_EQ(WriteReplayFile(replay, EncodeReplay(changed), &error), 0) << error;
         const std::string args = "--data " + kData.string() + " --replay " + replay.string();
-        EXPECT_EQ(Play(args + " --verify", &error), 1) << c.tick;
+        std::string output;
+        EXPECT_EQ(Play(args + " --verify", &error, &output), 1) << c.tick;
+        EXPECT_EQ(output, "") << "no pass line for a replay that differs";
         EXPECT_NE(error.find(c.caught), std::string::npos) << c.tick << ": " << error;
         EXPECT_NE(error.find("playerX"), std::string::npos) << error;
         // Without --verify the difference is told but does not fail the run.

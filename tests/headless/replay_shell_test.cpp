@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -183,6 +184,60 @@ TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
     ASSERT_EQ(NullMessageBoxes().size(), 1u);
     EXPECT_NE(NullMessageBoxes()[0].text.find("another data set"), std::string::npos) << NullMessageBoxes()[0].text;
     EXPECT_NE(NullMessageBoxes()[0].text.find("tick 0"), std::string::npos) << NullMessageBoxes()[0].text;
+}
+
+// The presented frame's 640 x 480 pixels, as palette indices.
+std::vector<uint8_t> PresentedFrame() {
+    int w = 0, h = 0, pitch = 0;
+    const uint8_t* p = NullPresentedPixels(&w, &h, &pitch);
+    std::vector<uint8_t> out;
+    for (int y = 0; p && y < h; ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + w);
+    return out;
+}
+
+// Where two frames differ: left, top, right, bottom (exclusive); left > right when nowhere.
+std::array<int, 4> DifferingBox(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    std::array<int, 4> box{640, 480, 0, 0};
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) {
+            const int x = int(i % 640), y = int(i / 640);
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+        }
+    return box;
+}
+
+TEST_F(ReplayShell, AWatchedReplaySaysReplayInACornerWithItsSpeedAndPlaysTheSameGame) {
+    PlayAGame(300);
+    const fs::path saved = Saved(run / "replays").at(0);
+    std::string error;
+    // Watched with --play: after 40 frames at real speed and 10 more fast-forwarded, the frame
+    // beside the same frame drawn again (no time gone by, so no tick) without the sign.
+    ASSERT_EQ(SetReplayToPlay(saved.string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    std::vector<std::vector<uint8_t>> plain, signed_;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 40) SetPlaybackSpeed(8);
+        AdvanceNullClock(16);
+        RunFrame(FrontSurface, BackSurface);
+        if (i != 39 && i != 49) continue;
+        signed_.push_back(PresentedFrame());
+        ForgetReplayToPlay();
+        RunFrame(FrontSurface, BackSurface);
+        plain.push_back(PresentedFrame());
+        ASSERT_EQ(SetReplayToPlay(saved.string(), false, &error), 0) << error;
+    }
+    EXPECT_TRUE(PlaybackError().empty()) << PlaybackError();
+    const std::array<int, 4> atOne = DifferingBox(plain[0], signed_[0]), atEight = DifferingBox(plain[1], signed_[1]);
+    for (const auto& box : {atOne, atEight}) {
+        ASSERT_LT(box[0], box[2]) << "no sign drawn";
+        // Right of the high score's digits' left edge, below them, in the frame: no play hidden.
+        EXPECT_GE(box[0], 464);
+        EXPECT_GE(box[1], 40);
+        EXPECT_LE(box[2], 624);
+        EXPECT_LE(box[3], 64);
+    }
+    EXPECT_LT(atEight[0], atOne[0]) << "the speed is added while fast-forwarding";
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
 }
 
 TEST_F(ReplayShell, RecordWritesTheNextGameToItsFileAsWell) {

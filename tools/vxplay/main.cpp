@@ -213,6 +213,10 @@ int main(int argc, char** argv) {
         if (!PlaybackError().empty()) {
             std::fprintf(stderr, "vxplay: replay mismatch at %s\n", PlaybackError().c_str());
             if (opt.verify || PlaybackRefused()) status = 1;
+        } else if (opt.verify) {
+            // One line when it passes, where the trace does not go.
+            std::fprintf(trace == stdout ? stderr : stdout, "vxplay: %s matches this game: %u ticks, %u frames, final score %d\n",
+                         opt.replay.c_str(), PlaybackTicks(), PlaybackFramesShown(), int(gameState.score));
         }
         StopPlayback();
     } else if (!record.empty()) {
