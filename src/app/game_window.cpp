@@ -23,6 +23,16 @@ static std::string startError;
 
 const char* StartErrorText() { return startError.c_str(); }
 
+// A box is modal: no message is handled until it closes. The launcher behind it (and its buttons)
+// is painted first, so that it shows itself and not what the game window left there.
+static void PaintLauncherNow() {
+    if (!IsWindow(launcherWindow)) return;
+    InvalidateRect(launcherWindow, nullptr, 1);
+    Message paint;
+    for (int i = 0; i < 8 && PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE); ++i)
+        DispatchMessage(&paint);
+}
+
 intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_CREATE:
@@ -40,8 +50,10 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         CloseSound();
         SetCursor(savedCursor);
         const std::string mismatch = ReplayAfterGame();
-        if (!mismatch.empty() && !TimedemoRequested())
+        if (!mismatch.empty() && !TimedemoRequested()) {
+            PaintLauncherNow();
             MessageBox(launcherWindow, mismatch.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
+        }
         // A timedemo is the whole run: its figures are printed, and a mismatch fails it.
         if (TimedemoRequested()) PostQuitMessage(mismatch.empty() ? 0 : 1);
         return 0;
@@ -87,13 +99,7 @@ static int Abandon(const std::string& why) {
     gameWindow = nullptr;
     startError = why;
     std::fprintf(stderr, "vexmire: the game could not be started: %s\n", why.c_str());
-    // The box is modal: paint the launcher (and its buttons) now, since no message is handled until it closes.
-    if (IsWindow(launcherWindow)) {
-        InvalidateRect(launcherWindow, nullptr, 1);
-        Message paint;
-        for (int i = 0; i < 8 && PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE); ++i)
-            DispatchMessage(&paint);
-    }
+    PaintLauncherNow();
     std::string text = "The game could not be started:\n" + why;
     if (FoundPackPath().empty()) {
         std::string advice = MissingDataAdvice();
