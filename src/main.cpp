@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
+#include "platform/stop_request.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
         return EXIT_BAD_OPTION;
     }
 
+    // SIGTERM and SIGINT close the windows as a player would, in every state, a message box's too.
+    CatchStopRequests();
     const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
 }

@@ -16,8 +16,9 @@ int PostMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lPa
 }
 
 void PostQuitMessage(int exitCode) {
+    // The first reason to end stands: a failed Start stays a failure when the windows close after it.
+    if (!quitPending) quitCode = exitCode;
     quitPending = true;
-    quitCode = exitCode;
 }
 
 void DiscardMessagesFor(Window* window) {

@@ -167,6 +167,19 @@ TEST_F(Windows, PostedMessagesComeFirstThenQuitThenPaint) {
     EXPECT_THAT(order, ElementsAre(WM_USER_TEST, WM_USER_TEST, WM_QUIT, WM_PAINT));
 }
 
+TEST_F(Windows, TheFirstQuitCodeStandsUntilTheQuitIsTaken) {
+    // A failed Start posts 1; the launcher closed after it (a signal closes every window) posts 0.
+    PostQuitMessage(1);
+    PostQuitMessage(0);
+    Message m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 1u);
+    // Once taken, the next quit has its own code.
+    PostQuitMessage(4);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 4u);
+}
+
 TEST_F(Windows, DestroyingAWindowDropsItsQueuedMessages) {
     Window* a = Make("a");
     PostMessage(a, WM_USER_TEST, 1, 0);

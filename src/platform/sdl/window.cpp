@@ -2,15 +2,21 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
+#include "platform/stop_request.h"
 #include "platform/window.h"
 
 static std::vector<std::unique_ptr<SdlWindow>> sdlWindows;
@@ -161,8 +167,41 @@ int BackendMessageBox(Window* owner, const char* text, const char* caption, uint
     if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
     else if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
     SdlWindow* parent = FindSdlWindow(owner);
-    if (SDL_ShowSimpleMessageBox(flags, caption, text, parent ? parent->sdl : nullptr) != 0) {
-        std::fprintf(stderr, "vexmire: cannot show a message box: %s\n", SDL_GetError());
+    SDL_Window* parentSdl = parent ? parent->sdl : nullptr;
+    // The box waits for its click on a thread of its own (SDL's X11 box in a helper process it
+    // forks), so that a request to end the program ends it while a box is up too. The helper is
+    // tied to the program: it goes with it, even when the program is killed.
+    struct Shown {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+        int result = 0;
+        std::string error;
+    };
+    auto shown = std::make_shared<Shown>();
+    const std::string boxText = text, boxCaption = caption;
+    TieNewProcesses(true);
+    std::thread box([shown, flags, boxText, boxCaption, parentSdl] {
+        const int result = SDL_ShowSimpleMessageBox(flags, boxCaption.c_str(), boxText.c_str(), parentSdl);
+        std::lock_guard<std::mutex> hold(shown->lock);
+        shown->result = result;
+        if (result != 0) shown->error = SDL_GetError();
+        shown->done = true;
+        shown->changed.notify_all();
+    });
+    bool stopped = false;
+    {
+        std::unique_lock<std::mutex> hold(shown->lock);
+        while (!shown->done && !(stopped = StopRequested())) shown->changed.wait_for(hold, std::chrono::milliseconds(50));
+        stopped = stopped && !shown->done;
+    }
+    // A box shown inside this process (SDL could not fork) has nobody to end it: it ends with the program.
+    if (stopped && !EndTiedProcesses()) box.detach();
+    else box.join();
+    TieNewProcesses(false);
+    if (stopped) return 0;
+    if (shown->result != 0) {
+        std::fprintf(stderr, "vexmire: cannot show a message box: %s\n", shown->error.c_str());
         return 0;
     }
     return IDOK;
@@ -262,11 +301,15 @@ static void PicturePoint(SdlWindow* w, int x, int y, int* px, int* py) {
     *py = int(std::floor((y * hi - r.y) * w->pictureHeight / r.h));
 }
 
+// Asked from outside to end (a signal, the session ending): close every window as a player would.
+static void CloseEveryWindow() {
+    for (auto& w : sdlWindows) WindowCloseEvent(w->window);
+}
+
 static void HandleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
-        // Interrupted from outside (a signal, the session ending): close every window as a player would.
-        for (auto& w : sdlWindows) WindowCloseEvent(w->window);
+        CloseEveryWindow();
         break;
     case SDL_WINDOWEVENT:
         HandleWindowEvent(e.window);
@@ -310,10 +353,15 @@ static void HandleEvent(const SDL_Event& e) {
 
 void BackendPumpEvents(bool wait) {
     if (!videoReady) return;
+    static bool stopSeen = false;
     SDL_Event e;
-    // A bounded wait, so that nothing missed can keep the loop asleep for long.
+    // A bounded wait, so that nothing missed (a signal among them) can keep the loop asleep for long.
     if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (StopRequested() && !stopSeen) {
+        stopSeen = true;
+        CloseEveryWindow();
+    }
 }
 
 static Uint32 IdOf(Window* window) {

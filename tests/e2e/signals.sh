@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# End-to-end: SIGTERM and SIGINT end the program in every state, with that state's exit code (0 from
+# the launcher, a game, the Information box and a replay's divergence box; 1 from a failed Start's
+# box), and the box goes with it; a program killed while a box is up takes the box and its windows
+# along. While a replay's divergence box is up, the launcher behind it shows itself, not the game.
+set -u
+build=$1; data=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+out=$build/e2e/signals
+rm -rf "$out" && mkdir -p "$out/warp_only" "$out/bin" "$out/run"
+cp "$build/vexmire" "$out/bin/vexmire"   # no VXDATA.GWP beside this copy: Start fails without one
+e2e_write_warp_fixture "$out/warp_only"
+trap e2e_cleanup EXIT
+fail() { echo "e2e signals: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
+LAUNCHER="Vexmire - Early Preview"
+e2e_start_x
+
+# Starts the program ($1: folder, then its arguments) and waits until its launcher shows its logo.
+start() {
+    local folder=$1 i colours
+    shift
+    (cd "$folder" && exec "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    game=$!
+    launcher=$(e2e_wait_window "$LAUNCHER" 15) || fail "the launcher did not appear"
+    for i in $(seq 100); do
+        colours=$(import -window "$launcher" -format %k info: 2>/dev/null || echo 0)
+        [ "${colours:-0}" -ge 16 ] && return 0
+        sleep 0.1
+    done
+    fail "the launcher never showed its logo"
+}
+
+# The program's children (SDL's message box helper among them).
+children() { pgrep -P "$game" | tr '\n' ' '; }
+
+# Sends signal $1 and expects the program to end (within a generous bound) with exit code $2 and
+# every window of its own gone; $3 names the state.
+expect_end() {
+    local sig=$1 want=$2 state=$3 helpers i code started ended
+    helpers=$(children)
+    started=$(date +%s%N)
+    kill -s "$sig" "$game"
+    for i in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    ended=$(date +%s%N)
+    if kill -0 "$game" 2>/dev/null; then
+        kill -9 "$game"
+        fail "$sig did not end the program in the state: $state"
+    fi
+    wait "$game"
+    code=$?
+    [ "$code" -eq "$want" ] || fail "exit code $code after $sig in the state: $state (expected $want)"
+    for title in "$LAUNCHER" "VX Game Window" "Vexmire" "Vexmire Preview"; do
+        e2e_wait_gone "$title" 10 || fail "the window \"$title\" stayed after $sig in the state: $state"
+    done
+    for i in $helpers; do
+        kill -0 "$i" 2>/dev/null && fail "the helper process $i stayed after $sig in the state: $state"
+    done
+    echo "e2e signals: $sig in the state \"$state\": ended in $(((ended - started) / 1000000)) ms, exit code $code"
+}
+
+open_information() {
+    e2e_click_launcher "$launcher" 166 185
+    e2e_wait_window "Vexmire Preview" 10 >/dev/null || fail "the Information box did not appear"
+}
+
+failed_start() {
+    e2e_click_launcher "$launcher" 166 155
+    e2e_wait_window "Vexmire" 10 >/dev/null || fail "no message box after a Start that fails"
+}
+
+for sig in TERM INT; do
+    start "$out/warp_only" "$out/bin/vexmire"
+    expect_end $sig 0 "the launcher"
+
+    start "$out/warp_only" "$out/bin/vexmire"
+    open_information
+    expect_end $sig 0 "the Information box"
+
+    start "$out/warp_only" "$out/bin/vexmire"
+    failed_start
+    expect_end $sig 1 "a failed Start's box"
+done
+
+# Killed while a box is up: its helper, which holds the program's connection to the X server, goes
+# too, and with it the box and the launcher.
+start "$out/warp_only" "$out/bin/vexmire"
+open_information
+helpers=$(children)
+[ -n "$helpers" ] || echo "e2e signals: (the box runs without a helper process here)"
+kill -9 "$game"
+wait "$game" 2>/dev/null
+for title in "Vexmire Preview" "$LAUNCHER"; do
+    e2e_wait_gone "$title" 10 || fail "the window \"$title\" stayed after the program was killed"
+done
+for i in $helpers; do
+    for n in $(seq 100); do kill -0 "$i" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$i" 2>/dev/null && fail "the box's helper $i outlived the killed program"
+done
+echo "e2e signals: killed with a box up: the box, its helper ($helpers) and the launcher went with it"
+
+if [ ! -f "$data/VXDATA.GWP" ]; then
+    echo "e2e signals: SKIPPED the game and the replay's box: $data/VXDATA.GWP does not exist yet"
+    exit 0
+fi
+cp "$data/VXDATA.GWP" "$out/run/"
+
+# During a game: the windows close as the player would close them; the game is saved as a replay.
+replays=$XDG_STATE_HOME/vexmire/replays
+start "$out/run" "$build/vexmire"
+e2e_click_launcher "$launcher" 166 155
+e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window"
+expect_end TERM 0 "a game"
+[ "$(ls "$replays"/*.vxr 2>/dev/null | wc -l)" -eq 1 ] || fail "the game ended by SIGTERM was not saved as a replay"
+
+# A replay made on another data set (the fingerprint changed): Start shows the divergence box.
+{ head -c 8 "$root/tests/golden/walk.vxr"; printf '\x00\x00\x00\x00\x00\x00\x00\x00'; tail -c +17 "$root/tests/golden/walk.vxr"; } >"$out/other.vxr"
+start "$out/run" "$build/vexmire" --play "$out/other.vxr"
+e2e_click_launcher "$launcher" 166 155
+box=$(e2e_wait_window "Vexmire" 15) || fail "no message box for a replay made on another data set"
+# The launcher behind the box shows its logo, not what the game window left: the logo's part above
+# the buttons, scaled back to its own size, against the logo, where the box and its frame leave it free.
+e2e_geometry "$box"
+BX=$((WX - 30)) BY=$((WY - 30)) BW=$((WW + 60)) BH=$((WH + 60))
+e2e_launcher_layout "$launcher"
+rmse=1
+for i in $(seq 50); do
+    e2e_screenshot "$out/behind_box.png"
+    convert "$out/behind_box.png" -fill black -draw "rectangle $BX,$BY $((BX + BW)),$((BY + BH))" \
+        -crop $((320 * LS))x$((130 * LS))+$LX+$LY +repage -sample '320x130!' "$out/behind_seen.png"
+    convert "$build/resources/VXLOGO.bmp" -fill black \
+        -draw "rectangle $(((BX - LX) / LS)),$(((BY - LY) / LS)) $(((BX + BW - LX) / LS)),$(((BY + BH - LY) / LS))" \
+        -crop 320x130+0+0 +repage "$out/behind_expected.png"
+    rmse=$(compare -metric RMSE "$out/behind_seen.png" "$out/behind_expected.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.05) }' && break
+    sleep 0.1
+done
+awk -v e="$rmse" 'BEGIN { exit !(e != "" && e < 0.05) }' ||
+    fail "the launcher behind the replay's box does not show its logo (RMSE $rmse, see $out/behind_box.png)"
+echo "e2e signals: the launcher behind the replay's box shows its logo (RMSE $rmse)"
+expect_end TERM 0 "a replay's divergence box"
+echo "e2e signals: ok"
