@@ -140,8 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<PackEntryReport> reports;
     f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (!f) return 0;
-    bool terminated = false;
-    int reported = ListPackEntries(f, &reports, &terminated, &error);
+    std::string unended;
+    int reported = ListPackEntries(
+        f, [&](const PackEntryReport& r) { reports.push_back(r); }, &unended, &error);
     std::fclose(f);
     if (listed == 0 && reported != 0) std::abort();
     for (size_t i = 0; reported == 0 && i < reports.size() && i < 8; ++i) {

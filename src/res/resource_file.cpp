@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 
+#include "platform/read_file.h"
 #include "platform/system.h"
 #include "res/data_fingerprint.h"
 
@@ -43,6 +44,30 @@ static const char WHY_OUTSIDE[] = "offset outside the pack";
 static const char WHY_BACKWARDS[] = "offset past the next entry's";
 static const char WHY_PAST_END[] = "runs past the end of the pack";
 static const char WHY_NO_FOLLOWER[] = "no entry follows it to end its bytes (the directory has no \"END\")";
+
+size_t DataFileBound(const char* name, const char** kind) {
+    struct Kind {
+        const char* suffix;
+        size_t bound;
+        const char* words;
+    };
+    static const Kind KINDS[] = {
+        {".FMP", LEVEL_FILE_MAX, "a level file"},
+        {".GFX", SHEET_FILE_MAX, "a sprite sheet"},
+        {".FNT", FONT_FILE_MAX, "a font"},
+        {".WAV", SOUND_FILE_MAX, "a sound"},
+    };
+    const size_t n = name ? std::strlen(name) : 0;
+    for (const Kind& k : KINDS) {
+        const size_t m = std::strlen(k.suffix);
+        if (n >= m && std::memcmp(name + n - m, k.suffix, m) == 0) {
+            if (kind) *kind = k.words;
+            return k.bound;
+        }
+    }
+    if (kind) *kind = "a data file";
+    return OTHER_DATA_FILE_MAX;
+}
 
 // Why the last LoadResourceFile or LoadFromPack failed.
 static std::string lastError;
@@ -106,7 +131,7 @@ static uint8_t* ReadBytes(std::FILE* f, size_t length, uint8_t* buffer, size_t b
     return out;
 }
 
-enum Lookup { LOOKUP_FOUND, LOOKUP_ABSENT, LOOKUP_DAMAGED, LOOKUP_UNREADABLE };
+enum Lookup { LOOKUP_FOUND, LOOKUP_ABSENT, LOOKUP_DAMAGED, LOOKUP_UNREADABLE, LOOKUP_TOO_LARGE };
 
 static Lookup Damaged(std::string* why, const std::string& reason) {
     *why = reason;
@@ -123,9 +148,9 @@ static const char* CheckPackHeader(std::FILE* pack) {
 
 // The lookup proper: LOOKUP_ABSENT when an intact directory does not hold the name, LOOKUP_DAMAGED
 // when the pack is broken where the lookup went (*why says how), LOOKUP_UNREADABLE when the entry is
-// sound but its bytes cannot be had.
+// sound but its bytes cannot be had, LOOKUP_TOO_LARGE when they are more than `bound`.
 static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize, size_t* length,
-                     uint8_t** out, std::string* why) {
+                     size_t bound, uint8_t** out, std::string* why) {
     *out = nullptr;
     long packSize = FileSize(pack);
     if (packSize < 0) {
@@ -149,6 +174,12 @@ static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t 
     // Bytes past the end of the pack would read short anyway; refusing first avoids a
     // large allocation for a damaged directory.
     if (int64_t(start) + stored > packSize) return Damaged(why, WhyEntry(e.name, WHY_PAST_END));
+    if (uint64_t(stored) > bound) {
+        const char* kind = nullptr;
+        DataFileBound(name, &kind);
+        *why = TooLargeText(stored, bound, kind);
+        return LOOKUP_TOO_LARGE;
+    }
     if (std::fseek(pack, long(start), SEEK_SET) != 0) {
         *why = "cannot seek to its bytes";
         return LOOKUP_UNREADABLE;
@@ -165,11 +196,12 @@ uint8_t* LoadFromPack(std::FILE* pack, const char* name, uint8_t* buffer, size_t
     }
     uint8_t* out = nullptr;
     std::string why;
-    switch (LookUp(pack, name, buffer, bufferSize, length, &out, &why)) {
+    switch (LookUp(pack, name, buffer, bufferSize, length, SIZE_MAX, &out, &why)) {
     case LOOKUP_FOUND: break;
     case LOOKUP_ABSENT: lastError = std::string(name) + " is not in the pack"; break;
     case LOOKUP_DAMAGED: lastError = "the pack is damaged: " + why; break;
     case LOOKUP_UNREADABLE: lastError = std::string(name) + " in the pack cannot be read: " + why; break;
+    case LOOKUP_TOO_LARGE: lastError = std::string(name) + " in the pack " + why; break;
     }
     return out;
 }
@@ -209,7 +241,7 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
     return 0;
 }
 
-int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool* terminated,
+int ListPackEntries(std::FILE* pack, const std::function<void(const PackEntryReport&)>& each, std::string* unended,
                     std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -219,28 +251,29 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
     long packSize = FileSize(pack);
     if (packSize < 0) return fail("cannot find the pack's size");
     if (const char* bad = CheckPackHeader(pack)) return fail(bad);
-    // The lookup stops only at "END" or a short read, so the walk does the same; a directory
-    // without "END" runs on into the stored bytes, exactly as the lookup reads them.
-    std::vector<RawEntry> raw;
-    bool ended = false;
-    for (RawEntry e; ReadEntry(pack, &e);) {
-        if (NameIs(e, "END")) {
-            raw.push_back(e);
-            ended = true;
-            break;
-        }
-        raw.push_back(e);
-    }
-    std::vector<PackEntryReport> out;
-    const size_t files = ended ? raw.size() - 1 : raw.size();
-    std::map<std::string, size_t> firstWithName;
-    for (size_t i = 0; i < files; ++i) {
-        const RawEntry& e = raw[i];
+    // The lookup stops only at "END" or a short read; the walk also stops where the directory runs
+    // into the first stored bytes an entry points at, since a directory cannot hold more entries
+    // than fit before its data. Entries are handed on one behind (an entry's length needs the
+    // next one's offset), so nothing but the names seen grows with the directory.
+    std::unordered_map<std::string, size_t> firstWithName;
+    int64_t dataStart = INT64_MAX;
+    std::string dataOwner;
+    size_t count = 0;
+    RawEntry e;
+    std::string why;
+    if (!ReadEntry(pack, &e)) why = WhyNoEnd(0);
+    for (bool more = why.empty() && !NameIs(e, "END"); more;) {
+        const int64_t at = 32 + 32 * int64_t(count + 1);   // where the next entry starts
         const void* nul = std::memchr(e.name, 0, sizeof e.name);
         size_t n = nul ? size_t(static_cast<const uint8_t*>(nul) - e.name) : sizeof e.name;
         PackEntryReport r{std::string(reinterpret_cast<const char*>(e.name), n), e.offset, 0, ""};
-        const bool hasNext = i + 1 < raw.size();
-        int64_t len = hasNext ? int64_t(raw[i + 1].offset) - e.offset : 0;
+        if (e.offset >= 0 && e.offset <= packSize && e.offset < dataStart) {
+            dataStart = e.offset;
+            dataOwner = r.name;
+        }
+        RawEntry next;
+        const bool hasNext = ReadEntry(pack, &next);
+        int64_t len = hasNext ? int64_t(next.offset) - e.offset : 0;
         if (hasNext && len >= INT32_MIN && len <= INT32_MAX) r.length = int32_t(len);
         if (!nul) {
             r.problem = "no NUL in its 28-byte name";
@@ -255,14 +288,25 @@ int ListPackEntries(std::FILE* pack, std::vector<PackEntryReport>* entries, bool
         }
         // Checked for every entry with a name, readable or not: the lookup stops at the first.
         if (nul) {
-            auto [first, fresh] = firstWithName.emplace(r.name, i);
+            auto [first, fresh] = firstWithName.emplace(r.name, count);
             if (!fresh && r.problem.empty())
                 r.problem = "same name as entry " + std::to_string(first->second) + ", which a lookup finds first";
         }
-        out.push_back(std::move(r));
+        each(r);
+        ++count;
+        more = false;
+        if (!hasNext)
+            why = WhyNoEnd(count);
+        else if (NameIs(next, "END"))
+            why.clear();
+        else if (at + 32 > dataStart)
+            why = "the directory runs into the stored bytes of \"" + dataOwner + "\" at offset " +
+                  std::to_string(dataStart) + " after " + std::to_string(count) + " entries without \"END\"";
+        else
+            more = true;
+        e = next;
     }
-    if (entries) *entries = std::move(out);
-    if (terminated) *terminated = ended;
+    if (unended) *unended = why;
     return 0;
 }
 
@@ -291,23 +335,35 @@ static std::string PackPathIn(const std::string& folder) {
     return folder == "." ? std::string(PACK_NAME) : folder + "/" + PACK_NAME;
 }
 
-static std::FILE* OpenPack(std::string* path) {
+// The pack of the first place that has something by its name. Null with *why empty when no
+// place has one; null with *why (words after the pack's path) when the one found cannot be read
+// as a pack: the next place is never used in its place.
+static std::FILE* OpenPack(std::string* path, std::string* why) {
+    why->clear();
     for (const DataPlace& place : PackPlaces()) {
         if (place.folder.empty()) continue;
         std::string candidate = PackPathIn(place.folder);
-        if (std::FILE* f = OpenInputFile(candidate).file) {
-            if (path) *path = candidate;
-            return f;
+        if (!NameExists(candidate)) continue;
+        *path = candidate;
+        InputFile in = OpenInputFile(candidate);
+        if (!in.file) {
+            *why = in.why;
+            return nullptr;
         }
+        if (uint64_t(in.size) > PACK_FILE_MAX) {
+            std::fclose(in.file);
+            *why = TooLargeText(in.size, PACK_FILE_MAX, "a pack");
+            return nullptr;
+        }
+        return in.file;
     }
+    path->clear();
     return nullptr;
 }
 
 std::string FoundPackPath() {
-    std::string path;
-    std::FILE* f = OpenPack(&path);
-    if (!f) return "";
-    std::fclose(f);
+    std::string path, why;
+    if (std::FILE* f = OpenPack(&path, &why)) std::fclose(f);
     return path;
 }
 
@@ -340,9 +396,17 @@ static uint8_t* LoadLoose(const std::string& file, const char* name, uint8_t* bu
         return nullptr;
     }
     std::FILE* f = in.file;
+    const char* kind = nullptr;
+    const size_t bound = DataFileBound(name, &kind);
+    if (uint64_t(in.size) > bound) {
+        std::fclose(f);
+        lastError = where + " " + TooLargeText(in.size, bound, kind);
+        return nullptr;
+    }
     std::string why = "its size cannot be found";
     long size = FileSize(f);
-    uint8_t* out = size >= 0 ? ReadBytes(f, size_t(size), buffer, bufferSize, length, &why) : nullptr;
+    uint8_t* out = size >= 0 && uint64_t(size) <= bound ? ReadBytes(f, size_t(size), buffer, bufferSize, length, &why)
+                                                        : nullptr;
     std::fclose(f);
     if (!out) lastError = where + " cannot be read: " + why;
     return out;
@@ -357,9 +421,13 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
     const std::string loose = prefix + name;
     if (NameExists(loose))
         return LoadLoose(loose, name, buffer, bufferSize, length);
-    std::string path;
-    std::FILE* pack = OpenPack(&path);
+    std::string path, why;
+    std::FILE* pack = OpenPack(&path, &why);
     if (path == PACK_NAME) path = WorkingFolderPath(PACK_NAME);
+    if (!pack && !why.empty()) {
+        lastError = std::string(name) + ": the pack " + path + " " + why;
+        return nullptr;
+    }
     if (!pack) {
         lastError = std::string(name) + " was found neither in the " +
                     (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in a pack " +
@@ -367,8 +435,8 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
         return nullptr;
     }
     uint8_t* out = nullptr;
-    std::string why;
-    switch (LookUp(pack, name, buffer, bufferSize, length, &out, &why)) {
+    const size_t bound = DataFileBound(name, nullptr);
+    switch (LookUp(pack, name, buffer, bufferSize, length, bound, &out, &why)) {
     case LOOKUP_FOUND: break;
     case LOOKUP_ABSENT:
         lastError = std::string(name) + " was found neither in the " +
@@ -376,6 +444,7 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
         break;
     case LOOKUP_DAMAGED: lastError = std::string(name) + ": the pack " + path + " is damaged (" + why + ")"; break;
     case LOOKUP_UNREADABLE: lastError = std::string(name) + " in the pack " + path + " cannot be read: " + why; break;
+    case LOOKUP_TOO_LARGE: lastError = std::string(name) + " in the pack " + path + " " + why; break;
     }
     std::fclose(pack);
     return out;

@@ -67,7 +67,7 @@ TEST_F(Tools, VxpackCreatesListsAndExtracts) {
     EXPECT_EQ(r.out, std::string("\1\2\3"));
     r = Tool("vxpack extract OUT.GWP robot.gfx");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("not found"), std::string::npos);
+    EXPECT_EQ(r.err, "vxpack: OUT.GWP: robot.gfx is not in the pack\n");
 
 }
 
@@ -235,6 +235,68 @@ TEST_F(Tools, VxmapFindsTheWarpSourceBesideTheLevel) {
     r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0", (dir / "bin").string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("see-through blocks show black"), std::string::npos) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool refuses an input that is not a plain file, or is past its kind's bound, with the
+// reason, and never waits on it. `timeout` turns a tool that waits into a failure, not a hang.
+TEST_F(Tools, InputsThatAreNoFilesOrTooLargeAreRefusedWithTheirReason) {
+    fs::create_directory(dir / "DIR");
+    ASSERT_EQ(mkfifo(P("FIFO").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "ZERO");
+    fs::create_symlink("/dev/null", dir / "NULL");
+    fs::create_symlink("LOOP", dir / "LOOP");
+    WriteWholeFile(P("EMPTY"), Bytes{});
+    WriteWholeFile(P("SHORT"), Bytes{'F', 'O', 'R', 'M'});
+    WriteWholeFile(P("HUGE"), Bytes{});
+    fs::resize_file(dir / "HUGE", 300u << 20);   // sparse: past every bound, no disk used
+    WriteWholeFile(P("SHEET.GFX"), BuildSpriteSheet(1, 1, 1, Bytes{1}));
+    MapParts m;
+    WriteWholeFile(P("LEVEL01.FMP"), m.Build());
+    struct Input { const char* name; std::string reason; } inputs[] = {
+        {"DIR", "is a folder, not a file"},
+        {"FIFO", "is a named pipe (FIFO), not a file"},
+        {"ZERO", "is a device, not a file"},
+        {"NULL", "is a device, not a file"},
+        {"LOOP", "cannot be read: Too many levels of symbolic links"},
+        {"MISSING", "cannot be read: No such file or directory"},
+    };
+    struct Command { const char* pattern; const char* huge; } commands[] = {
+        {"vxmap info %", "more than the 16777216 a level file may have"},
+        {"vxgfx topng % --palette LEVEL01.FMP out.png", "more than the 16777216 a sprite sheet may have"},
+        {"vxgfx topng SHEET.GFX --palette % out.png", "more than the 16777216 a level file may have"},
+        {"vxpack list %", "more than the 268435456 a pack may have"},
+        {"vxpack extract % A", "more than the 268435456 a pack may have"},
+        {"vxpack create OUT.GWP %", "more than the 268435456 a file in a pack may have"},
+        {"vxplay --replay % --verify", "more than the 67108864 a replay may have"},
+        {"vxplay --input % --ticks 1", "more than the 16777216 an input script may have"},
+    };
+    for (const Command& c : commands) {
+        auto run = [&](const char* name) {
+            std::string args = c.pattern;
+            args.replace(args.find('%'), 1, name);
+            return std::make_pair(args, Tool("timeout 20 " + std::string(VX_BINARY_DIR) + "/" + args, "/usr/bin"));
+        };
+        for (const Input& in : inputs) {
+            auto [args, r] = run(in.name);
+            EXPECT_NE(r.status, 0) << args;
+            EXPECT_NE(r.status, 124) << args << ": waited on its input";
+            EXPECT_NE(r.err.find(std::string(in.name) + " " + in.reason), std::string::npos) << args << ": " << r.err;
+        }
+        auto [args, r] = run("HUGE");
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_NE(r.err.find(std::string("HUGE is 314572800 bytes, ") + c.huge), std::string::npos) << args << ": " << r.err;
+    }
+    // Empty and short files: what is missing from them.
+    EXPECT_EQ(Tool("vxmap info EMPTY").err, "error: MAPERR_BADFORMAT: file of 0 bytes is too short for a map\n");
+    EXPECT_EQ(Tool("vxgfx topng SHORT --palette LEVEL01.FMP out.png").err,
+              "vxgfx: the sheet SHORT is 4 bytes, shorter than its 16-byte header\n");
+    EXPECT_EQ(Tool("vxgfx topng SHEET.GFX --palette SHORT out.png").err,
+              "vxgfx: SHORT is not a level file (4 bytes without a FORM ... FMAP header)\n");
+    EXPECT_NE(Tool("vxpack list EMPTY").err.find("EMPTY: malformed pack: header shorter than 32 bytes"), std::string::npos);
 }
 
 }  // namespace

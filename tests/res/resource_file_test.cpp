@@ -186,6 +186,72 @@ TEST_F(ResourceFile, ALooseNameThatCannotBeReadFailsInsteadOfThePack) {
     }
 }
 
+TEST_F(ResourceFile, APackThatCannotBeReadFailsInsteadOfAnotherPack) {
+    // A good pack in a fallback place must never stand in for the one in the working directory.
+    Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
+    struct Case { const char* what; std::function<void()> make; std::string reason; } cases[] = {
+        {"a folder", [] { fs::create_directories("VXDATA.GWP"); }, "is a folder, not a file"},
+        {"a pipe", [] { ASSERT_EQ(mkfifo("VXDATA.GWP", 0600), 0); }, "is a named pipe (FIFO), not a file"},
+        {"a device", [] { fs::create_symlink("/dev/zero", "VXDATA.GWP"); }, "is a device, not a file"},
+        {"a link to nothing", [] { fs::create_symlink("gone", "VXDATA.GWP"); }, "cannot be read: No such file or directory"},
+        {"a link to itself", [] { fs::create_symlink("VXDATA.GWP", "VXDATA.GWP"); },
+         "cannot be read: Too many levels of symbolic links"},
+        {"past the bound", [] { std::fclose(std::fopen("VXDATA.GWP", "wb")); fs::resize_file("VXDATA.GWP", PACK_FILE_MAX + 1); },
+         "is " + std::to_string(PACK_FILE_MAX + 1) + " bytes, more than the " + std::to_string(PACK_FILE_MAX) +
+             " a pack may have"},
+    };
+    alarm(20);   // a pipe that is waited on ends the run: a failure, not a hang
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(Load("A.BIN"), "null") << c.what;
+        const std::string expected = "A.BIN: the pack " + (work / "VXDATA.GWP").string() + " " + c.reason;
+        EXPECT_EQ(ResourceErrorText(), expected) << c.what;
+        EXPECT_EQ(FoundPackPath(), "VXDATA.GWP") << c.what << ": the data is there, not missing";
+        fs::remove("VXDATA.GWP");
+    }
+    alarm(0);
+    EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));   // with none there, the fallback
+    Write("VXDATA.GWP", ThreeFilePack());
+    fs::permissions("VXDATA.GWP", fs::perms::none);
+    if (geteuid() != 0) {
+        EXPECT_EQ(Load("A.BIN"), "null");
+        EXPECT_NE(std::string(ResourceErrorText()).find("cannot be read: Permission denied"), std::string::npos)
+            << ResourceErrorText();
+    }
+}
+
+TEST_F(ResourceFile, AFilePastTheBoundOfItsKindIsRefusedUnread) {
+    // Sparse files: their size is there, the disk is not used.
+    struct Case { const char* name; size_t bound; const char* kind; } cases[] = {
+        {"LEVEL01.FMP", LEVEL_FILE_MAX, "a level file"},
+        {"ROBOT.GFX", SHEET_FILE_MAX, "a sprite sheet"},
+        {"ARB11I.FNT", FONT_FILE_MAX, "a font"},
+        {"VXM01.WAV", SOUND_FILE_MAX, "a sound"},
+        {"OTHER.BIN", OTHER_DATA_FILE_MAX, "a data file"},
+    };
+    for (const Case& c : cases) {
+        const std::string over = "is " + std::to_string(c.bound + 1) + " bytes, more than the " +
+                                 std::to_string(c.bound) + " " + c.kind + " may have";
+        // Loose.
+        Write(c.name, {});
+        fs::resize_file(c.name, c.bound + 1);
+        EXPECT_EQ(Load(c.name), "null") << c.name;
+        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the working directory " + over);
+        fs::resize_file(c.name, 3);
+        EXPECT_EQ(Load(c.name), std::string(3, '\0')) << c.name << " within its bound";
+        fs::remove(c.name);
+        // Stored in the pack: the directory says how long it is.
+        Bytes pack = Header();
+        Entry(pack, c.name, 96);
+        Entry(pack, "END", int32_t(96 + c.bound + 1));
+        Write("VXDATA.GWP", pack);
+        fs::resize_file("VXDATA.GWP", 96 + c.bound + 1);
+        EXPECT_EQ(Load(c.name), "null") << c.name;
+        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the pack " + (work / "VXDATA.GWP").string() + " " + over);
+        fs::remove("VXDATA.GWP");
+    }
+}
+
 TEST_F(ResourceFile, NoLooseFileAndNoPackFails) {
     EXPECT_EQ(Load("A.BIN"), "null");
     EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the working directory nor in a pack"),
@@ -240,6 +306,52 @@ TEST_F(ResourceFile, WithoutDataTheAdviceNamesEveryPlaceLookedAndWhatToDo) {
     EXPECT_EQ(FoundPackPath(), (root / "exe" / "VXDATA.GWP").string());
     Write("VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(FoundPackPath(), "VXDATA.GWP");
+}
+
+// The listing of a pack, entry by entry, and how its directory ended.
+std::vector<PackEntryReport> ListPack(Bytes pack, std::string* unended, size_t fileSize = 0) {
+    std::vector<PackEntryReport> got;
+    std::string error;
+    char tmpl[] = "/tmp/vx_list_XXXXXX";
+    int fd = mkstemp(tmpl);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(WriteWholeFile(tmpl, pack));
+    if (fileSize) fs::resize_file(tmpl, fileSize);
+    std::FILE* f = std::fopen(tmpl, "rb");
+    EXPECT_EQ(ListPackEntries(f, [&](const PackEntryReport& r) { got.push_back(r); }, unended, &error), 0) << error;
+    std::fclose(f);
+    fs::remove(tmpl);
+    return got;
+}
+
+TEST(PackDirectory, AListingStopsWhereTheDirectoryRunsIntoTheStoredBytes) {
+    std::string unended;
+    EXPECT_EQ(ListPack(ThreeFilePack(), &unended).size(), 3u);
+    EXPECT_EQ(unended, "");
+    // 100 MB of zeros and no "END": every entry would be "" at offset 0, but data starts at 0,
+    // so the one entry before it is all a directory can hold (a sparse file: no disk is used).
+    std::vector<PackEntryReport> got = ListPack(Header(), &unended, 100u << 20);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "");
+    EXPECT_EQ(got[0].problem, "");   // a lookup for "" gets its 0 bytes
+    EXPECT_EQ(unended, "the directory runs into the stored bytes of \"\" at offset 0 after 1 entries without \"END\"");
+    // A real directory whose "END" was lost: the walk stops at the first file's bytes.
+    Bytes lost = Header();
+    Entry(lost, "A.BIN", 128);
+    Entry(lost, "B.BIN", 131);
+    Entry(lost, "C.BIN", 133);
+    lost.resize(128 + 5 + 64, 0x41);
+    got = ListPack(lost, &unended);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].length, 2);
+    EXPECT_EQ(unended, "the directory runs into the stored bytes of \"A.BIN\" at offset 128 after 3 entries without \"END\"");
+    // Without any offset inside the pack, the end of the file ends it.
+    Bytes far = Header();
+    Entry(far, "A", 1 << 30);
+    got = ListPack(far, &unended);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(unended, "directory ends after 1 entries without \"END\"");
 }
 
 TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {

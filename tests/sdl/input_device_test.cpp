@@ -1,6 +1,7 @@
 // The SDL input devices: key codes from scancodes, the foreground rule, gamepads and raw joysticks with their dead zone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -335,6 +336,25 @@ TEST(SdlGamepadMappings, TheMappingsFileIsReadWhenInputOpens) {
     // The next game's input reads it again (SDL dropped it with its game-controller support).
     ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
     EXPECT_TRUE(SdlKnowsGamepadMapping(guid)) << "the mapping is gone in the next game";
+    Release(system);
+    SetGamepadMappingsFile("");
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST(SdlGamepadMappings, APipeInThePlaceOfTheFileIsRefusedWithoutWaiting) {
+    char pattern[] = "/tmp/vx-mappings-XXXXXX";
+    std::string folder = mkdtemp(pattern);
+    std::string path = folder + "/gamecontrollerdb.txt";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    SetGamepadMappingsFile(path.c_str());
+    testing::internal::CaptureStderr();
+    alarm(20);   // a reader that waits for a writer ends the run: a failure, not a frozen Start
+    InputSystem* system = nullptr;
+    EXPECT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    alarm(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path + " is a named pipe (FIFO), not a file; no gamepad mappings read"), std::string::npos) << err;
     Release(system);
     SetGamepadMappingsFile("");
     std::remove(path.c_str());

@@ -4,6 +4,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <memory>
+
+#include "platform/system.h"
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                      const PaletteEntry palette[256], bool transparentZero) {
@@ -46,10 +49,24 @@ bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, 
 }
 
 bool ReadPng(const std::string& path, RgbaImage* image) {
+    InputFile in = OpenInputFile(path);
+    if (!in.file) {
+        std::fprintf(stderr, "%s %s\n", path.c_str(), in.why.c_str());
+        return false;
+    }
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+    const bool begun = png_image_begin_read_from_stdio(&img, in.file);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(in.file, std::fclose);
+    if (!begun) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), img.message);
+        return false;
+    }
+    // The header's size decides the allocation: no picture of ours is anywhere near this.
+    if (img.width > 16384 || img.height > 16384) {
+        std::fprintf(stderr, "%s: %u x %u pixels, more than the 16384 x 16384 a picture may have\n", path.c_str(),
+                     img.width, img.height);
+        png_image_free(&img);
         return false;
     }
     img.format = PNG_FORMAT_RGBA;

@@ -7,6 +7,7 @@
 
 #include "file_writers.h"
 #include "png_io.h"
+#include "res/resource_file.h"
 
 namespace {
 
@@ -20,12 +21,14 @@ uint32_t Be32(const Bytes& b, size_t at) {
 // The palette of a level file: its "CMAP" chunk.
 bool LoadLevelPalette(const std::string& path, PaletteEntry palette[256]) {
     Bytes f;
-    if (!ReadWholeFile(path, &f)) {
-        std::fprintf(stderr, "vxgfx: cannot read %s\n", path.c_str());
+    std::string why;
+    if (!ReadWholeFile(path, &f, &why, LEVEL_FILE_MAX, "a level file")) {
+        std::fprintf(stderr, "vxgfx: %s %s\n", path.c_str(), why.c_str());
         return false;
     }
     if (f.size() < 12 || std::memcmp(f.data(), "FORM", 4) != 0 || std::memcmp(f.data() + 8, "FMAP", 4) != 0) {
-        std::fprintf(stderr, "vxgfx: %s is not a level file\n", path.c_str());
+        std::fprintf(stderr, "vxgfx: %s is not a level file (%zu bytes without a FORM ... FMAP header)\n", path.c_str(),
+                     f.size());
         return false;
     }
     for (size_t pos = 12; pos + 8 <= f.size();) {
@@ -46,8 +49,14 @@ int ToPng(const std::string& sheetPath, const std::string& palettePath, const st
     PaletteEntry palette[256];
     if (!LoadLevelPalette(palettePath, palette)) return 1;
     Bytes f;
-    if (!ReadWholeFile(sheetPath, &f) || f.size() < 16) {
-        std::fprintf(stderr, "vxgfx: cannot read the sheet %s\n", sheetPath.c_str());
+    std::string why;
+    if (!ReadWholeFile(sheetPath, &f, &why, SHEET_FILE_MAX, "a sprite sheet")) {
+        std::fprintf(stderr, "vxgfx: the sheet %s %s\n", sheetPath.c_str(), why.c_str());
+        return 1;
+    }
+    if (f.size() < 16) {
+        std::fprintf(stderr, "vxgfx: the sheet %s is %zu bytes, shorter than its 16-byte header\n", sheetPath.c_str(),
+                     f.size());
         return 1;
     }
     int32_t width = int32_t(Le32(f, 0)), frameHeight = int32_t(Le32(f, 4)), frames = int32_t(Le32(f, 8));

@@ -16,6 +16,7 @@
 #include "png_io.h"
 #include "render/parallax.h"
 #include "render/warp.h"
+#include "res/resource_file.h"
 
 static int Usage() {
     std::fprintf(stderr,
@@ -48,8 +49,9 @@ static int Finish(int status) {
 // Loads the map headlessly; false (with the reason on stderr) when the loader refuses it.
 static bool Load(const char* path) {
     Bytes image;
-    if (!ReadWholeFile(path, &image)) {
-        std::fprintf(stderr, "error: cannot read %s\n", path);
+    std::string why;
+    if (!ReadWholeFile(path, &image, &why, LEVEL_FILE_MAX, "a level file")) {
+        std::fprintf(stderr, "error: %s %s\n", path, why.c_str());
         return false;
     }
     if (DirectDrawCreate(&device) != DD_OK) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "file_writers.h"
+#include "platform/read_file.h"
+#include "platform/system.h"
 #include "res/resource_file.h"
 
 static int Usage() {
@@ -28,8 +30,9 @@ static int Create(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         PackFile f;
         f.name = BaseName(argv[i]);
-        if (!ReadWholeFile(argv[i], &f.data)) {
-            std::fprintf(stderr, "vxpack: cannot read %s\n", argv[i]);
+        std::string why;
+        if (!ReadWholeFile(argv[i], &f.data, &why, PACK_FILE_MAX, "a file in a pack")) {
+            std::fprintf(stderr, "vxpack: %s %s\n", argv[i], why.c_str());
             return 1;
         }
         files.push_back(std::move(f));
@@ -55,9 +58,14 @@ static int Create(int argc, char** argv) {
 }
 
 static std::FILE* OpenPack(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) std::fprintf(stderr, "vxpack: cannot open %s\n", path);
-    return f;
+    InputFile in = OpenInputFile(path);
+    if (in.file && uint64_t(in.size) > PACK_FILE_MAX) {
+        std::fclose(in.file);
+        in.file = nullptr;
+        in.why = TooLargeText(in.size, PACK_FILE_MAX, "a pack");
+    }
+    if (!in.file) std::fprintf(stderr, "vxpack: %s %s\n", path, in.why.c_str());
+    return in.file;
 }
 
 // Names from a damaged directory may hold any bytes; they are shown escaped.
@@ -79,31 +87,31 @@ static int List(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::FILE* pack = OpenPack(argv[2]);
     if (!pack) return 1;
-    std::vector<PackEntryReport> entries;
-    std::string error;
-    bool terminated = false;
-    int result = ListPackEntries(pack, &entries, &terminated, &error);
+    std::string error, unended;
+    size_t entries = 0, unreadable = 0;
+    // Printed as the walk goes: a long directory costs no memory for its listing.
+    int result = ListPackEntries(
+        pack,
+        [&](const PackEntryReport& e) {
+            ++entries;
+            if (e.problem.empty()) {
+                std::printf("%s %d %d\n", Printable(e.name).c_str(), e.offset, e.length);
+            } else {
+                std::printf("%s %d - unreadable: %s\n", Printable(e.name).c_str(), e.offset, e.problem.c_str());
+                ++unreadable;
+            }
+        },
+        &unended, &error);
     std::fclose(pack);
     if (result != 0) {
         std::fprintf(stderr, "vxpack: %s: malformed pack: %s\n", argv[2], error.c_str());
         return 1;
     }
-    size_t unreadable = 0;
-    for (const PackEntryReport& e : entries) {
-        if (e.problem.empty()) {
-            std::printf("%s %d %d\n", Printable(e.name).c_str(), e.offset, e.length);
-        } else {
-            std::printf("%s %d - unreadable: %s\n", Printable(e.name).c_str(), e.offset, e.problem.c_str());
-            ++unreadable;
-        }
-    }
-    if (!terminated)
-        std::fprintf(stderr, "vxpack: %s: the directory ends after %zu entries without \"END\"\n", argv[2],
-                     entries.size());
+    if (!unended.empty()) std::fprintf(stderr, "vxpack: %s: %s\n", argv[2], unended.c_str());
     if (unreadable)
         std::fprintf(stderr, "vxpack: %s: %zu of %zu entries cannot be read by the game\n", argv[2], unreadable,
-                     entries.size());
-    return terminated && !unreadable ? 0 : 1;
+                     entries);
+    return unended.empty() && !unreadable ? 0 : 1;
 }
 
 static int Extract(int argc, char** argv) {
@@ -114,7 +122,7 @@ static int Extract(int argc, char** argv) {
     uint8_t* data = LoadFromPack(pack, argv[3], nullptr, 0, &length);
     std::fclose(pack);
     if (!data) {
-        std::fprintf(stderr, "vxpack: %s: \"%s\" not found (or the pack is malformed)\n", argv[2], argv[3]);
+        std::fprintf(stderr, "vxpack: %s: %s\n", argv[2], ResourceErrorText());
         return 1;
     }
     std::FILE* out = argc == 6 ? std::fopen(argv[5], "wb") : stdout;

@@ -3,10 +3,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
 #include "game/game_state.h"
 #include "game/objects.h"
+#include "platform/read_file.h"
 
 static bool ParseNumber(const std::string& text, long* value) {
     if (text.empty()) return false;
@@ -19,11 +20,14 @@ static bool ParseNumber(const std::string& text, long* value) {
 }
 
 bool ReadInputScript(const std::string& path, std::vector<ScriptLine>* lines, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read the input script " + path;
+    // The scripts of the golden traces are a few hundred bytes.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, 16u << 20, "an input script", &bytes, &why)) {
+        *error = "the input script " + path + " " + why;
         return false;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
