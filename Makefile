@@ -25,7 +25,7 @@ data: build
 run:
 	@scripts/deps.sh run
 	@cmake --preset $(PRESET) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target vexmire vxdata
+	@cmake --build $(BUILD) -j $(JOBS) --target vexmire vxdata vxplay
 	@$(BUILD)/vxdata --out $(DATA)
 	@mkdir -p build/run && cp $(DATA)/VXDATA.GWP build/run/
 	@cd build/run && ../../$(BUILD)/vexmire

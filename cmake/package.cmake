@@ -43,6 +43,8 @@ add_custom_command(OUTPUT ${VX_MAN_DIR}/changelog.gz
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog COMMENT "Compressing the change log")
 add_custom_target(changelog ALL DEPENDS ${VX_MAN_DIR}/changelog.gz)
 install(FILES ${VX_MAN_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${VX_DOC_DIR})
+# The README the Information box points to.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${VX_DOC_DIR})
 
 # The Debian package: `make package`, or `cpack -G DEB` in the build folder.
 set(CPACK_GENERATOR DEB)

@@ -42,7 +42,7 @@ for f in /usr/games/vexmire /usr/share/games/vexmire/VXDATA.GWP \
          /usr/share/metainfo/io.github.vexmire.Vexmire.metainfo.xml \
          /usr/share/icons/hicolor/48x48/apps/vexmire.png /usr/share/icons/hicolor/256x256/apps/vexmire.png \
          /usr/share/man/man6/vexmire.6.gz /usr/share/man/man1/vexmire-tools.1.gz /usr/share/man/man1/vxplay.1.gz \
-         /usr/share/doc/vexmire/copyright /usr/share/doc/vexmire/changelog.gz; do
+         /usr/share/doc/vexmire/copyright /usr/share/doc/vexmire/changelog.gz /usr/share/doc/vexmire/README.md; do
     grep -qx "$f" "$out/files.txt" || fail "the package lacks $f"
 done
 outside=$(grep -v '^/usr/' "$out/files.txt" | grep -vx '/')
@@ -67,6 +67,11 @@ for page in man6/vexmire.6.gz man1/vxpack.1.gz; do
 done
 (cd "$out/empty" && "$out/root/usr/bin/vxplay" --data . --ticks 50 --trace "$out/trace.txt") >/dev/null 2>&1 ||
     fail "the unpacked vxplay cannot play the unpacked pack"
+# Without --data, from any folder: the installed pack, as the game finds it.
+cp "$root/tests/golden/walk.vxr" "$out/walk.vxr"
+(cd "$out/empty" && "$out/root/usr/bin/vxplay" --replay ../walk.vxr --verify) >/dev/null 2>"$out/stderr.txt" ||
+    fail "the unpacked vxplay --replay does not verify a kept replay from an empty folder"
+rm -f "$out/walk.vxr"
 
 e2e_start_x
 (cd "$out/empty" && exec "$out/root/usr/games/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &

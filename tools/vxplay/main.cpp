@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "png_io.h"
 #include "render/warp.h"
+#include "res/resource_file.h"
 #include "res/sprite_images.h"
 #include "script.h"
 
@@ -80,11 +81,13 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     return o->replay.empty() ? !o->verify : true;
 }
 
-// The data set built beside this program: build/<preset>/vxplay -> build/data.
+// The data set built beside this program (build/<preset>/vxplay -> build/data), or "" for an
+// installed one: the game's own lookup then finds the installed pack from the executable's folder.
 std::string DefaultDataFolder() {
     std::string self = ExecutableFolder();
-    if (self.empty()) return "build/data";
-    return (fs::path(self).parent_path() / "data").string();
+    if (self.empty()) return "";
+    const fs::path built = fs::path(self).parent_path() / "data";
+    return NameExists((built / "VXDATA.GWP").string()) ? built.string() : "";
 }
 
 // The keys that make ReadControls report exactly the bits of `word`.
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
     const fs::path frame = opt.frame.empty() ? fs::path() : fromStart(opt.frame);
     const std::string data = opt.data.empty() ? DefaultDataFolder() : fromStart(opt.data).string();
     std::error_code ec;
-    fs::current_path(data, ec);
+    if (!data.empty()) fs::current_path(data, ec);
     if (ec) {
         std::fprintf(stderr, "vxplay: cannot enter the data folder %s\n", data.c_str());
         return 1;
@@ -167,6 +170,7 @@ int main(int argc, char** argv) {
     static const Instance instance{nullptr, 0};
     if (CreateWarpTexture() != 0) {
         std::fprintf(stderr, "vxplay: %s\n", WarpErrorText());
+        if (FoundPackPath().empty()) std::fprintf(stderr, "vxplay: %s\n", MissingDataAdvice().c_str());
         return 1;
     }
     RegisterWindowClasses(&instance);
