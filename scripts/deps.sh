@@ -13,7 +13,7 @@ run_packages=(
   libx11-dev    # the game window's real size, asked of the X server
   libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
-  libinih-dev libcli11-dev   # the settings file and the command line
+  libcli11-dev  # the command line
 )
 test_packages=(
   clang libclang-rt-dev

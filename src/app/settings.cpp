@@ -1,10 +1,8 @@
-// The settings file: the table of settings with their defaults, reading it with inih, and atomic
-// write-back of single lines.
+// The settings file: the table of settings with their defaults, reading it line by line with a
+// warning for every bad line, and atomic write-back of single lines.
 #include "app/settings.h"
 
 #include <fcntl.h>
-#include <ini.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "app/settings_file.h"
 #include "platform/key_names.h"
 #include "platform/system.h"
 
@@ -25,11 +24,15 @@ namespace {
 
 enum SettingKind { SETTING_SWITCH, SETTING_NUMBER, SETTING_CHOICE, SETTING_KEYS, SETTING_BUTTONS };
 
+// When a key or button does its work: two controls sharing one clash only when both are read at once.
+enum { IN_GAME = 1, IN_REPLAY = 2 };
+
 struct SettingTarget {
     SettingKind kind;
     void* field;
     int low = 0, high = 0;            // SETTING_NUMBER
     const char* choices = nullptr;    // SETTING_CHOICE: "a|b|c"
+    int when = IN_GAME | IN_REPLAY;   // SETTING_KEYS, SETTING_BUTTONS
 };
 
 SettingTarget Switch(bool* field) { return {SETTING_SWITCH, field}; }
@@ -37,7 +40,7 @@ SettingTarget Number(int* field, int low, int high) { return {SETTING_NUMBER, fi
 SettingTarget Choice(std::string* field, const char* choices) {
     return {SETTING_CHOICE, field, 0, 0, choices};
 }
-SettingTarget Keys(KeyList* field) { return {SETTING_KEYS, field}; }
+SettingTarget Keys(KeyList* field, int when = IN_GAME | IN_REPLAY) { return {SETTING_KEYS, field, 0, 0, nullptr, when}; }
 SettingTarget Buttons(KeyList* field) { return {SETTING_BUTTONS, field}; }
 
 struct SettingEntry {
@@ -96,20 +99,20 @@ const SettingEntry SETTINGS[] = {
     {"audio", "sound", "on", "Sound at all: off plays nothing, not even music", Switch(&A.sound)},
     {"audio", "music", "on", "Music", Switch(&A.music)},
 
-    {"keys", "up", "Up", "Move up", Keys(&K.up)},
-    {"keys", "down", "Down", "Move down", Keys(&K.down)},
-    {"keys", "left", "Left", "Move left", Keys(&K.left)},
-    {"keys", "right", "Right", "Move right", Keys(&K.right)},
-    {"keys", "fire", "Left Ctrl, Right Ctrl", "Fire", Keys(&K.fire)},
-    {"keys", "switch", "Left Shift, Right Shift", "Switch weapon", Keys(&K.weaponSwitch)},
-    {"keys", "extra1", "Left Alt, Right Alt", "Spare control the game does not use yet", Keys(&K.extra1)},
-    {"keys", "extra2", "Space", "Second spare control the game does not use yet", Keys(&K.extra2)},
+    {"keys", "up", "Up", "Move up", Keys(&K.up, IN_GAME)},
+    {"keys", "down", "Down", "Move down", Keys(&K.down, IN_GAME)},
+    {"keys", "left", "Left", "Move left", Keys(&K.left, IN_GAME)},
+    {"keys", "right", "Right", "Move right", Keys(&K.right, IN_GAME)},
+    {"keys", "fire", "Left Ctrl, Right Ctrl", "Fire", Keys(&K.fire, IN_GAME)},
+    {"keys", "switch", "Left Shift, Right Shift", "Switch weapon", Keys(&K.weaponSwitch, IN_GAME)},
+    {"keys", "extra1", "Left Alt, Right Alt", "Spare control the game does not use yet", Keys(&K.extra1, IN_GAME)},
+    {"keys", "extra2", "Space", "Second spare control the game does not use yet", Keys(&K.extra2, IN_GAME)},
     {"keys", "pause", "Pause, P", "Pause and resume", Keys(&K.pause)},
     {"keys", "screenshot", "F12", "Save the picture as a PNG file", Keys(&K.screenshot)},
     {"keys", "volume_down", "-, Keypad -", "Master volume down", Keys(&K.volumeDown)},
     {"keys", "volume_up", "=, Keypad +", "Master volume up", Keys(&K.volumeUp)},
     {"keys", "mute", "M", "Mute and unmute", Keys(&K.mute)},
-    {"keys", "fast_forward", "Tab", "Watching a replay: eight times the speed while held", Keys(&K.fastForward)},
+    {"keys", "fast_forward", "Tab", "Watching a replay: eight times the speed while held", Keys(&K.fastForward, IN_REPLAY)},
 
     {"gamepad", "fire", "0", "Fire", Buttons(&G.fire)},
     {"gamepad", "switch", "1", "Switch weapon", Buttons(&G.weaponSwitch)},
@@ -127,8 +130,11 @@ const SettingEntry SETTINGS[] = {
 
 constexpr int SETTING_COUNT = int(sizeof SETTINGS / sizeof SETTINGS[0]);
 
-// The text each setting was last given (keys and buttons are written back as the player spelt them).
+// The text each setting was last given (keys and buttons are written back as the player spelt them),
+// each key or button of a list as the player spelt it, and the line of the file that set it (0: the default).
 std::string currentText[SETTING_COUNT];
+std::vector<std::string> itemNames[SETTING_COUNT];
+int lineOf[SETTING_COUNT];
 std::vector<std::string> warnings;
 std::string loadedFile;
 
@@ -137,14 +143,9 @@ const char* const BUTTON_NAMES[] = {"a", "b", "x", "y", "leftshoulder", "rightsh
                                     "leftstick", "rightstick", "guide"};
 constexpr int MAX_BUTTON = 31;
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return TrimSettingsText(s); }
 
-bool Same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool Same(const std::string& a, const char* b) { return SameSettingsName(a, b); }
 
 std::vector<std::string> SplitList(const std::string& value) {
     std::vector<std::string> items;
@@ -154,6 +155,17 @@ std::vector<std::string> SplitList(const std::string& value) {
     if (!value.empty() && value.back() == ',') items.push_back("");
     return items;
 }
+
+// A piece of the player's text inside a warning, cut short where it runs long.
+std::string Clip(const std::string& text) {
+    constexpr size_t MOST = 40;
+    if (text.size() <= MOST) return text;
+    size_t cut = MOST;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole UTF-8 letters
+    return text.substr(0, cut) + "...";
+}
+
+std::string Quote(const std::string& text) { return "'" + Clip(text) + "'"; }
 
 int FindSetting(const std::string& section, const std::string& key) {
     for (int i = 0; i < SETTING_COUNT; ++i)
@@ -188,8 +200,39 @@ std::string ValuesText(const SettingTarget& t) {
     return "";
 }
 
-// Turns a value into the setting's field; on a bad value the field is left alone.
-bool ParseValue(const SettingTarget& t, const std::string& raw, std::string* error) {
+// The key code or button number of one name of a list; -1 for none.
+int ListItemCode(SettingKind kind, const std::string& item) {
+    if (kind == SETTING_KEYS) {
+        int code = KeyCodeForName(Same(item, "Comma") ? "," : item.c_str());
+        return code == 0 ? -1 : code;
+    }
+    for (int b = 0; b < int(sizeof BUTTON_NAMES / sizeof BUTTON_NAMES[0]); ++b)
+        if (Same(item, BUTTON_NAMES[b])) return b;
+    if (item.empty() || item.size() > 2 || item.find_first_not_of("0123456789") != std::string::npos) return -1;
+    int n = std::atoi(item.c_str());
+    return n <= MAX_BUTTON ? n : -1;
+}
+
+// What is wrong with the names of a list that are neither keys nor buttons.
+std::string BadItemsText(SettingKind kind, const std::vector<std::string>& bad) {
+    std::string names;
+    int count = 0;
+    for (const std::string& item : bad)
+        if (!item.empty()) names += (count++ ? ", " : "") + Quote(item);
+    if (count == 0) return kind == SETTING_KEYS ? "an empty key name" : "an empty button";
+    bool one = count == 1;
+    if (kind == SETTING_KEYS) return names + (one ? " is not a key SDL knows" : " are not keys SDL knows");
+    return names + (one ? " is not a button (0 to " : " are not buttons (0 to ") + std::to_string(MAX_BUTTON) +
+           (one ? " or a name)" : " or names)");
+}
+
+enum ValueResult { VALUE_GOOD, VALUE_PART, VALUE_BAD };
+
+// Turns a value into the setting's field (and its spelling into currentText and itemNames). On a
+// bad value the field is left alone; a list keeps the names that are good (VALUE_PART), *error
+// saying what was dropped.
+ValueResult ParseValue(int index, const std::string& raw, std::string* error) {
+    const SettingTarget& t = SETTINGS[index].target;
     std::string value = Trim(raw);
     switch (t.kind) {
     case SETTING_SWITCH: {
@@ -197,66 +240,75 @@ bool ParseValue(const SettingTarget& t, const std::string& raw, std::string* err
         if (Same(value, "on") || Same(value, "yes") || Same(value, "true") || value == "1") on = true;
         else if (Same(value, "off") || Same(value, "no") || Same(value, "false") || value == "0") on = false;
         else {
-            *error = "'" + value + "' is neither on nor off";
-            return false;
+            *error = Quote(value) + " is neither on nor off";
+            return VALUE_BAD;
         }
         *static_cast<bool*>(t.field) = on;
-        return true;
+        break;
     }
     case SETTING_NUMBER: {
         char* end = nullptr;
         errno = 0;
         long n = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0' || errno == ERANGE || n < t.low || n > t.high) {
-            *error = "'" + value + "' is not a whole number from " + std::to_string(t.low) + " to " +
+            *error = Quote(value) + " is not a whole number from " + std::to_string(t.low) + " to " +
                      std::to_string(t.high);
-            return false;
+            return VALUE_BAD;
         }
         *static_cast<int*>(t.field) = int(n);
-        return true;
+        break;
     }
     case SETTING_CHOICE: {
         std::istringstream in(t.choices);
         std::string choice;
-        while (std::getline(in, choice, '|'))
+        bool found = false;
+        while (!found && std::getline(in, choice, '|'))
             if (Same(value, choice.c_str())) {
                 *static_cast<std::string*>(t.field) = choice;
-                return true;
+                found = true;
             }
-        *error = "'" + value + "' is not one of " + ValuesText(t);
-        return false;
+        if (!found) {
+            *error = Quote(value) + " is not one of " + ValuesText(t);
+            return VALUE_BAD;
+        }
+        break;
     }
     case SETTING_KEYS:
     case SETTING_BUTTONS: {
         KeyList list;
+        std::vector<std::string> names, bad;
         if (!Same(value, "none")) {
             for (const std::string& item : SplitList(value)) {
-                int code = -1;
-                if (t.kind == SETTING_KEYS) {
-                    code = KeyCodeForName(Same(item, "Comma") ? "," : item.c_str());
-                    if (code == 0) {
-                        *error = item.empty() ? std::string("an empty key name") : "'" + item + "' is not a key SDL knows";
-                        return false;
-                    }
-                } else {
-                    char* end = nullptr;
-                    long n = item.empty() ? -1 : std::strtol(item.c_str(), &end, 10);
-                    if (!item.empty() && *end == '\0' && n >= 0 && n <= MAX_BUTTON) code = int(n);
-                    for (int b = 0; b < int(sizeof BUTTON_NAMES / sizeof BUTTON_NAMES[0]); ++b)
-                        if (Same(item, BUTTON_NAMES[b])) code = b;
-                    if (code < 0) {
-                        *error = "'" + item + "' is not a button (0 to " + std::to_string(MAX_BUTTON) + " or a name)";
-                        return false;
-                    }
+                int code = ListItemCode(t.kind, item);
+                if (code < 0) {
+                    bad.push_back(item);
+                    continue;
                 }
                 list.push_back(code);
+                names.push_back(item);
             }
         }
+        if (!bad.empty()) *error = BadItemsText(t.kind, bad);
+        if (list.empty() && !bad.empty()) return VALUE_BAD;
         *static_cast<KeyList*>(t.field) = list;
-        return true;
+        itemNames[index] = names;
+        if (bad.empty()) {
+            currentText[index] = value;
+            return VALUE_GOOD;
+        }
+        currentText[index].clear();
+        for (const std::string& name : names) currentText[index] += (currentText[index].empty() ? "" : ", ") + name;
+        return VALUE_PART;
     }
     }
-    return false;
+    currentText[index] = value;
+    return VALUE_GOOD;
+}
+
+void SetDefault(int index) {
+    std::string ignored;
+    ParseValue(index, SETTINGS[index].defaultValue, &ignored);
+    lineOf[index] = 0;
 }
 
 std::string ValueText(int index) {
@@ -269,107 +321,132 @@ std::string ValueText(int index) {
     }
 }
 
+std::string Name(int index) { return std::string(SETTINGS[index].section) + "." + SETTINGS[index].key; }
+
 void Warn(const std::string& text) {
     warnings.push_back(text);
     std::fprintf(stderr, "vexmire: warning: %s\n", text.c_str());
 }
 
-// inih reads through this so that every pair can be told its line number.
-struct ParseState {
-    const std::string* text;
-    size_t position = 0;
-    int line = 0;
-    bool lineHandled = false;
-    bool lineExpectsPair = false;
-    std::string file;
-    std::string section;
-    std::vector<int> malformed;
+// A warning about one line of the file, kept until every line is read so that all come in line order.
+struct LineWarning {
+    int line;
+    std::string text;
 };
 
-// Flags the line just finished when it should have been a pair and inih called nobody for it.
-void FinishLine(ParseState* s) {
-    if (s->line > 0 && s->lineExpectsPair && !s->lineHandled) s->malformed.push_back(s->line);
-    s->lineExpectsPair = false;
+// One warning for each key or button that two controls read at the same time share, on the later
+// of the two lines that bound them (a control left at its default has no line).
+void FindClashes(std::vector<LineWarning>* out) {
+    for (int a = 0; a < SETTING_COUNT; ++a) {
+        const SettingTarget& ta = SETTINGS[a].target;
+        if (ta.kind != SETTING_KEYS && ta.kind != SETTING_BUTTONS) continue;
+        const KeyList& keysA = *static_cast<KeyList*>(ta.field);
+        for (int b = 0; b < SETTING_COUNT; ++b) {
+            const SettingTarget& tb = SETTINGS[b].target;
+            if (b == a || tb.kind != ta.kind || !(ta.when & tb.when)) continue;
+            // Told once, at the setting whose line came later.
+            if (lineOf[a] < lineOf[b] || (lineOf[a] == lineOf[b] && a < b) || lineOf[a] == 0) continue;
+            const KeyList& keysB = *static_cast<KeyList*>(tb.field);
+            for (size_t i = 0; i < keysA.size(); ++i) {
+                if (std::find(keysA.begin(), keysA.begin() + long(i), keysA[i]) != keysA.begin() + long(i)) continue;
+                if (std::find(keysB.begin(), keysB.end(), keysA[i]) == keysB.end()) continue;
+                std::string what = ta.kind == SETTING_KEYS ? itemNames[a][i] : "button " + std::to_string(keysA[i]);
+                out->push_back({lineOf[a], Name(a) + ": " + what + " is also bound to " + Name(b) +
+                                               (lineOf[b] ? " (line " + std::to_string(lineOf[b]) + ")"
+                                                          : " (its default)")});
+            }
+        }
+    }
 }
 
-char* ReadLine(char* out, int size, void* stream) {
-    ParseState* s = static_cast<ParseState*>(stream);
-    FinishLine(s);
-    if (s->position >= s->text->size() || size < 2) return nullptr;
-    size_t end = s->text->find('\n', s->position);
-    size_t next = end == std::string::npos ? s->text->size() : end + 1;
-    std::string line = s->text->substr(s->position, next - s->position);
-    s->position = next;
-    ++s->line;
-    // A line too long for inih's buffer is cut rather than read as several lines.
-    if (line.size() > size_t(size - 1)) {
-        Warn(s->file + ":" + std::to_string(s->line) + ": line too long, ignored");
-        line = "\n";
+}  // namespace
+
+void ReadSettingsText(const std::string& text, const std::string& file) {
+    warnings.clear();
+    ResetSettings();
+    std::vector<LineWarning> found;
+    for (const SettingsLine& line : ReadSettingsLines(text)) {
+        auto warn = [&](const std::string& what) { found.push_back({line.number, what}); };
+        switch (line.kind) {
+        case LINE_BLANK:
+        case LINE_COMMENT: break;
+        case LINE_MALFORMED: warn("not a 'key = value' line or a [section], ignored"); break;
+        case LINE_SECTION:
+            if (!KnownSection(line.section)) warn("unknown section [" + Clip(line.section) + "]");
+            break;
+        case LINE_PAIR: {
+            if (line.section.empty()) {
+                warn("setting " + Quote(line.key) + " outside any [section]");
+                break;
+            }
+            if (!KnownSection(line.section)) break;   // told once, at the section's head
+            int index = FindSetting(line.section, line.key);
+            if (index < 0) {
+                warn("unknown setting " + Quote(line.key) + " in [" + line.section + "]");
+                break;
+            }
+            std::string error;
+            switch (ParseValue(index, line.value, &error)) {
+            case VALUE_GOOD: lineOf[index] = line.number; break;
+            case VALUE_PART:
+                lineOf[index] = line.number;
+                warn(Name(index) + ": " + error + "; keeping " + currentText[index]);
+                break;
+            case VALUE_BAD:
+                // The default stands, not whatever an earlier line of the same setting said.
+                SetDefault(index);
+                warn(Name(index) + ": " + error + "; keeping " + SETTINGS[index].defaultValue);
+                break;
+            }
+            break;
+        }
+        }
     }
-    std::string t = Trim(line);
-    s->lineHandled = false;
-    s->lineExpectsPair = !t.empty() && t[0] != '#' && t[0] != ';' && t[0] != '[';
-    if (!t.empty() && t[0] == '[') {
-        size_t close = t.find(']');
-        s->section = close == std::string::npos ? "" : Trim(t.substr(1, close - 1));
-        if (close == std::string::npos) s->malformed.push_back(s->line);
-        else if (!KnownSection(s->section))
-            Warn(s->file + ":" + std::to_string(s->line) + ": unknown section [" + s->section + "]");
-    }
-    std::memcpy(out, line.data(), line.size());
-    out[line.size()] = '\0';
-    return out;
+    FindClashes(&found);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const LineWarning& a, const LineWarning& b) { return a.line < b.line; });
+    for (const LineWarning& w : found) warnings.push_back(file + ":" + std::to_string(w.line) + ": " + w.text);
 }
 
-int HandlePair(void* user, const char* section, const char* key, const char* value) {
-    ParseState* s = static_cast<ParseState*>(user);
-    s->lineHandled = true;
-    std::string where = s->file + ":" + std::to_string(s->line) + ": ";
-    if (!*section) {
-        Warn(where + "setting '" + key + "' outside any [section]");
-        return 1;
-    }
-    if (!KnownSection(section)) return 1;   // warned once at the section head
-    int index = FindSetting(section, key);
-    if (index < 0) {
-        Warn(where + "unknown setting '" + key + "' in [" + section + "]");
-        return 1;
-    }
-    std::string error;
-    if (!ParseValue(SETTINGS[index].target, value, &error)) {
-        Warn(where + SETTINGS[index].section + "." + SETTINGS[index].key + ": " + error + "; keeping " +
-             SETTINGS[index].defaultValue);
-        // The default stands, not whatever an earlier line of the same setting said.
-        std::string ignored;
-        ParseValue(SETTINGS[index].target, SETTINGS[index].defaultValue, &ignored);
-        currentText[index] = SETTINGS[index].defaultValue;
-        return 1;
-    }
-    currentText[index] = Trim(value);
-    return 1;
-}
+namespace {
 
-bool ReadWholeFile(const std::string& path, std::string* text, bool* missing) {
-    *missing = false;
+// No settings file is anywhere near this long; a longer one is not read at all.
+constexpr int64_t MOST_BYTES = 1 << 20;
+
+enum ReadResult { READ_OK, READ_MISSING, READ_FAILED };
+
+// *why: on READ_FAILED, the words that follow the file's name.
+ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string* why) {
     // Opened without waiting: a pipe or a device in its place is refused, not waited on.
     InputFile in = OpenInputFile(path);
     std::FILE* f = in.file;
     if (!f) {
         // A plain file where a folder of the path should be is as good as missing: creating says why.
-        *missing = in.missing;
-        errno = in.error;
-        return false;
+        if (in.missing) return READ_MISSING;
+        *why = in.why;
+        return READ_FAILED;
+    }
+    if (in.size > MOST_BYTES) {
+        std::fclose(f);
+        *why = "is " + std::to_string(in.size) + " bytes, over the " + std::to_string(MOST_BYTES >> 20) +
+               " MB a settings file may have";
+        return READ_FAILED;
     }
     text->clear();
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    while (int64_t(text->size()) <= MOST_BYTES && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         text->append(buffer, n);
-        if (text->size() > (1u << 20)) break;   // no settings file is a megabyte long
+    ReadResult result = READ_OK;
+    if (int64_t(text->size()) > MOST_BYTES) {   // it grew since it was opened
+        *why = "is over the " + std::to_string(MOST_BYTES >> 20) + " MB a settings file may have";
+        result = READ_FAILED;
+    } else if (std::ferror(f)) {
+        *why = std::string("cannot be read: ") + std::strerror(errno ? errno : EIO);
+        result = READ_FAILED;
     }
-    bool ok = !std::ferror(f) && text->size() <= (1u << 20);
     std::fclose(f);
-    return ok;
+    return result;
 }
 
 bool MakeFolders(const std::string& path) {
@@ -430,11 +507,7 @@ bool WriteAtomically(const std::string& wanted, const std::string& text, std::st
 }  // namespace
 
 void ResetSettings() {
-    for (int i = 0; i < SETTING_COUNT; ++i) {
-        std::string error;
-        ParseValue(SETTINGS[i].target, SETTINGS[i].defaultValue, &error);
-        currentText[i] = SETTINGS[i].defaultValue;
-    }
+    for (int i = 0; i < SETTING_COUNT; ++i) SetDefault(i);
 }
 
 std::string SettingsPath() {
@@ -470,13 +543,9 @@ int LoadSettings(const char* pathArgument) {
         Warn("no settings file: neither XDG_CONFIG_HOME nor HOME is set; using the defaults");
         return -1;
     }
-    std::string text;
-    bool missing = false;
-    if (!ReadWholeFile(path, &text, &missing)) {
-        if (!missing) {
-            Warn(path + ": cannot be read (" + std::strerror(errno ? errno : EIO) + "); using the defaults");
-            return -1;
-        }
+    std::string text, why;
+    ReadResult read = ReadWholeFile(path, &text, &why);
+    if (read == READ_MISSING) {
         std::string error;
         if (!WriteAtomically(path, DefaultSettingsText(), &error)) {
             Warn(path + ": cannot be created (" + error + "); using the defaults");
@@ -485,20 +554,12 @@ int LoadSettings(const char* pathArgument) {
         std::printf("vexmire: wrote %s with every setting at its default\n", path.c_str());
         return 0;
     }
-
-    // Comments sit on their own lines, so a value may hold ';' (a key name); a line is one value.
-    ini_allow_inline_comments = false;
-    ini_allow_multiline = false;
-    ParseState state;
-    state.text = &text;
-    state.file = path;
-    int result = ini_parse_stream(ReadLine, &state, HandlePair, &state);
-    FinishLine(&state);
-    if (result > 0 && std::find(state.malformed.begin(), state.malformed.end(), result) == state.malformed.end())
-        state.malformed.push_back(result);
-    std::sort(state.malformed.begin(), state.malformed.end());
-    for (int line : state.malformed)
-        Warn(path + ":" + std::to_string(line) + ": not a 'key = value' line or a [section], ignored");
+    if (read != READ_OK) {
+        Warn(path + ": " + why + "; using the defaults");
+        return -1;
+    }
+    ReadSettingsText(text, path);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "vexmire: warning: %s\n", warning.c_str());
     return 0;
 }
 
@@ -511,9 +572,18 @@ int OverrideSetting(const std::string& name, const std::string& value, std::stri
         *error = "unknown setting '" + name + "'";
         return -1;
     }
-    if (!ParseValue(SETTINGS[index].target, value, error)) return -1;
-    currentText[index] = Trim(value);
-    return 0;
+    // A list with a bad name in it is refused whole here: the command line is fixed at once.
+    const std::vector<std::string> names = itemNames[index];
+    const std::string text = currentText[index];
+    ValueResult result = ParseValue(index, value, error);
+    if (result == VALUE_PART) {
+        KeyList* list = static_cast<KeyList*>(SETTINGS[index].target.field);
+        list->clear();
+        for (const std::string& item : names) list->push_back(ListItemCode(SETTINGS[index].target.kind, item));
+        itemNames[index] = names;
+        currentText[index] = text;
+    }
+    return result == VALUE_GOOD ? 0 : -1;
 }
 
 std::string SettingText(const std::string& name) {
@@ -526,52 +596,14 @@ int SaveSetting(const std::string& name) {
     int index = FindSetting(name);
     if (index < 0 || loadedFile.empty()) return -1;
     const SettingEntry& e = SETTINGS[index];
-    std::string text;
-    bool missing = false;
-    if (!ReadWholeFile(loadedFile, &text, &missing)) {
-        if (!missing) {
-            Warn(loadedFile + ": cannot be read to save " + name + "; not saved");
-            return -1;
-        }
-        text = DefaultSettingsText();
+    std::string text, why;
+    ReadResult read = ReadWholeFile(loadedFile, &text, &why);
+    if (read == READ_MISSING) text = DefaultSettingsText();
+    else if (read != READ_OK) {
+        Warn(loadedFile + ": " + why + "; " + name + " not saved");
+        return -1;
     }
-
-    // The line that counts is the last one for this setting in its section.
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::string section;
-    int found = -1, sectionEnd = -1;
-    for (int i = 0; i < int(lines.size()); ++i) {
-        std::string t = Trim(lines[size_t(i)]);
-        if (!t.empty() && t[0] == '[') {
-            size_t close = t.find(']');
-            section = close == std::string::npos ? "" : Trim(t.substr(1, close - 1));
-            if (Same(section, e.section)) sectionEnd = i;
-            continue;
-        }
-        if (!Same(section, e.section)) continue;
-        if (!t.empty() && t[0] != '#' && t[0] != ';') sectionEnd = i;
-        size_t eq = t.find_first_of("=:");
-        if (eq != std::string::npos && Same(Trim(t.substr(0, eq)), e.key)) found = i;
-    }
-    std::string newLine = std::string(e.key) + " = " + ValueText(index);
-    if (found >= 0) {
-        // Keep the player's indentation and spelling of the key.
-        std::string& line = lines[size_t(found)];
-        size_t eq = line.find_first_of("=:");
-        size_t valueStart = line.find_first_not_of(" \t", eq + 1);
-        line = line.substr(0, valueStart == std::string::npos ? eq + 1 : valueStart) +
-               (valueStart == std::string::npos ? " " : "") + ValueText(index);
-    } else if (sectionEnd >= 0) {
-        lines.insert(lines.begin() + sectionEnd + 1, newLine);
-    } else {
-        lines.push_back("");
-        lines.push_back("[" + std::string(e.section) + "]");
-        lines.push_back(newLine);
-    }
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
+    std::string out = RewriteSettingsPair(text, e.section, e.key, ValueText(index));
     std::string error;
     if (!WriteAtomically(loadedFile, out, &error)) {
         Warn(loadedFile + ": " + name + " not saved (" + error + ")");

@@ -1,9 +1,9 @@
 // The player's settings file: every setting's default and explanation, reading it, and writing
 // single settings back without touching the player's other lines.
 //
-// The file is an INI file (read with inih): `[section]` heads, `key = value` lines, and comment
-// lines starting with `#` or `;` (comments sit on lines of their own; a `;` after a value is part
-// of it, so the `;` key can be bound). Where it lives: SettingsPath().
+// The file is an INI file (its lines read by settings_file.h): `[section]` heads, `key = value`
+// lines, and comment lines starting with `#` or `;` (comments sit on lines of their own; a `;` after
+// a value is part of it, so the `;` key can be bound). Where it lives: SettingsPath().
 //
 // Adding a setting takes two edits:
 //   1. a field with its type in `Settings` below (bool, int, std::string, or KeyList for keys and
@@ -67,9 +67,14 @@ std::string SettingsPath();
 // Resets the settings and reads them from `path` (SettingsPath() when null or ""). A missing
 // file is created with every setting at its default, each explained by a comment line. A bad
 // line prints one warning naming the file, its line and the fault, and keeps that setting's
-// default. 0 when the file was read or created; -1 when it could be neither read nor created
-// (a warning says why; the defaults hold).
+// default; a list of keys or buttons keeps its good names. A key or button that two controls read
+// at the same time gets a warning too. The warnings come in the order of the lines. 0 when the file
+// was read or created; -1 when it could be neither read nor created (a warning says why; the
+// defaults hold).
 int LoadSettings(const char* path = nullptr);
+// Resets the settings and reads them from `text` as LoadSettings reads the file named `file`, the
+// warnings kept for SettingsWarnings() but not printed.
+void ReadSettingsText(const std::string& text, const std::string& file);
 // The warnings of the last LoadSettings, OverrideSetting or SaveSetting, as printed.
 const std::vector<std::string>& SettingsWarnings();
 // The file the settings were last loaded from ("" before any LoadSettings).

@@ -40,7 +40,8 @@ echo "e2e comforts: first start wrote $(grep -c ' = ' "$ini") explained settings
 
 [ -f "$data/VXDATA.GWP" ] || { echo "e2e comforts: SKIPPED the game part: $data/VXDATA.GWP does not exist yet"; exit 0; }
 cp "$data/VXDATA.GWP" "$out/run/"
-sed -i '0,/^fire = .*/s//fire = Space/' "$ini"   # the first fire line is [keys]'s
+# The first fire and extra2 lines are [keys]'s; Space leaves extra2, which would otherwise share it.
+sed -i -e '0,/^fire = .*/s//fire = Space/' -e '0,/^extra2 = .*/s//extra2 = none/' "$ini"
 export XDG_PICTURES_DIR=$out/pictures
 shots=$XDG_PICTURES_DIR/vexmire
 

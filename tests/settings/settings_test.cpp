@@ -110,7 +110,7 @@ TEST_F(SettingsFile, GoodLinesSetTheirSetting) {
         {"[audio]\nvolume = 0\n", "audio.volume", "0"},
         {"[audio]\nvolume = 100\n", "audio.volume", "100"},
         {"[audio]\nmusic = false\n", "audio.music", "off"},
-        {"[keys]\nfire = Space\n", "keys.fire", "Space"},
+        {"[keys]\nfire = Space\nextra2 = none\n", "keys.fire", "Space"},
         {"[keys]\nfire = none\n", "keys.fire", "none"},
         {"[gamepad]\nfire = a, 5\n", "gamepad.fire", "a, 5"},
         {"[game]\nfire_repeat = on\n", "game.fire_repeat", "on"},
@@ -138,9 +138,10 @@ TEST_F(SettingsFile, KeyNamesBecomeKeyCodes) {
         {"none", {}},
     };
     for (const Case& c : cases) {
-        Write(std::string("[keys]\nfire = ") + c.value + "\n");
+        // The keys the cases use are freed from the controls that have them by default.
+        Write(std::string("[keys]\nextra2 = none\nvolume_up = none\nscreenshot = none\nfire = ") + c.value + "\n");
         LoadSettings(path.c_str());
-        EXPECT_TRUE(SettingsWarnings().empty()) << c.value;
+        EXPECT_TRUE(SettingsWarnings().empty()) << c.value << SettingsWarnings().front();
         EXPECT_EQ(settings.keys.fire, c.codes) << c.value;
     }
 }
@@ -159,7 +160,8 @@ TEST_F(SettingsFile, BadLinesWarnWithFileAndLineAndKeepTheDefault) {
         {"[audio]\nvolume = 99999999999999999999\n", "2: audio.volume:", "audio.volume"},
         {"[video]\nfullscreen = maybe\n", "2: video.fullscreen: 'maybe' is neither on nor off", "video.fullscreen"},
         {"[keys]\n\nfire = Left Kontrol\n", "3: keys.fire: 'Left Kontrol' is not a key SDL knows", "keys.fire"},
-        {"[keys]\nfire = Space,\n", "2: keys.fire: an empty key name", "keys.fire"},
+        {"[keys]\nfire = ,\n", "2: keys.fire: an empty key name; keeping Left Ctrl, Right Ctrl", "keys.fire"},
+        {"[keys]\nfire = Kontrol, Shft\n", "2: keys.fire: 'Kontrol', 'Shft' are not keys SDL knows", "keys.fire"},
         {"[gamepad]\nfire = 32\n", "2: gamepad.fire: '32' is not a button", "gamepad.fire"},
         {"[video]\nrenderer = vulkan\n", "2: video.renderer: 'vulkan'", "video.renderer"},
         {"[video]\nwidescreen = on\n", "2: unknown setting 'widescreen' in [video]", "video.fullscreen"},
@@ -190,6 +192,86 @@ TEST_F(SettingsFile, OneWarningPerBadLineAndTheGoodLinesStillCount) {
     EXPECT_EQ(SettingText("video.fullscreen"), "off");
     EXPECT_EQ(SettingText("audio.volume"), "50");
     EXPECT_EQ(SettingText("audio.music"), "off");
+}
+
+TEST_F(SettingsFile, AListKeepsItsGoodNames) {
+    struct Case {
+        const char* text;
+        const char* warning;   // after "<file>:"
+        const char* name;
+        const char* kept;
+        KeyList codes;
+    } cases[] = {
+        {"[keys]\nswitch = Lft Shift, Right Shift\n",
+         "2: keys.switch: 'Lft Shift' is not a key SDL knows; keeping Right Shift", "keys.switch", "Right Shift",
+         {DIK_RSHIFT}},
+        {"[keys]\nfire = Right Ctrl,\n", "2: keys.fire: an empty key name; keeping Right Ctrl", "keys.fire",
+         "Right Ctrl", {DIK_RCONTROL}},
+        {"[keys]\nfire = Kontrol, right ctrl, Shft, Left Ctrl\n",
+         "2: keys.fire: 'Kontrol', 'Shft' are not keys SDL knows; keeping right ctrl, Left Ctrl", "keys.fire",
+         "right ctrl, Left Ctrl", {DIK_RCONTROL, DIK_LCONTROL}},
+        {"[gamepad]\nfire = a, 40\n", "2: gamepad.fire: '40' is not a button (0 to 31 or a name); keeping a",
+         "gamepad.fire", "a", {0}},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0) << c.text;
+        ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
+        EXPECT_EQ(SettingsWarnings()[0], path + ":" + c.warning);
+        EXPECT_EQ(SettingText(c.name), c.kept);
+        const KeyList& list = std::string(c.name) == "keys.switch" ? settings.keys.weaponSwitch
+                              : std::string(c.name) == "keys.fire" ? settings.keys.fire
+                                                                   : settings.gamepad.fire;
+        EXPECT_EQ(list, c.codes) << c.text;
+    }
+    // The command line has no line to keep part of: a bad name refuses the whole value there.
+    ResetSettings();
+    std::string error;
+    EXPECT_EQ(OverrideSetting("keys.fire", "Space, Kontrol", &error), -1);
+    EXPECT_NE(error.find("'Kontrol'"), std::string::npos);
+    EXPECT_EQ(settings.keys.fire, (KeyList{DIK_LCONTROL, DIK_RCONTROL}));
+    EXPECT_EQ(SettingText("keys.fire"), "Left Ctrl, Right Ctrl");
+}
+
+TEST_F(SettingsFile, AKeyTwoControlsReadAtOnceShareIsWarnedOf) {
+    struct Case {
+        const char* text;
+        const char* warning;   // after "<file>:"; "" for none
+    } cases[] = {
+        // The other control keeps its default.
+        {"[keys]\nfire = Space\n", "2: keys.fire: Space is also bound to keys.extra2 (its default)"},
+        // Both in the file: told at the later line.
+        {"[keys]\nfire = Q\npause = q\n", "3: keys.pause: q is also bound to keys.fire (line 2)"},
+        {"[keys]\npause = q\n\nfire = Q, Right Ctrl\n", "4: keys.fire: Q is also bound to keys.pause (line 2)"},
+        // The line that counts is the last one for a setting.
+        {"[keys]\nfire = Q\nfire = Right Ctrl\npause = Q\n", ""},
+        // Fast forward is read only in a replay, the game's controls only in a game.
+        {"[keys]\nfast_forward = Left Ctrl\n", ""},
+        {"[keys]\nfast_forward = P\n", "2: keys.fast_forward: P is also bound to keys.pause (its default)"},
+        {"[gamepad]\npause = 0\n", "2: gamepad.pause: button 0 is also bound to gamepad.fire (its default)"},
+        {"[gamepad]\npause = b\n", "2: gamepad.pause: button 1 is also bound to gamepad.switch (its default)"},
+        {"[gamepad]\npause = b\nswitch = 5\n", ""},
+        // Keys and buttons are not the same thing, and a list may name a key twice.
+        {"[keys]\nfire = Space, space\nextra2 = none\n[gamepad]\nfire = 3\nextra2 = none\n", ""},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0) << c.text;
+        if (!*c.warning) {
+            EXPECT_TRUE(SettingsWarnings().empty()) << c.text << SettingsWarnings().front();
+            continue;
+        }
+        ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
+        EXPECT_EQ(SettingsWarnings()[0], path + ":" + c.warning);
+    }
+}
+
+TEST_F(SettingsFile, WarningsComeInTheOrderOfTheLines) {
+    Write("[video]\nscale = 0\nbogus\nfullscreen = maybe\n[nope\n[keys]\nfire = Space\nx\nextra1 = Kontrol\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    std::vector<int> lines;
+    for (const std::string& w : SettingsWarnings()) lines.push_back(std::atoi(w.c_str() + path.size() + 1));
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 4, 5, 7, 8, 9}));
 }
 
 TEST_F(SettingsFile, OverridesLastForTheRunOnly) {
