@@ -34,6 +34,11 @@ std::vector<SettingsLine> ReadSettingsLines(const std::string& text) {
     std::vector<SettingsLine> lines;
     std::string section;
     size_t position = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    // Trimmed text between b and e, found without copying the line.
+    auto trim = [&text](size_t* b, size_t* e) {
+        while (*b < *e && IsBlank(text[*b])) ++*b;
+        while (*e > *b && IsBlank(text[*e - 1])) --*e;
+    };
     while (position < text.size()) {
         SettingsLine line;
         line.number = int(lines.size()) + 1;
@@ -48,35 +53,42 @@ std::vector<SettingsLine> ReadSettingsLines(const std::string& text) {
         line.length = end - position;
         position = end + line.endingLength;
 
-        const std::string content = text.substr(line.start, line.length);
-        const std::string t = TrimSettingsText(content);
-        if (t.empty()) {
+        size_t b = line.start, e = end;
+        trim(&b, &e);
+        if (b == e) {
             line.kind = LINE_BLANK;
-        } else if (t[0] == '#' || t[0] == ';') {
+        } else if (text[b] == '#' || text[b] == ';') {
             line.kind = LINE_COMMENT;
-        } else if (t[0] == '[') {
+        } else if (text[b] == '[') {
             // Whatever follows the `]` is passed over, as a note after a head.
-            size_t close = t.find(']');
-            if (close == std::string::npos) {
+            size_t close = b;
+            while (close < e && text[close] != ']') ++close;
+            if (close == e) {
                 line.kind = LINE_MALFORMED;
             } else {
                 line.kind = LINE_SECTION;
-                section = TrimSettingsText(t.substr(1, close - 1));
+                size_t nb = b + 1, ne = close;
+                trim(&nb, &ne);
+                section.assign(text, nb, ne - nb);
             }
         } else {
-            size_t delimiter = content.find_first_of("=:");
-            std::string key = delimiter == std::string::npos ? "" : TrimSettingsText(content.substr(0, delimiter));
-            if (key.empty()) {
+            size_t delimiter = line.start;
+            while (delimiter < end && text[delimiter] != '=' && text[delimiter] != ':') ++delimiter;
+            size_t kb = line.start, ke = delimiter < end ? delimiter : line.start;
+            trim(&kb, &ke);
+            if (kb == ke) {
                 line.kind = LINE_MALFORMED;
             } else {
+                size_t vb = delimiter + 1, ve = end;
+                trim(&vb, &ve);
                 line.kind = LINE_PAIR;
-                line.key = key;
-                line.value = TrimSettingsText(content.substr(delimiter + 1));
-                line.delimiter = line.start + delimiter;
+                line.key.assign(text, kb, ke - kb);
+                line.value.assign(text, vb, ve - vb);
+                line.delimiter = delimiter;
             }
         }
         if (line.kind == LINE_SECTION || line.kind == LINE_PAIR) line.section = section;
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     return lines;
 }
