@@ -380,6 +380,30 @@ TEST_F(SettingsFile, UnreadableOrUncreatableFilesGiveTheDefaults) {
     EXPECT_EQ(settings.video.scale, 1);
 }
 
+TEST_F(SettingsFile, AFileOverTheSizeASettingsFileMayHaveIsRefusedSayingSo) {
+    std::string big = "[video]\nscale = 2\n";
+    big.resize((1u << 20) + 1, '#');
+    Write(big);
+    EXPECT_EQ(LoadSettings(path.c_str()), -1);
+    ASSERT_EQ(SettingsWarnings().size(), 1u);
+    EXPECT_EQ(SettingsWarnings()[0], path + ": is 1048577 bytes, over the 1 MB a settings file may have; using the defaults");
+    EXPECT_EQ(settings.video.scale, 1);
+    // Exactly 1 MB is still a settings file.
+    big.pop_back();
+    Write(big);
+    EXPECT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_EQ(settings.video.scale, 2);
+    // Nor is a setting written into one that is too long.
+    big += "#";
+    Write(big);
+    settings.audio.volume = 5;
+    EXPECT_EQ(SaveSetting("audio.volume"), -1);
+    ASSERT_EQ(SettingsWarnings().size(), 1u);
+    EXPECT_NE(SettingsWarnings()[0].find("over the 1 MB a settings file may have; audio.volume not saved"),
+              std::string::npos);
+    EXPECT_EQ(Read(), big);
+}
+
 // The display gets its present path and scale mode from the settings.
 TEST_F(SettingsFile, TheDisplayGetsItsRendererAndScaleMode) {
     Write("[video]\nrenderer = sdl\nscale_mode = integer\n");
