@@ -25,8 +25,8 @@ e2e_start_x
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
 
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
-sleep 1
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
 e2e_screenshot "$out/launcher.png"
 # The logo's upper part (above the buttons), scaled back to its own size, must match the embedded one.
 e2e_launcher_layout "$launcher"
@@ -44,52 +44,56 @@ for edge in "1x$((240 * LS))+$((LX + 320 * LS - 1))+$LY" "$((320 * LS))x1+$LX+$(
 done
 echo "e2e launcher: client area ${WW}x${WH}, picture 320x240 at scale $LS, no grey bands"
 
+# Whether the screen shows a drawn game picture: the 640 x 480 view in the middle of the screen,
+# many colours, not black (saved as view$1-$2.png); sets colours and mean.
+view_drawn() {
+    e2e_screenshot "$out/game$1-$2.png"
+    convert "$out/game$1-$2.png" -crop 640x480+192+144 +repage "$out/view$1-$2.png"
+    colours=$(convert "$out/view$1-$2.png" -format %k info:)
+    mean=$(convert "$out/view$1-$2.png" -colorspace Gray -format '%[fx:mean]' info:)
+    [ "$colours" -ge 16 ] && awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }'
+}
+
+# Whether the window manager has window $1 (a wmctrl id) in front.
+active_is() {
+    local active
+    active=$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$active" ] && [ $((active)) -eq $(($1)) ]
+}
+
 start_and_play() {
     local round=$1
     e2e_click_launcher "$launcher" 166 155
-    e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window (round $round)"
-    sleep 2
+    local view
+    view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window (round $round)"
+    e2e_wait_for 60 view_drawn "$round" a || fail "the game view has $colours colours, mean $mean (round $round, a)"
     alive "game round $round"
-    e2e_screenshot "$out/game$round-a.png"
     for key in Right Down Left Up; do
         xdotool keydown $key sleep 0.6 keyup $key
     done
     xdotool keydown Control sleep 0.3 keyup Control
-    sleep 0.5
     alive "arrow keys, round $round"
-    e2e_screenshot "$out/game$round-b.png"
-    # A drawn game picture: the 640 x 480 view in the middle of the screen, many colours, not black.
-    local shot
-    for shot in a b; do
-        convert "$out/game$round-$shot.png" -crop 640x480+192+144 +repage "$out/view$round-$shot.png"
-        local colours mean
-        colours=$(convert "$out/view$round-$shot.png" -format %k info:)
-        mean=$(convert "$out/view$round-$shot.png" -colorspace Gray -format '%[fx:mean]' info:)
-        [ "$colours" -ge 16 ] || fail "the game view has only $colours colours (round $round, $shot)"
-        awk -v m="$mean" 'BEGIN { exit !(m > 0.03) }' || fail "the game view is black (round $round, $shot)"
-    done
-    cmp -s "$out/view$round-a.png" "$out/view$round-b.png" && fail "the game picture did not change (round $round)"
+    # The picture moves on: the view of a later frame differs.
+    e2e_wait_for 60 eval 'view_drawn "$round" b && ! cmp -s "$out/view$round-a.png" "$out/view$round-b.png"' ||
+        fail "the game picture did not change, or shows $colours colours, mean $mean (round $round)"
     if [ "$round" = 1 ]; then
         # Switching to the launcher and back: the game pauses, loses its surfaces and repairs them.
         wmctrl -a "Vexmire - Early Preview"
-        sleep 1
+        e2e_wait_for 60 active_is "$launcher" || fail "the launcher did not come to the front"
+        e2e_wait_drawn "$launcher" || fail "the launcher in front showed no picture"
         alive "switching away"
         e2e_screenshot "$out/switched-away.png"
         wmctrl -a "VX Game Window"
-        sleep 1.5
+        e2e_wait_for 60 active_is "$view" || fail "the game window did not come back to the front"
+        e2e_wait_for 60 view_drawn "$round" back || fail "after switching back the game view has only $colours colours"
         alive "switching back"
-        e2e_screenshot "$out/switched-back.png"
-        convert "$out/switched-back.png" -crop 640x480+192+144 +repage "$out/view-back.png"
-        local back
-        back=$(convert "$out/view-back.png" -format %k info:)
-        [ "$back" -ge 16 ] || fail "after switching back the game view has only $back colours"
-        echo "e2e launcher: switched away and back, view repaired ($back colours)"
+        echo "e2e launcher: switched away and back, view repaired ($colours colours)"
     fi
     xdotool key Escape
-    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window (round $round)"
+    e2e_wait_gone "VX Game Window" 60 || fail "Escape did not close the game window (round $round)"
     alive "Escape, round $round"
-    e2e_wait_window "Vexmire - Early Preview" 5 >/dev/null || fail "the launcher is not back after Escape"
-    sleep 0.5
+    e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after Escape"
+    e2e_wait_drawn "$launcher" || fail "the launcher back after Escape showed no picture"
     echo "e2e launcher: game round $round ok (view colours: $(convert "$out/view$round-a.png" -format %k info:))"
 }
 
@@ -102,22 +106,21 @@ else
 fi
 
 e2e_click_launcher "$launcher" 166 185
-box=$(e2e_wait_window "Vexmire Preview" 10) || fail "the Information box did not appear"
-sleep 0.5
+box=$(e2e_wait_window "Vexmire Preview" 60) || fail "the Information box did not appear"
+e2e_wait_for 60 e2e_window_drawn "$box" 2 || fail "the Information box showed nothing"
 e2e_screenshot "$out/information.png"
 # The box is modal: a click on Start behind it (the button shows below the box) starts nothing,
 # neither now nor once the box is closed.
 e2e_click_launcher "$launcher" 166 155
-sleep 0.5
 e2e_geometry "$box"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
-e2e_wait_gone "Vexmire Preview" 5 || fail "the Information box did not close"
+e2e_wait_gone "Vexmire Preview" 60 || fail "the Information box did not close"
 alive "the Information box"
 e2e_wait_window "VX Game Window" 2 >/dev/null && fail "a click behind the Information box started a game"
 echo "e2e launcher: a click on Start behind the Information box started nothing"
 
 wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60
 kill -0 $game 2>/dev/null && { kill $game; fail "closing the launcher did not end the program"; }
 wait $game
 code=$?

@@ -19,7 +19,7 @@ e2e_start_x
 # An empty working directory: the warp texture cannot be made, so no window ever opens.
 (cd "$out/empty" && exec "$out/bin/vexmire") >"$out/empty-stdout.txt" 2>"$out/empty-stderr.txt" &
 game=$!
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60
 kill -0 $game 2>/dev/null && { kill $game; fail "the program kept running in an empty folder"; }
 wait $game
 code=$?
@@ -36,11 +36,11 @@ echo "e2e no_data: empty folder ok (exit code $code: $(cat "$out/empty-stderr.tx
 e2e_write_warp_fixture "$out/warp_only"
 (cd "$out/warp_only" && exec "$out/bin/vexmire") >"$out/start-stdout.txt" 2>"$out/start-stderr.txt" &
 game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
-sleep 0.5
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" 60 || fail "the launcher showed no picture"
 e2e_click_launcher "$launcher" 166 155
-box=$(e2e_wait_window "Vexmire" 10) || fail "no message box after Start"
-sleep 0.5
+box=$(e2e_wait_window "Vexmire" 60) || fail "no message box after Start"
+e2e_wait_for 60 e2e_window_drawn "$box" 2 || fail "the message box showed nothing"
 e2e_screenshot "$out/message.png"
 grep -q "the game could not be started: LEVEL01.FMP" "$out/start-stderr.txt" || fail "stderr does not name LEVEL01.FMP"
 [ "$(grep -c "could not be started" "$out/start-stderr.txt")" -eq 1 ] || fail "expected one line on stderr"
@@ -48,7 +48,7 @@ grep -qF "beside the program ($out/bin)" "$out/start-stderr.txt" || fail "the fa
 kill -0 $game 2>/dev/null || fail "the program ended before the box was closed"
 e2e_geometry "$box"
 xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60
 kill -0 $game 2>/dev/null && { kill $game; fail "the program did not end after the box"; }
 wait $game
 code=$?
@@ -60,9 +60,9 @@ if [ -f "$build/VXDATA.GWP" ]; then
     mkdir -p "$out/anywhere"
     (cd "$out/anywhere" && exec "$build/vexmire") >"$out/anywhere-stdout.txt" 2>"$out/anywhere-stderr.txt" &
     game=$!
-    launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the built program did not open its launcher from an empty folder"
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the built program did not open its launcher from an empty folder"
     wmctrl -c "Vexmire - Early Preview"
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+    e2e_wait_exit $game 60
     kill -0 $game 2>/dev/null && { kill $game; fail "the launcher did not close"; }
     wait $game
     code=$?

@@ -15,8 +15,7 @@ if [ -f "$data/VXDATA.GWP" ]; then cp "$data/VXDATA.GWP" "$out/run/"; else e2e_w
 for driver in dummy offscreen; do
     (cd "$out/run" && SDL_VIDEODRIVER=$driver exec "$build/vexmire") >"$out/$driver-stdout.txt" 2>"$out/$driver-stderr.txt" &
     game=$!
-    for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $game 2>/dev/null; then kill $game; wait $game 2>/dev/null; fail "still running after 10 s with SDL_VIDEODRIVER=$driver"; fi
+    if ! e2e_wait_exit $game 60; then kill $game; wait $game 2>/dev/null; fail "still running after 60 s with SDL_VIDEODRIVER=$driver"; fi
     wait $game
     code=$?
     [ $code -eq 2 ] || fail "exit code $code with SDL_VIDEODRIVER=$driver (2 expected)"

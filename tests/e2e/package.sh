@@ -77,22 +77,25 @@ e2e_start_x
 (cd "$out/empty" && exec "$out/root/usr/games/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
-sleep 1
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
 e2e_click_launcher "$launcher" 166 155
-e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window"
-sleep 2
+view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
+# The game's picture: the 640 x 480 view in the middle of the screen, many colours.
+view_drawn() {
+    e2e_screenshot "$out/game.png"
+    convert "$out/game.png" -crop 640x480+192+144 +repage "$out/view.png"
+    colours=$(convert "$out/view.png" -format %k info:)
+    [ "$colours" -ge 16 ]
+}
+e2e_wait_for 60 view_drawn || fail "the game view has only $colours colours"
 alive "the game"
-e2e_screenshot "$out/game.png"
-convert "$out/game.png" -crop 640x480+192+144 +repage "$out/view.png"
-colours=$(convert "$out/view.png" -format %k info:)
-[ "$colours" -ge 16 ] || fail "the game view has only $colours colours"
 xdotool key Escape
-e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
-e2e_wait_window "Vexmire - Early Preview" 5 >/dev/null || fail "the launcher is not back after Escape"
+e2e_wait_gone "VX Game Window" 60 || fail "Escape did not close the game window"
+e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after Escape"
 alive "Escape"
 wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60
 kill -0 $game 2>/dev/null && { kill $game; fail "closing the launcher did not end the program"; }
 wait $game
 code=$?

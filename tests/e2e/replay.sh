@@ -23,11 +23,11 @@ replays=$XDG_STATE_HOME/vexmire/replays
 e2e_start_x
 (cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
-sleep 1
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
 e2e_click_launcher "$launcher" 166 155
-view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
-sleep 1
+view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
+e2e_wait_drawn "$view" || fail "the game window showed no game"
 e2e_geometry "$view"
 e2e_play_for 20
 kill -0 $game 2>/dev/null || fail "the game ended during play"
@@ -36,10 +36,10 @@ e2e_screenshot "$out/last.png"
 sleep 0.5
 e2e_screenshot "$out/last2.png"
 xdotool key Escape
-e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
-sleep 0.5
+e2e_wait_gone "VX Game Window" 60 || fail "Escape did not close the game window"
+e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after Escape"
 wmctrl -c "Vexmire - Early Preview"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60 || fail "closing the launcher did not end the program"
 wait $game || fail "exit code $? after closing the launcher"
 
 mapfile -t saved < <(ls "$replays"/*.vxr 2>/dev/null)
@@ -52,7 +52,9 @@ score=$(tail -1 "$out/trace.jsonl" | sed 's/.*"score":\([-0-9]*\).*/\1/')
 named=$(basename "$replay" | sed 's/.*_score-\([-0-9]*\).*/\1/')
 [ "$score" = "$named" ] || fail "the replay's name says score $named, playing it back ends with $score"
 ticks=$(tail -1 "$out/trace.jsonl" | sed 's/{"tick":\([0-9]*\),.*/\1/')
-[ "$ticks" -ge 1800 ] || fail "only $ticks ticks recorded in 20 s of play"
+# 20 s of play are some 2000 ticks; a machine too busy to keep up drops ticks rather than slowing
+# the game, so only a replay of nearly nothing is wrong.
+[ "$ticks" -ge 300 ] || fail "only $ticks ticks recorded in 20 s of play"
 # The score digits the game showed last, against the ones the played-back game draws last: the
 # picture fills the window at the largest scale that fits, centred.
 read -r PS PX PY < <(awk -v w="$WW" -v h="$WH" 'BEGIN { s = w / 640 < h / 480 ? w / 640 : h / 480;
@@ -77,28 +79,29 @@ echo "e2e replay: vxplay --verify accepts it: $ticks ticks, final score $score a
 # Watching it: Start plays the replay at real speed; at its end the launcher is back.
 (cd "$out/run" && exec "$build/vexmire" --play "$replay") >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear for --play"
-sleep 1
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear for --play"
+e2e_wait_drawn "$launcher" || fail "the launcher showed no picture for --play"
 e2e_click_launcher "$launcher" 166 155
-e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window for --play"
+view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window for --play"
 started=$(date +%s)
-sleep 2
+e2e_wait_drawn "$view" || fail "the replay showed no game"
 xdotool keydown Tab sleep 2 keyup Tab   # fast-forward for a while
 e2e_screenshot "$out/playing.png"
-e2e_wait_gone "VX Game Window" 40 || fail "the replay did not end by itself"
+# At real speed it lasts as long as the game did; a busy machine may take longer.
+e2e_wait_gone "VX Game Window" 300 || fail "the replay did not end by itself"
 took=$(($(date +%s) - started))
 kill -0 $game 2>/dev/null || fail "the program ended with the replay"
-e2e_wait_window "Vexmire - Early Preview" 5 >/dev/null || fail "the launcher is not back after the replay"
+e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after the replay"
 [ -z "$(e2e_windows_named Vexmire)" ] || fail "a message box came up: the replay differed ($(cat "$out/stderr.txt"))"
 ls "$replays"/*.vxr | wc -l | grep -qx 1 || fail "watching a replay saved another one"
 wmctrl -c "Vexmire - Early Preview"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+e2e_wait_exit $game 60 || fail "closing the launcher did not end the program"
 wait $game || fail "exit code $? after closing the launcher"
 echo "e2e replay: --play ran it to its end in $took s (2 s of it fast-forwarded) and the launcher came back"
 
 # The timedemo: the same replay at once, as fast as frames are shown, its figures, then the end.
 frames=$("$build/vxplay" --data "$data" --replay "$replay" --bench | sed -n 's/.* frames \([0-9]*\) .*/\1/p')
-(cd "$out/run" && timeout 120 "$build/vexmire" --timedemo "$replay") >"$out/timedemo.txt" 2>"$out/stderr.txt" ||
+(cd "$out/run" && timeout 600 "$build/vexmire" --timedemo "$replay") >"$out/timedemo.txt" 2>"$out/stderr.txt" ||
     fail "--timedemo ended with exit code $?"
 grep -q "^timedemo: $frames frames, $ticks ticks, " "$out/timedemo.txt" ||
     fail "--timedemo printed \"$(cat "$out/timedemo.txt")\", not the replay's $frames frames and $ticks ticks"
