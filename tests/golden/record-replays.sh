@@ -36,15 +36,15 @@ for name in walk stand; do
     rm -rf "$XDG_STATE_HOME/vexmire"
     (cd "$run" && exec "$build/vexmire") >/dev/null 2>"$run/stderr.txt" &
     game=$!
-    launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || { echo "record-replays: no launcher" >&2; exit 1; }
-    sleep 1
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || { echo "record-replays: no launcher" >&2; exit 1; }
+    e2e_wait_drawn "$launcher" || { echo "record-replays: the launcher showed no picture" >&2; exit 1; }
     e2e_click_launcher "$launcher" 166 155
-    e2e_wait_window "VX Game Window" 10 >/dev/null || { echo "record-replays: no game window" >&2; exit 1; }
-    sleep 1
+    view=$(e2e_wait_window "VX Game Window" 60) || { echo "record-replays: no game window" >&2; exit 1; }
+    e2e_wait_drawn "$view" || { echo "record-replays: the game window showed no game" >&2; exit 1; }
     "play_$name"
     # Escape ends it unless the game was lost first.
     xdotool key Escape
-    e2e_wait_gone "VX Game Window" 10 || true
+    e2e_wait_gone "VX Game Window" 60 || true
     wmctrl -c "Vexmire - Early Preview"
     wait $game
     saved=$(ls "$XDG_STATE_HOME"/vexmire/replays/*.vxr)
