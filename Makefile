@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DATA   := build/data
 FUZZ_RUNS ?= 60
 
-.PHONY: all deps build data run test unit fuzz e2e bench preview package clean
+.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean
 
 all: build data
 
@@ -40,6 +40,10 @@ fuzz: deps
 
 e2e: build data
 	@scripts/e2e.sh $(BUILD) $(DATA)
+
+# The e2e part while stress-ng keeps every core busy: the tests must not depend on speed.
+e2e-stress: build data
+	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
 test: unit fuzz e2e
 

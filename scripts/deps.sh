@@ -21,6 +21,7 @@ test_packages=(
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   openbox       # a stacking window manager that honours sizes, beside matchbox which fills the screen
   time          # make bench: CPU and peak memory of whole runs
+  stress-ng     # make e2e-stress: the end-to-end run with every core busy
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
