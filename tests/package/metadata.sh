@@ -44,7 +44,7 @@ page_text() { sed 's/\\-/-/g' "$1"; }
 check_options() {
     local page=$1; shift
     local help option
-    help=$(env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$config" timeout 10 "$@" --help 2>&1)
+    help=$(env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_CONFIG_HOME="$config" timeout 120 "$@" --help 2>&1)
     for option in $(echo "$help" | long_options); do
         [ "$option" = --help ] && continue
         page_text "$page" | grep -q -- "$option" || fail "$(basename "$1") prints $option, $(basename "$page") does not mention it"

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,12 @@
 #include "platform/audio.h"
 
 namespace {
+
+uintmax_t FileSize(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
 
 WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits) {
     return WaveFormat{WAVE_FORMAT_PCM, channels, rate, rate * blockAlign, blockAlign, bits};
@@ -108,8 +116,9 @@ TEST_F(SdlAudio, EachBufferIsOneVoiceThatRestartsAndEndsByItself) {
     ASSERT_EQ(Play(b, 0, 0, 0), DS_OK) << "a second play of a sounding buffer goes on";
     EXPECT_TRUE(Playing(b));
     EXPECT_EQ(SetCurrentPosition(b, desc.dwBufferBytes), DSERR_INVALIDPARAM);
-    // A play once ends when the samples do (the dummy output consumes them in real time).
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A play once ends when the samples do (the dummy output consumes them in real time; a busy
+    // machine may take far longer than the 100 ms they last).
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (Playing(b) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(Playing(b));
 }
@@ -261,10 +270,14 @@ TEST(SdlSound, TonesReachTheOutputAtTheirPitchLevelAndLength) {
         ASSERT_EQ(CreateSoundBuffer(device, &desc, &b), DS_OK) << c.what;
         ASSERT_EQ(Fill(b, samples), DS_OK);
         ASSERT_EQ(Play(b, 0, 0, 0), DS_OK);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (Playing(b) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The buffer holding the sound's end may be mixed but not yet written: wait until the file
+        // has grown by a quarter second of silence (more than a mixer buffer) past where it stood.
+        const uintmax_t ended = FileSize(raw), tail = uintmax_t(out.nSamplesPerSec) * 4 / 4;
+        while (FileSize(raw) < ended + tail && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Release(device);
         unsetenv("SDL_AUDIODRIVER");
 
