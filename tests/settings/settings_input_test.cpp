@@ -23,7 +23,8 @@ TEST(SettingsInput, APipeOrADeviceInThePlaceOfTheFileGivesTheDefaultsWithoutWait
         const std::string path = (folder / name).string();
         EXPECT_EQ(LoadSettings(path.c_str()), -1) << name;
         ASSERT_EQ(SettingsWarnings().size(), 1u) << name;
-        EXPECT_NE(SettingsWarnings()[0].find("cannot be read"), std::string::npos) << SettingsWarnings()[0];
+        // The warning says what stands there instead of a file.
+        EXPECT_NE(SettingsWarnings()[0].find(", not a file; using the defaults"), std::string::npos) << SettingsWarnings()[0];
         EXPECT_EQ(settings.video.scale, 1);
     }
     alarm(0);
