@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the browser build's libraries once with emscripten from Debian's source packages into a
+# cache outside the checkout, in a folder named for their versions: scripts/web-deps.sh [--prefix]
+#
+# --prefix prints that folder and builds nothing. Nothing is fetched but Debian's own source packages
+# (apt-get source, with the deb-src entry scripts/deps.sh adds); CLI11 is header-only. Emscripten's
+# own SDL2 port would be downloaded, which Debian's emscripten refuses: SDL2 is built here instead.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/source-packages.sh"
+jobs=${VX_DEPS_JOBS:-4}
+# Debian's emscripten runs on the machine's node, which finds Debian's acorn only through this.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# The source packages, newest the mirror serves; the newest security uploads of zlib and libpng have
+# no source there, so those two are pinned to the ones that have.
+sources=(libsdl2 libsdl2-mixer zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 xxhash)
+
+describe() {
+  local s
+  for s in "${sources[@]}"; do echo "${s%%=*} $(source_version "$s")"; done
+  echo "cli11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
+  echo "emscripten $(dpkg-query -W -f='${Version}' emscripten)"
+  sha256sum "$0" "$root/scripts/source-packages.sh" | cut -d' ' -f1
+}
+
+manifest=$(describe)
+version_of() { awk -v n="$1" '$1 == n { print $2 }' <<<"$manifest"; }
+key="sdl2-$(version_of libsdl2)_mixer-$(version_of libsdl2-mixer)_png-$(version_of libpng1.6)"
+key+="_z-$(version_of zlib)-$(sha256sum <<<"$manifest" | cut -c1-8)"
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/vexmire/web-deps
+prefix=$cache/$(cache_key "$key")
+
+if [ "${1:-}" = --prefix ]; then
+  echo "$prefix"
+  exit 0
+fi
+[ -f "$prefix/.complete" ] && exit 0
+lock_cache "$cache"
+[ -f "$prefix/.complete" ] && exit 0
+
+echo "web-deps: building the browser libraries into $prefix (SDL2's configure step takes minutes)" >&2
+work=$(mktemp -d "$cache/work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# CMake packages and .pc files name the folder they were installed into, so the libraries go
+# straight to their place; only the mark written last says the folder is whole.
+stage=$prefix
+rm -rf "$stage"
+mkdir -p "$stage/licenses" "$stage/include" "$stage/lib"
+
+cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
+  local src=$1 name=$2
+  shift 2
+  emcmake cmake -S "$src" -B "$work/build-$name" -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$work/$name.log" 2>&1 ||
+    { tail -30 "$work/$name.log" >&2; echo "web-deps: configuring $name failed" >&2; return 1; }
+  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
+    cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
+    { tail -30 "$work/$name.log" >&2; echo "web-deps: building $name failed" >&2; return 1; }
+}
+
+for s in "${sources[@]}"; do
+  name=${s%%=*}
+  unpack_source "$name" "$(version_of "$name")" "$work"
+  cp "$work/src-$name/debian/copyright" "$stage/licenses/$name.txt"
+done
+
+# No threads: a page with threads needs cross-origin isolation headers that a plain static server
+# does not send.
+cmake_build "$work/src-libsdl2" sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF
+# Debian's zlib source leaves out the Windows files its CMake build names: its own configure it is.
+(cd "$work/src-zlib" && emconfigure ./configure --static --prefix="$stage" && emmake make -j "$jobs" libz.a &&
+  emmake make install) >"$work/zlib.log" 2>&1 ||
+  { tail -30 "$work/zlib.log" >&2; echo "web-deps: building zlib failed" >&2; exit 1; }
+cmake_build "$work/src-libpng1.6" libpng -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
+  -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$stage" -DZLIB_LIBRARY="$stage/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$stage/include"
+# Only WAV is played: every codec that needs a library of its own is off.
+cmake_build "$work/src-libsdl2-mixer" sdl2_mixer -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_VENDORED=OFF \
+  -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF \
+  -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON -DSDL2_DIR="$stage/lib/cmake/SDL2"
+cmake_build "$work/src-xxhash/cmake_unofficial" xxhash -DBUILD_SHARED_LIBS=OFF -DXXHASH_BUILD_XXHSUM=OFF
+
+# CLI11 is headers and a CMake package that finds them relative to itself.
+mkdir -p "$stage/share/cmake"
+cp -r /usr/include/CLI "$stage/include/"
+cp -r /usr/share/cmake/CLI11 "$stage/share/cmake/"
+cp /usr/share/doc/libcli11-dev/copyright "$stage/licenses/cli11.txt"
+printf '%s\n' "$manifest" >"$stage/versions.txt"
+
+touch "$stage/.complete"
+echo "web-deps: done" >&2
