@@ -4,13 +4,13 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_system.h"
 #include "platform/frame_changes.h"
 #include "platform/frame_pacer.h"
 #include "platform/palette_convert.h"
@@ -77,15 +77,18 @@ static int64_t MonotonicNs() {
 // last millisecond, no drift), so that frames never come faster than the display's rate where a
 // present returns without waiting for the screen: a window surface has no vsync, and SDL and many GL
 // drivers report vsync that does not wait. The GL path's presents are measured instead of trusted.
+// Where the system hands out display frames (a page), each present waits for the next one whatever the
+// settings: a frame that did not wait would never give the browser its turn.
 static void PaceFrame(bool presentMayWait) {
+    if (SystemPacesFrames()) {
+        WaitForDisplayFrame();
+        return;
+    }
     // Without vsync frames go out as fast as they are drawn.
-    if (!GetWindowMode().vsync) return;
+    if (!pacingOn || !GetWindowMode().vsync) return;
     const int64_t period = 1000000000 / std::max(1, refreshHz);
     const int64_t until = PaceAfterPresent(&pacer, MonotonicNs(), period, presentMayWait);
-    if (until == 0) return;
-    timespec due{time_t(until / 1000000000), long(until % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-    }
+    if (until != 0) SleepUntilNs(until);
 }
 
 void SetFramePacing(bool on) {
@@ -307,6 +310,15 @@ static void EnterWindow(SdlWindow* w, int scale) {
 }
 
 void ToggleDisplayWindowed(SdlWindow* w) {
+    // On a page's canvas the game plays in the page, and full screen is the browser's: asked for and
+    // left as the browser lets it (Escape there leaves it without a word to us).
+    int canvasWidth = 0, canvasHeight = 0;
+    if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
+        const bool full = SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(w->sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        w->outputStale = true;
+        return;
+    }
     if (!w->windowed) {
         EnterWindow(w, GetWindowMode().scale);
         return;
@@ -332,7 +344,10 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     w->isDisplay = true;
     // The mode itself stays; the window covers the desktop and the frame is scaled to it.
     const WindowMode& mode = GetWindowMode();
-    if (mode.fullscreen && !SetFullscreen(w, true))
+    // A page's canvas stays as the page made it until the player asks for full screen.
+    int canvasWidth = 0, canvasHeight = 0;
+    const bool canvas = SystemSharesOneCanvas(&canvasWidth, &canvasHeight);
+    if (mode.fullscreen && !canvas && !SetFullscreen(w, true))
         std::fprintf(stderr, "vexmire: full screen refused, staying in a window: %s\n", SDL_GetError());
     ReadRefreshRate(w);
     w->windowed = false;
@@ -353,7 +368,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     if (!usingGl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL))
         std::fprintf(stderr, "vexmire: drawing through the window surface instead\n");
     display = w;
-    if (!mode.fullscreen) EnterWindow(w, mode.scale);
+    if (!mode.fullscreen && !canvas) EnterWindow(w, mode.scale);
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
     statsFrames = -1;
     statsRedrawn = 0;
@@ -388,7 +403,10 @@ void ForgetDisplayWindow(SdlWindow* w) {
 }
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
-    if (!display || width != frameWidth || height != frameHeight) return;
+    if (!display || width != frameWidth || height != frameHeight) {
+        if (SystemPacesFrames()) WaitForDisplayFrame();
+        return;
+    }
     TakeFrameChanges(pixels, pitch, width, height, frame8.data(), frameChanges);
     std::memcpy(framePalette, palette, sizeof framePalette);
     if (keepFrames) {
@@ -398,7 +416,7 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
         lastHeight = height;
     }
     ShowFrame(display);
-    if (pacingOn) PaceFrame(usingGl);
+    PaceFrame(usingGl);
     // Counted from the end of the first frame, so that loading the level is not in the figures.
     if (++statsFrames == 0) {
         timespec wall;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_system.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
@@ -63,10 +64,27 @@ SdlWindow* FindSdlWindow(const Window* window) {
     return nullptr;
 }
 
+// Where windows share one canvas, the one made last is on top: it draws and hears the input.
 SdlWindow* FindSdlWindowById(Uint32 windowId) {
-    for (auto& w : sdlWindows)
-        if (w->sdl && SDL_GetWindowID(w->sdl) == windowId) return w.get();
+    for (auto it = sdlWindows.rbegin(); it != sdlWindows.rend(); ++it)
+        if ((*it)->sdl && SDL_GetWindowID((*it)->sdl) == windowId) return it->get();
     return nullptr;
+}
+
+// A window with a later one on the same canvas is covered: it does not draw.
+static bool CoveredOnCanvas(const SdlWindow* w) {
+    bool after = false;
+    for (auto& other : sdlWindows) {
+        if (after && other->sdl == w->sdl) return true;
+        if (other.get() == w) after = true;
+    }
+    return false;
+}
+
+static bool SharesSdlWindow(const SdlWindow* w) {
+    for (auto& other : sdlWindows)
+        if (other.get() != w && other->sdl == w->sdl) return true;
+    return false;
 }
 
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height, uint32_t style,
@@ -78,6 +96,17 @@ int BackendCreateWindow(Window* window, const char* title, int x, int y, int wid
     // switches to; the window manager already stacks a full-screen window on top while it has focus.
     auto w = std::make_unique<SdlWindow>();
     w->window = window;
+    // On one canvas (a page) every window draws on the first one's SDL window, at the canvas's size.
+    int canvasWidth = 0, canvasHeight = 0;
+    if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
+        w->sdl = sdlWindows.empty() ? SDL_CreateWindow(title, 0, 0, canvasWidth, canvasHeight, flags) : sdlWindows.front()->sdl;
+        if (!w->sdl) {
+            std::fprintf(stderr, "vexmire: cannot draw on the page: %s\n", SDL_GetError());
+            return -1;
+        }
+        sdlWindows.push_back(std::move(w));
+        return 0;
+    }
     // The game's window is the one that may draw through OpenGL: only it loads the driver.
     if ((style & WS_POPUP) && DisplayWantsGl()) {
         w->sdl = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
@@ -97,8 +126,14 @@ void BackendDestroyWindow(Window* window) {
         SdlWindow* w = it->get();
         if (w->window != window) continue;
         ForgetDisplayWindow(w);
-        SDL_DestroyWindow(w->sdl);
+        const bool shared = SharesSdlWindow(w);
+        if (!shared) SDL_DestroyWindow(w->sdl);
         sdlWindows.erase(it);
+        // The window below on the same canvas shows again.
+        if (shared && !sdlWindows.empty()) {
+            sdlWindows.back()->outputStale = true;
+            WindowExposeEvent(sdlWindows.back()->window);
+        }
         break;
     }
     if (expectedFocus == window) expectedFocus = nullptr;
@@ -107,7 +142,7 @@ void BackendDestroyWindow(Window* window) {
 void BackendShowWindow(Window* window, bool show) {
     if (SdlWindow* w = FindSdlWindow(window)) {
         if (show) SDL_ShowWindow(w->sdl);
-        else SDL_HideWindow(w->sdl);
+        else if (!SharesSdlWindow(w)) SDL_HideWindow(w->sdl);
     }
 }
 
@@ -133,7 +168,7 @@ void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int h
 // least as big), on grey; the grey is painted only when the window's size changed.
 void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int height) {
     SdlWindow* w = FindSdlWindow(window);
-    if (!w || w->isDisplay || width <= 0 || height <= 0) return;
+    if (!w || w->isDisplay || width <= 0 || height <= 0 || CoveredOnCanvas(w)) return;
     SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
     if (!out) return;
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,

@@ -1,0 +1,16 @@
+// How the system the game runs on shows its windows and paces its frames: one file per system
+// (posix/ for the desktops, web/ for a page in a browser).
+#pragma once
+#include <cstdint>
+
+// Whether every top-level window shares one drawing area (a page's canvas) of this size, in which
+// the window on top draws and gets the input.
+bool SystemSharesOneCanvas(int* width, int* height);
+
+// Whether the system hands out display frames itself (a page): each present then waits for the next
+// one, and the game keeps no deadlines of its own.
+bool SystemPacesFrames();
+// Waits for the system's next display frame, giving it its turn meanwhile (where SystemPacesFrames()).
+void WaitForDisplayFrame();
+// Sleeps until `untilNs` on the monotonic clock.
+void SleepUntilNs(int64_t untilNs);

@@ -1,0 +1,18 @@
+// The desktops' windows and frame pacing: windows of their own, and the game's own deadlines.
+#include "platform/display_system.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+bool SystemSharesOneCanvas(int*, int*) { return false; }
+
+bool SystemPacesFrames() { return false; }
+
+void WaitForDisplayFrame() {}
+
+void SleepUntilNs(int64_t untilNs) {
+    timespec due{time_t(untilNs / 1000000000), long(untilNs % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+    }
+}
