@@ -5,7 +5,11 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 DATA   := build/data
 FUZZ_RUNS ?= 60
 
-.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean
+WEB_BUILD := build/web-build
+# Debian's emscripten finds Debian's acorn only through this when it runs on a newer node.
+EMENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean web
 
 all: build data
 
@@ -50,6 +54,14 @@ test: unit fuzz e2e
 bench: build data
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@scripts/bench-process.sh $(BUILD) $(DATA) 3
+
+# The game as a page in build/web/ (serve the folder, open index.html): built with emscripten against
+# libraries built once from Debian's sources, carrying the native build's pack and resources.
+web: build
+	@$(EMENV) scripts/web-deps.sh
+	@$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DVX_WEB_DEPS=$$(scripts/web-deps.sh --prefix) -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The Debian package of the release build: build/<preset>/vexmire_<version>_<arch>.deb.
 package: build data

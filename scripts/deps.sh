@@ -25,6 +25,8 @@ test_packages=(
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
+  # the page for browsers (make web) and its end-to-end test in headless Chromium
+  emscripten chromium
 )
 case $set_name in
   run) packages=("${run_packages[@]}") ;;

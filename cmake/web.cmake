@@ -1,0 +1,58 @@
+# The browser build (`make web`): the game as a page in build/web/, compiled with emscripten against
+# the libraries scripts/web-deps.sh built from Debian's sources. The data set and the embedded
+# resources come from a native build (VX_HOST_BUILD), whose tools made them.
+set(VX_WEB_DEPS "" CACHE PATH "The folder scripts/web-deps.sh --prefix names")
+set(VX_HOST_BUILD "" CACHE PATH "The native build whose pack and embedded resources the page carries")
+set(VX_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the page goes")
+if(NOT VX_WEB_DEPS OR NOT EXISTS ${VX_WEB_DEPS}/.complete)
+  message(FATAL_ERROR "VX_WEB_DEPS must name the folder of the browser libraries (scripts/web-deps.sh)")
+endif()
+if(NOT EXISTS ${VX_HOST_BUILD}/resources/embedded_resources.cpp OR NOT EXISTS ${VX_HOST_BUILD}/VXDATA.GWP)
+  message(FATAL_ERROR "VX_HOST_BUILD must name a native build that made its resources and pack")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH ${VX_WEB_DEPS})
+list(PREPEND CMAKE_PREFIX_PATH ${VX_WEB_DEPS})
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(xxHash CONFIG REQUIRED)
+
+# CLI11 and the standard library report errors by exceptions.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
+add_link_options(-fexceptions)
+
+# The same modules as the desktop game; the system files are the browser's.
+file(GLOB VX_CORE_SOURCES CONFIGURE_DEPENDS
+  src/platform/*.cpp src/platform/web/*.cpp src/app/*.cpp src/game/*.cpp src/map/*.cpp
+  src/render/*.cpp src/res/*.cpp src/device/*.cpp)
+add_library(vx_core STATIC ${VX_CORE_SOURCES})
+target_include_directories(vx_core PUBLIC src)
+target_link_libraries(vx_core PUBLIC xxHash::xxhash CLI11::CLI11 PNG::PNG ZLIB::ZLIB)
+target_compile_definitions(vx_core PRIVATE VX_DATADIR_RELATIVE="." VX_VERSION="${PROJECT_VERSION}")
+
+# The SDL backend without the GL presenter and X11: a page draws the window surface on a 2D canvas.
+file(GLOB VX_SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/sdl/web/*.cpp)
+list(FILTER VX_SDL_SOURCES EXCLUDE REGEX "/gl_present\\.cpp$")
+add_library(vx_platform_sdl STATIC ${VX_SDL_SOURCES})
+target_include_directories(vx_platform_sdl PUBLIC src)
+target_link_libraries(vx_platform_sdl PUBLIC SDL2::SDL2-static SDL2_mixer::SDL2_mixer-static)
+
+add_executable(vexmire src/main.cpp ${VX_HOST_BUILD}/resources/embedded_resources.cpp)
+# wasm-ld, like lld, resolves the core and the backend calling each other without a group.
+target_link_libraries(vexmire PRIVATE vx_core vx_platform_sdl)
+set_target_properties(vexmire PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${VX_WEB_OUT})
+# ASYNCIFY lets the game's own blocking loop (and its message boxes) give the browser its turn
+# wherever it waits; IDBFS keeps the settings, best scores and replays; the pack is the data file.
+target_link_options(vexmire PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web -sEXIT_RUNTIME=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
+  # SDL's audio calls these from JS that emscripten does not see, and stops without them; the
+  # names start with $, which no build tool passes through unharmed, hence the file.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json
+  --preload-file ${VX_HOST_BUILD}/VXDATA.GWP@/VXDATA.GWP)
+add_custom_command(TARGET vexmire POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${VX_WEB_OUT}/index.html
+  COMMENT "Copying the page")
