@@ -23,11 +23,19 @@ find_package(xxHash CONFIG REQUIRED)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
 add_link_options(-fexceptions)
 
-# The same modules as the desktop game; the system files are the browser's.
+# The same modules as the desktop game. To emscripten the browser is a POSIX system with files in
+# memory, so the POSIX system file serves it; what a page does differently (its storage, its frames,
+# its downloads) is in web/, in place of the POSIX files of the same names.
 file(GLOB VX_CORE_SOURCES CONFIGURE_DEPENDS
-  src/platform/*.cpp src/platform/web/*.cpp src/app/*.cpp src/game/*.cpp src/map/*.cpp
+  src/platform/*.cpp src/app/*.cpp src/game/*.cpp src/map/*.cpp
   src/render/*.cpp src/res/*.cpp src/device/*.cpp)
-add_library(vx_core STATIC ${VX_CORE_SOURCES})
+file(GLOB VX_WEB_SYSTEM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
+file(GLOB VX_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)
+foreach(web_source ${VX_WEB_SYSTEM_SOURCES})
+  get_filename_component(web_name ${web_source} NAME)
+  list(FILTER VX_POSIX_SOURCES EXCLUDE REGEX "/${web_name}$")
+endforeach()
+add_library(vx_core STATIC ${VX_CORE_SOURCES} ${VX_POSIX_SOURCES} ${VX_WEB_SYSTEM_SOURCES})
 target_include_directories(vx_core PUBLIC src)
 target_link_libraries(vx_core PUBLIC xxHash::xxhash CLI11::CLI11 PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(vx_core PRIVATE VX_DATADIR_RELATIVE="." VX_VERSION="${PROJECT_VERSION}")

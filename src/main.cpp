@@ -9,6 +9,7 @@
 #include "app/settings_apply.h"
 #include "app/shell.h"
 #include "platform/stop_request.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
     std::fputs(out.c_str(), stdout);
     std::fputs(err.c_str(), stderr);
     if (code != OPTIONS_RUN) return code;
+    // Where the system keeps the folders elsewhere (a page: in the browser), they come in first.
+    std::string error;
+    if (!LoadSavedFolders(&error)) std::fprintf(stderr, "vexmire: warning: %s; nothing is kept after this visit\n", error.c_str());
     LoadSettings(options.configFile.c_str());
     ApplyOptions(options);
     ApplySettings();
@@ -25,7 +29,6 @@ int main(int argc, char** argv) {
     if (!options.recordFile.empty()) SetRecordFile(options.recordFile);
     const bool timedemo = !options.timedemoFile.empty();
     const std::string& replay = timedemo ? options.timedemoFile : options.playFile;
-    std::string error;
     if (!replay.empty() && SetReplayToPlay(replay, timedemo, &error) != 0) {
         std::fprintf(stderr, "vexmire: cannot play the replay: %s\n", error.c_str());
         return EXIT_BAD_OPTION;

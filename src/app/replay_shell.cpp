@@ -95,6 +95,8 @@ static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
             path = fs::path(replayFolder) / (base + "_" + std::to_string(n) + ".vxr");
         if (WriteReplayFile(path.string(), bytes, &error) == 0) {
             PruneReplayFolder(replayFolder, KEPT_REPLAYS);
+            SavedFoldersChanged();
+            OfferToPlayer(path.string(), false);
             return;
         }
     } else {

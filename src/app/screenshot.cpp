@@ -101,6 +101,7 @@ std::string SaveScreenshot(Surface* surface, const PaletteEntry palette[256]) {
                                  false, &error) == 0) {
                 std::printf("vexmire: screenshot saved to %s\n", path.c_str());
                 std::fflush(stdout);
+                OfferToPlayer(path, true);
                 return path;
             }
             if (errno != EEXIST) break;

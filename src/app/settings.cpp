@@ -497,6 +497,7 @@ bool WriteAtomically(const std::string& wanted, const std::string& text, std::st
         ok = false;
         savedErrno = errno;
     }
+    if (ok) SavedFoldersChanged();
     if (!ok) {
         unlink(temporary.c_str());
         *error = std::strerror(savedErrno);

@@ -69,3 +69,14 @@ struct FolderEntry {
     int64_t modified;   // last written, in nanoseconds since 1970 (UTC); 0 when unknown
 };
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* error);
+
+// Where the system keeps the program's own folders between runs (posix/saved_files.cpp: on the disk,
+// nothing to do; web/: a page keeps them in the browser's storage).
+// Brings SettingsFolder() and StateFolder() in before anything reads them; false with *error when
+// the system's storage could not be had (the folders are then new and empty, and still work).
+bool LoadSavedFolders(std::string* error);
+// A file in those folders was written or removed: the system keeps the change.
+void SavedFoldersChanged();
+// A file made for the player to take away (a screenshot, a replay), as a page offers it for download:
+// `atOnce` hands it over now (a screenshot), else it stays on offer until the next one.
+void OfferToPlayer(const std::string& path, bool atOnce);

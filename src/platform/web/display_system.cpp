@@ -5,7 +5,11 @@
 #include <emscripten.h>
 
 // The game's own loop blocks; ASYNCIFY unwinds it here and resumes it from requestAnimationFrame.
-EM_ASYNC_JS(void, vx_wait_display_frame, (), { await new Promise(function(done) { requestAnimationFrame(done); }); });
+// Module.vxFrames counts the frames, for the page's tests and figures.
+EM_ASYNC_JS(void, vx_wait_display_frame, (), {
+    Module.vxFrames = (Module.vxFrames || 0) + 1;
+    await new Promise(function(done) { requestAnimationFrame(done); });
+});
 
 bool SystemSharesOneCanvas(int* width, int* height) {
     *width = 640;

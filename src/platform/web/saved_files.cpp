@@ -1,0 +1,60 @@
+// A page keeps the settings and state folders in the browser's storage (IndexedDB through
+// emscripten's IDBFS), and hands screenshots and replays to the player as downloads.
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/system.h"
+
+// Mounts IndexedDB over each folder and waits (ASYNCIFY) until what the browser kept is in them.
+EM_ASYNC_JS(int, vx_load_saved_folders, (const char* settings, const char* state), {
+    var folders = [UTF8ToString(settings), UTF8ToString(state)].filter(function(f) { return f.length > 0; });
+    try {
+        folders.forEach(function(folder) {
+            FS.mkdirTree(folder);
+            FS.mount(IDBFS, {}, folder);
+        });
+    } catch (e) {
+        return 1;
+    }
+    return await new Promise(function(done) {
+        FS.syncfs(true, function(error) { done(error ? 2 : 0); });
+    });
+});
+
+// Writes the folders back to IndexedDB; a change made while a save is under way is saved after it.
+EM_JS(void, vx_save_saved_folders, (), {
+    var saver = Module.vxSaver || (Module.vxSaver = {busy: false, again: false});
+    if (saver.busy) {
+        saver.again = true;
+        return;
+    }
+    saver.busy = true;
+    FS.syncfs(false, function finished(error) {
+        if (error) console.warn('vexmire: warning: the browser did not keep the saved files: ' + error);
+        if (saver.again) {
+            saver.again = false;
+            FS.syncfs(false, finished);
+            return;
+        }
+        saver.busy = false;
+        Module.vxSaves = (Module.vxSaves || 0) + 1;   // for the page's tests
+    });
+});
+
+// The page's own script shows the file to the player (Module.offerFile in index.html).
+EM_JS(void, vx_offer_to_player, (const char* path, int atOnce), {
+    if (Module.offerFile) Module.offerFile(UTF8ToString(path), atOnce != 0);
+});
+
+bool LoadSavedFolders(std::string* error) {
+    switch (vx_load_saved_folders(SettingsFolder().c_str(), StateFolder().c_str())) {
+    case 0: return true;
+    case 1: *error = "the browser's storage cannot be mounted"; return false;
+    default: *error = "the browser's storage cannot be read (is it turned off for this site?)"; return false;
+    }
+}
+
+void SavedFoldersChanged() { vx_save_saved_folders(); }
+
+void OfferToPlayer(const std::string& path, bool atOnce) { vx_offer_to_player(path.c_str(), atOnce ? 1 : 0); }
