@@ -1,0 +1,10 @@
+// A page gets no signals and starts no processes: closing the tab ends it, nothing is left behind.
+#include "platform/stop_request.h"
+
+void CatchStopRequests() {}
+
+bool StopRequested() { return false; }
+
+void TieNewProcesses(bool) {}
+
+bool EndTiedProcesses() { return false; }
