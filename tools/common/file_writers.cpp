@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/read_file.h"
+#include "platform/system.h"
 
 void PutLE16(Bytes& out, uint16_t v) {
     out.push_back(uint8_t(v));
@@ -28,7 +29,7 @@ bool ReadWholeFile(const std::string& path, Bytes* out, std::string* why, size_t
 }
 
 bool WriteWholeFile(const std::string& path, const Bytes& data) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = CreateOutputFile(path, true, nullptr, nullptr);
     if (!f) return false;
     bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = std::fclose(f) == 0 && ok;

@@ -10,9 +10,10 @@
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height, int pitch,
                      const PaletteEntry palette[256], bool transparentZero) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    std::string error;
+    FILE* f = CreateOutputFile(path, true, nullptr, &error);
     if (!f) {
-        std::perror(path.c_str());
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

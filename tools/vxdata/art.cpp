@@ -3,8 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/read_file.h"
 
 void Img::blit(const Img& src, int dx, int dy, bool keyed) {
     for (int y = 0; y < src.h; ++y)
@@ -29,11 +30,14 @@ Img StackFrames(const std::vector<Img>& frames) {
 }
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>* lines) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "vxdata: cannot read %s\n", path.c_str());
+    // The sources in data/ are a few kilobytes each.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadInputFile(path, 16u << 20, "a data source", &bytes, &why)) {
+        std::fprintf(stderr, "vxdata: %s %s\n", path.c_str(), why.c_str());
         return false;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     lines->clear();
     std::string line;
     while (std::getline(in, line)) {

@@ -125,7 +125,7 @@ static int Extract(int argc, char** argv) {
         std::fprintf(stderr, "vxpack: %s: %s\n", argv[2], ResourceErrorText());
         return 1;
     }
-    std::FILE* out = argc == 6 ? std::fopen(argv[5], "wb") : stdout;
+    std::FILE* out = argc == 6 ? CreateOutputFile(argv[5], true, nullptr, nullptr) : stdout;
     if (!out) {
         std::fprintf(stderr, "vxpack: cannot write %s\n", argv[5]);
         std::free(data);

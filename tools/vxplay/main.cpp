@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     const fs::path record = opt.record.empty() ? fs::path() : fromStart(opt.record);
     std::FILE* trace = nullptr;
     if (opt.trace == "-") trace = stdout;
-    else if (!opt.trace.empty() && !(trace = std::fopen(fromStart(opt.trace).c_str(), "w"))) {
+    else if (!opt.trace.empty() && !(trace = CreateOutputFile(fromStart(opt.trace).string(), true, nullptr, nullptr))) {
         std::fprintf(stderr, "vxplay: cannot write %s\n", opt.trace.c_str());
         return 2;
     }
