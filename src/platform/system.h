@@ -20,6 +20,10 @@ std::string ExecutableFolder();
 // The working directory as an absolute path; "." when it cannot be known.
 std::string WorkingFolder();
 
+// Whether a hardware graphics driver may be there, known without loading one. POSIX: Linux gives
+// every hardware driver a render device under /dev/dri.
+bool GraphicsDeviceMayExist();
+
 // Whether anything answers to `path`: a file, a folder, a link (even one to nothing), or a name
 // that is there but cannot be looked at (no permission, a loop of links).
 bool NameExists(const std::string& path);

@@ -76,6 +76,8 @@ std::string WorkingFolder() {
     return getcwd(cwd, sizeof cwd) ? cwd : ".";
 }
 
+bool GraphicsDeviceMayExist() { return IsFolder("/dev/dri"); }
+
 bool NameExists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);

@@ -7,11 +7,11 @@
 // changed. Entry points come through SDL's GL loader, so the driver goes away with the game window.
 #include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_x11.h"
+#include "platform/system.h"
 #include "platform/window_mode.h"
 
 #include <SDL_opengl.h>
 #include <SDL_syswm.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -169,10 +169,9 @@ bool HardwareGlPresent() {
     static int known = -1;
     if (known >= 0) return known == 1;
     known = 0;
-    // Every hardware driver on Linux comes with a render device; without one, only a software
-    // rasterizer can answer, and loading it just to hear so would leave it in memory.
-    struct stat st;
-    if (stat("/dev/dri", &st) != 0) return false;
+    // Without a render device only a software rasterizer can answer, and loading it just to
+    // hear so would leave it in memory.
+    if (!GraphicsDeviceMayExist()) return false;
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!probe) return false;
     if (SDL_GLContext c = SDL_GL_CreateContext(probe)) {
