@@ -254,8 +254,19 @@ int ListPackEntries(std::FILE* pack, const std::function<void(const PackEntryRep
     // The lookup stops only at "END" or a short read; the walk also stops where the directory runs
     // into the first stored bytes an entry points at, since a directory cannot hold more entries
     // than fit before its data. Entries are handed on one behind (an entry's length needs the
-    // next one's offset), so nothing but the names seen grows with the directory.
-    std::unordered_map<std::string, size_t> firstWithName;
+    // next one's offset), so only a hash of each name seen grows with the directory; a hash met
+    // again is checked against the earlier entry's name, read back from the pack.
+    std::unordered_map<uint64_t, uint32_t> firstWithName;
+    auto earlierWithName = [&](const std::string& name, size_t index) -> int64_t {
+        auto [first, fresh] = firstWithName.emplace(HashBytes(name.data(), name.size()), uint32_t(index));
+        if (fresh) return -1;
+        const long back = std::ftell(pack);
+        RawEntry earlier;
+        const bool same = std::fseek(pack, long(32 + 32 * int64_t(first->second)), SEEK_SET) == 0 &&
+                          ReadEntry(pack, &earlier) && NameIs(earlier, name.c_str());
+        std::fseek(pack, back, SEEK_SET);
+        return same ? int64_t(first->second) : -1;
+    };
     int64_t dataStart = INT64_MAX;
     std::string dataOwner;
     size_t count = 0;
@@ -288,9 +299,9 @@ int ListPackEntries(std::FILE* pack, const std::function<void(const PackEntryRep
         }
         // Checked for every entry with a name, readable or not: the lookup stops at the first.
         if (nul) {
-            auto [first, fresh] = firstWithName.emplace(r.name, count);
-            if (!fresh && r.problem.empty())
-                r.problem = "same name as entry " + std::to_string(first->second) + ", which a lookup finds first";
+            const int64_t first = earlierWithName(r.name, count);
+            if (first >= 0 && r.problem.empty())
+                r.problem = "same name as entry " + std::to_string(first) + ", which a lookup finds first";
         }
         each(r);
         ++count;
