@@ -37,9 +37,13 @@ bool MakeFolders(const std::string& path, bool privateFolders, std::string* erro
 // Replaces the file at `path` with `bytes` so that a crash or a full disk leaves either the old
 // file or the new one, never part of one: written to a new file beside it, flushed to the disk,
 // then renamed over it. A `path` that is a link keeps being one: the file it points to is what
-// gets replaced. The new file is readable by everyone (POSIX 0644). False with *error on failure,
-// the old file untouched and nothing left beside it.
+// gets replaced, or made when the link points to nothing yet. The new file has the old one's
+// permissions (a file the user made private stays so); a file made anew is readable by everyone
+// (POSIX 0644). False with *error on failure, the old file untouched and nothing left beside it.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// Removes what a ReplaceFileAtomically of `path` that never finished (the program killed before
+// its rename) left beside the file; one still being written by another running program stays.
+void RemoveUnfinishedReplacements(const std::string& path);
 
 // A new file for writing in binary mode. With `replace` an existing file of that name is emptied;
 // without, it is left alone and the call fails with *exists set. Null with *error on failure.

@@ -1,6 +1,8 @@
 // The system layer's decisions: where our folders are, what an input may be, atomic replacement, listings.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/read_file.h"
@@ -204,6 +207,58 @@ TEST_F(TempFolder, AnAtomicReplacementKeepsLinksAndLeavesNothingBesideIt) {
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     for (const fs::directory_entry& e : fs::directory_iterator(root))
         EXPECT_TRUE(e.path().filename() == "real.ini" || e.path().filename() == "link.ini") << e.path();
+}
+
+TEST_F(TempFolder, AnAtomicReplacementKeepsPermissionsAndWritesThroughALinkToNothing) {
+    std::string error;
+    const fs::path file = root / "private.ini";
+    Write(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(ReplaceFileAtomically(file.string(), "new", &error)) << error;
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A chain of links, the last pointing to nothing yet, relative to the link's own folder.
+    fs::create_directory(root / "dotfiles");
+    fs::create_symlink("dotfiles/second.ini", root / "first.ini");
+    fs::create_symlink("real.ini", root / "dotfiles" / "second.ini");
+    ASSERT_TRUE(ReplaceFileAtomically((root / "first.ini").string(), "made", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(root / "first.ini"));
+    EXPECT_TRUE(fs::is_symlink(root / "dotfiles" / "second.ini"));
+    std::ifstream in(root / "dotfiles" / "real.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "made");
+    struct stat st;
+    ASSERT_EQ(stat((root / "dotfiles" / "real.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(TempFolder, OnlyTheTemporariesOfAReplacementNoLongerWrittenAreRemoved) {
+    const fs::path file = root / "vexmire.ini";
+    Write(file, "kept");
+    Write(root / "vexmire.ini.aB3dE9", "left by a kill");
+    // One another program is writing right now holds its lock.
+    Write(root / "vexmire.ini.Writer", "being written");
+    int busy = open((root / "vexmire.ini.Writer").c_str(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(flock(busy, LOCK_EX), 0);
+    // Not ours, or not files: left alone, and a pipe is not waited on.
+    Write(root / "vexmire.ini.bak", "x");
+    Write(root / "other.ini.aB3dE9", "x");
+    ASSERT_EQ(mkfifo((root / "vexmire.ini.Pipe01").c_str(), 0600), 0);
+    fs::create_directory(root / "vexmire.ini.Folder");
+    RemoveUnfinishedReplacements(file.string());
+    close(busy);
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(root)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"vexmire.ini", "vexmire.ini.Writer", "vexmire.ini.bak", "other.ini.aB3dE9",
+                                            "vexmire.ini.Pipe01", "vexmire.ini.Folder"}));
+    // Through a link, beside the file it points to.
+    fs::create_directory(root / "dotfiles");
+    Write(root / "dotfiles" / "real.ini", "x");
+    Write(root / "dotfiles" / "real.ini.zzzzzz", "left");
+    fs::create_symlink("dotfiles/real.ini", root / "link.ini");
+    RemoveUnfinishedReplacements((root / "link.ini").string());
+    EXPECT_FALSE(fs::exists(root / "dotfiles" / "real.ini.zzzzzz"));
 }
 
 TEST_F(TempFolder, ANewOutputFileNeverReplacesOneUnlessAsked) {

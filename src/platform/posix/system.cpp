@@ -3,9 +3,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -103,17 +105,49 @@ bool MakeFolders(const std::string& path, bool privateFolders, std::string* erro
     return false;
 }
 
-bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, std::string* error) {
+// The file a path names once every link on the way is followed, even when the last link points
+// to nothing yet: that is the name to write. The path itself when it is no link (or a loop of them).
+static std::string FollowLinks(const std::string& wanted) {
     char resolved[PATH_MAX];
-    const std::string path = realpath(wanted.c_str(), resolved) ? std::string(resolved) : wanted;
-    std::string temporary = path + ".XXXXXX";
+    if (realpath(wanted.c_str(), resolved)) return resolved;
+    std::string path = wanted;
+    for (int hops = 0; hops < 40; ++hops) {   // as the kernel's own limit on a chain of links
+        char target[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n < 0) return path;
+        target[n] = '\0';
+        size_t slash = path.rfind('/');
+        path = target[0] == '/' || slash == std::string::npos ? std::string(target)
+                                                              : path.substr(0, slash + 1) + target;
+    }
+    return wanted;
+}
+
+// A temporary of ReplaceFileAtomically: the file's name, a dot and mkstemp's six letters.
+static std::string TemporaryFor(const std::string& path) { return path + ".XXXXXX"; }
+
+static bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
+    if (name.size() != fileName.size() + 7 || name.compare(0, fileName.size(), fileName) != 0 ||
+        name[fileName.size()] != '.')
+        return false;
+    for (size_t i = fileName.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, std::string* error) {
+    const std::string path = FollowLinks(wanted);
+    std::string temporary = TemporaryFor(path);
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         *error = std::string("cannot write beside it: ") + std::strerror(errno);
         return false;
     }
-    // mkstemp makes the file private; the file replaced was as readable as any other.
-    fchmod(fd, 0644);
+    // Held until the rename is done: RemoveUnfinishedReplacements leaves a locked temporary alone.
+    flock(fd, LOCK_EX);
+    // mkstemp makes the file private: the old file's permissions, or those of any new file.
+    struct stat old;
+    fchmod(fd, stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -127,19 +161,37 @@ bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, 
     }
     if (ok && fsync(fd) != 0) ok = false;
     int savedErrno = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
     if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }
-    if (!ok) {
-        unlink(temporary.c_str());
-        *error = std::strerror(savedErrno ? savedErrno : EIO);
+    if (!ok) unlink(temporary.c_str());
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
     }
+    if (!ok) *error = std::strerror(savedErrno ? savedErrno : EIO);
     return ok;
+}
+
+void RemoveUnfinishedReplacements(const std::string& wanted) {
+    const std::string path = FollowLinks(wanted);
+    size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, fileName)) continue;
+        const std::string temporary = folder + "/" + entry->d_name;
+        int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        // A writer that is still at it holds the lock; one that was killed holds nothing.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(temporary.c_str());
+        close(fd);
+    }
+    closedir(dir);
 }
 
 std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
