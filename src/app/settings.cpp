@@ -2,13 +2,8 @@
 // warning for every bad line, and atomic write-back of single lines.
 #include "app/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -449,60 +444,19 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
     return result;
 }
 
-bool MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 // Writes the whole file beside the old one and renames it over it: a crash or a full disk
-// leaves either the old file or the new one, never half of one.
-bool WriteAtomically(const std::string& wanted, const std::string& text, std::string* error) {
-    // A settings file that is a link (kept with the player's other dotfiles) stays one: the file it
-    // points to is what gets replaced.
-    char resolved[PATH_MAX];
-    const std::string path = realpath(wanted.c_str(), resolved) ? std::string(resolved) : wanted;
-    if (!MakeFolders(path)) {
-        *error = std::string("cannot make its folder: ") + std::strerror(errno);
+// leaves either the old file or the new one, never half of one. A settings file that is a link
+// (kept with the player's other dotfiles) stays one: the file it points to is what gets written.
+bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
+    size_t slash = path.find_last_of('/');
+    std::string why;
+    if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash), true, &why)) {
+        *error = "cannot make its folder: " + why;
         return false;
     }
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        *error = std::string("cannot write beside it: ") + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; a settings file is as readable as any other.
-    fchmod(fd, 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    int savedErrno = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok) SavedFoldersChanged();
-    if (!ok) {
-        unlink(temporary.c_str());
-        *error = std::strerror(savedErrno);
-    }
-    return ok;
+    if (!ReplaceFileAtomically(path, text, error)) return false;
+    SavedFoldersChanged();
+    return true;
 }
 
 }  // namespace
@@ -512,12 +466,8 @@ void ResetSettings() {
 }
 
 std::string SettingsPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is to be ignored.
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/vexmire/vexmire.ini";
-    const char* home = std::getenv("HOME");
-    if (home && home[0]) return std::string(home) + "/.config/vexmire/vexmire.ini";
-    return "";
+    std::string folder = SettingsFolder();
+    return folder.empty() ? "" : folder + "/vexmire.ini";
 }
 
 std::string DefaultSettingsText() {
@@ -544,6 +494,8 @@ int LoadSettings(const char* pathArgument) {
         Warn("no settings file: neither XDG_CONFIG_HOME nor HOME is set; using the defaults");
         return -1;
     }
+    // What a kill between writing and renaming left of an earlier save goes first.
+    RemoveUnfinishedReplacements(path);
     std::string text, why;
     ReadResult read = ReadWholeFile(path, &text, &why);
     if (read == READ_MISSING) {

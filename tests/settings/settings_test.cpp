@@ -349,6 +349,58 @@ TEST_F(SettingsFile, ALinkedSettingsFileStaysALink) {
     EXPECT_EQ(text.str(), "# mine\n[audio]\nvolume = 60\n");
 }
 
+TEST_F(SettingsFile, SavingKeepsThePermissionsAndLineEndingsThePlayerGaveTheFile) {
+    Write("[audio]\nvolume = 100\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);   // made private
+    LoadSettings(path.c_str());
+    settings.audio.volume = 5;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    Write("# mine\r\n[audio]\r\nvolume = 100\r\n[video]\r\nscale = 2\r\n");
+    LoadSettings(path.c_str());
+    settings.audio.mute = true;
+    ASSERT_EQ(SaveSetting("audio.mute"), 0);
+    settings.audio.volume = 35;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    EXPECT_EQ(Read(), "# mine\r\n[audio]\r\nvolume = 35\r\nmute = on\r\n[video]\r\nscale = 2\r\n");
+}
+
+TEST_F(SettingsFile, ALinkToNothingYetIsWrittenThroughToWhereItPoints) {
+    fs::create_directory(folder + "/dotfiles");
+    const std::string target = folder + "/dotfiles/vexmire.ini";
+    fs::create_symlink("dotfiles/vexmire.ini", path);   // relative, as dotfile managers make them
+    // The first start writes the file where the link points.
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_TRUE(fs::is_symlink(path));
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), DefaultSettingsText());
+    // The file gone while the game runs: a volume key writes it there again.
+    fs::remove(target);
+    settings.audio.volume = 60;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_TRUE(fs::is_regular_file(target));
+    LoadSettings(path.c_str());
+    EXPECT_EQ(settings.audio.volume, 60);
+}
+
+TEST_F(SettingsFile, WhatASaveCutShortLeftIsRemovedAtTheNextStart) {
+    Write("[audio]\nvolume = 100\n");
+    // A kill between writing and renaming leaves the whole new file beside the old one.
+    std::ofstream(path + ".Ab12Cd") << "[audio]\nvolume = 95\n";
+    // Names that are not of that form are the player's own.
+    for (const char* name : {"vexmire.ini.bak", "vexmire.ini.Ab12C", "vexmire.ini.Ab12Cde", "other.ini.Ab12Cd"})
+        std::ofstream(folder + "/" + name) << "x";
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_EQ(settings.audio.volume, 100);
+    EXPECT_FALSE(fs::exists(path + ".Ab12Cd"));
+    for (const char* name : {"vexmire.ini.bak", "vexmire.ini.Ab12C", "vexmire.ini.Ab12Cde", "other.ini.Ab12Cd"})
+        EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+}
+
 TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
     Write("[audio]\nvolume = 100\n");
     LoadSettings(path.c_str());
