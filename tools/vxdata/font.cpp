@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "file_writers.h"
 #include "sprites.h"
 
 bool BuildFont(const Settings& settings, std::vector<Glyph>* glyphs) {
@@ -23,8 +24,14 @@ bool BuildFont(const Settings& settings, std::vector<Glyph>* glyphs) {
         return false;
     }
     FT_Face ft;
-    if (FT_New_Face(lib, face.c_str(), 0, &ft)) {
-        std::fprintf(stderr, "vxdata: cannot load the font face %s (Debian package fonts-dejavu-core)\n", face.c_str());
+    // Read like every input (a pipe in its place is refused, not waited on); FreeType keeps
+    // reading the bytes until the face is done.
+    Bytes faceBytes;
+    std::string why = "is no font FreeType can read";
+    if (!ReadWholeFile(face, &faceBytes, &why, 64u << 20, "a font face") ||
+        FT_New_Memory_Face(lib, faceBytes.data(), FT_Long(faceBytes.size()), 0, &ft)) {
+        std::fprintf(stderr, "vxdata: the font face %s %s (Debian package fonts-dejavu-core)\n", face.c_str(),
+                     why.c_str());
         FT_Done_FreeType(lib);
         return false;
     }
@@ -120,8 +127,11 @@ bool RenderTextCoverage(const Settings& settings, const std::string& text, int p
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) return false;
     FT_Face ft;
-    if (FT_New_Face(lib, face.c_str(), 0, &ft)) {
-        std::fprintf(stderr, "vxdata: cannot load the font face %s\n", face.c_str());
+    Bytes faceBytes;
+    std::string why = "is no font FreeType can read";
+    if (!ReadWholeFile(face, &faceBytes, &why, 64u << 20, "a font face") ||
+        FT_New_Memory_Face(lib, faceBytes.data(), FT_Long(faceBytes.size()), 0, &ft)) {
+        std::fprintf(stderr, "vxdata: the font face %s %s\n", face.c_str(), why.c_str());
         FT_Done_FreeType(lib);
         return false;
     }

@@ -78,9 +78,12 @@ Bytes BuildBmp(int width, int height, const std::vector<uint8_t>& pixels, const 
 struct Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    Bytes bytes;   // FreeType reads them until the face is done
     bool Open(const std::string& path, int pixels) {
-        if (FT_Init_FreeType(&library) || FT_New_Face(library, path.c_str(), 0, &face)) {
-            std::fprintf(stderr, "vxembed: cannot open the font %s\n", path.c_str());
+        std::string why = "is no font FreeType can read";
+        if (!ReadWholeFile(path, &bytes, &why, 64u << 20, "a font face") || FT_Init_FreeType(&library) ||
+            FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), 0, &face)) {
+            std::fprintf(stderr, "vxembed: the font %s %s\n", path.c_str(), why.c_str());
             return false;
         }
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
