@@ -15,9 +15,8 @@ if [ -n "$hits" ]; then
 fi
 # What differs by operating system lives in src/platform/<system>/ (posix, windows, web) behind
 # src/platform/system.h.
-# settings.cpp keeps its own atomic write until it moves to ReplaceFileAtomically.
 hits=$(grep -rnE '#\s*include\s*<(unistd|fcntl|dirent|pwd|libgen|sys/[a-z_]+)\.h>' src tools 2>/dev/null |
-       grep -vE '^src/platform/(posix|windows|web)/' | grep -v '^src/app/settings\.cpp:')
+       grep -vE '^src/platform/(posix|windows|web)/')
 if [ -n "$hits" ]; then
   echo "system headers included outside the system layer (use src/platform/system.h):"; echo "$hits"; fail=1
 fi
