@@ -2,7 +2,8 @@
 # End-to-end: without data the program says what is missing, where it looked and what to do, and
 # ends with a non-zero exit code: in an empty folder before any window, and with only the warp
 # source when Start is pressed. A copy of the program without the built pack beside it is run, and
-# the built program itself from an empty folder, which finds that pack and opens its launcher.
+# the built program itself from an empty folder, which finds that pack and opens its launcher,
+# and from folders whose VXDATA.GWP is a pipe or a folder, which it must refuse.
 set -u
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,3 +72,20 @@ if [ -f "$build/VXDATA.GWP" ]; then
 else
     fail "no VXDATA.GWP beside the built program in $build"
 fi
+
+# A VXDATA.GWP in the working directory that cannot be read is the data set the player chose: the
+# program says what it is and ends; it never waits on it nor plays the pack beside it instead.
+for kind in pipe folder; do
+    mkdir -p "$out/$kind"
+    if [ $kind = pipe ]; then mkfifo "$out/$kind/VXDATA.GWP"; else mkdir "$out/$kind/VXDATA.GWP"; fi
+    (cd "$out/$kind" && exec "$build/vexmire") >"$out/$kind-stdout.txt" 2>"$out/$kind-stderr.txt" &
+    game=$!
+    e2e_wait_exit $game 60
+    kill -0 $game 2>/dev/null && { kill $game; fail "the program waited on a $kind named VXDATA.GWP"; }
+    wait $game
+    code=$?
+    [ $code -ne 0 ] || fail "exit code 0 with a $kind named VXDATA.GWP"
+    grep -qF "the pack $out/$kind/VXDATA.GWP is a" "$out/$kind-stderr.txt" || fail "stderr does not say what the $kind pack is"
+    [ -z "$(wmctrl -l 2>/dev/null | grep Vexmire)" ] || fail "a window opened with a $kind named VXDATA.GWP"
+    echo "e2e no_data: a $kind named VXDATA.GWP ok (exit code $code: $(cat "$out/$kind-stderr.txt"))"
+done
