@@ -67,16 +67,22 @@ std::string ReplayFileName(int64_t calendarTime, int32_t score) {
     return name;
 }
 
-void PruneReplayFolder(const std::string& folder, int keep) {
-    // Only names this program gives are ever removed; they sort by date and time.
-    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_score--?\d+(_\d+)?\.vxr)");
-    std::vector<fs::path> saved;
+void PruneReplayFolder(const std::string& folder, int keep, const std::string& justWritten) {
+    // Only names this program gives are ever removed. Their local times say nothing certain about
+    // order (a time zone, summer time's repeated hour, a clock set back): the newest are the ones
+    // last written, and the one just written always stays.
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_score--?\d+(_cut)?(_\d+)?\.vxr)");
+    std::vector<FolderEntry> entries, saved;
+    if (!ListFolder(folder, &entries, nullptr)) return;
+    for (FolderEntry& e : entries)
+        if (e.isFile && e.name != justWritten && std::regex_match(e.name, ours)) saved.push_back(std::move(e));
+    const size_t others = keep > 0 ? size_t(keep) - (justWritten.empty() ? 0 : 1) : 0;
+    if (saved.size() <= others) return;
+    std::sort(saved.begin(), saved.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
+    });
     std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && std::regex_match(it->path().filename().string(), ours))
-            saved.push_back(it->path());
-    std::sort(saved.begin(), saved.end());
-    for (size_t i = 0; i + size_t(keep) < saved.size(); ++i) fs::remove(saved[i], ec);
+    for (size_t i = others; i < saved.size(); ++i) fs::remove(fs::path(folder) / saved[i].name, ec);
 }
 
 static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warning: %s\n", why.c_str()); }
@@ -94,7 +100,7 @@ static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
         for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
             path = fs::path(replayFolder) / (base + "_" + std::to_string(n) + ".vxr");
         if (WriteReplayFile(path.string(), bytes, &error) == 0) {
-            PruneReplayFolder(replayFolder, KEPT_REPLAYS);
+            PruneReplayFolder(replayFolder, KEPT_REPLAYS, path.filename().string());
             SavedFoldersChanged();
             OfferToPlayer(path.string(), false);
             return;

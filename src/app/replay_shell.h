@@ -38,6 +38,7 @@ bool ReplayPlaybackOver();
 std::string ReplayAfterGame();
 
 // The file name a saved game gets (date, time and final score), and the folder's pruning to the
-// newest `keep` of the names of that form; both exposed for tests.
+// `keep` of the names of that form written last, `justWritten` (a name in it) always among them;
+// both exposed for tests.
 std::string ReplayFileName(int64_t calendarTime, int32_t score);
-void PruneReplayFolder(const std::string& folder, int keep);
+void PruneReplayFolder(const std::string& folder, int keep, const std::string& justWritten = "");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -277,7 +278,12 @@ TEST_F(ReplayShell, AGamePlayedWithFireRepeatPlaysBackWithItWhateverTheSettingNo
 TEST_F(ReplayShell, OnlyTheNewestTwentyOfItsOwnReplaysAreKept) {
     const fs::path folder = run / "replays";
     fs::create_directories(folder);
-    for (int i = 0; i < 25; ++i) std::ofstream(folder / ReplayFileName(1766677200 + 60 * i, i * 10)) << "x";
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 25; ++i) {
+        const fs::path file = folder / ReplayFileName(1766677200 + 60 * i, i * 10);
+        std::ofstream(file) << "x";
+        fs::last_write_time(file, now - std::chrono::minutes(60 - i));
+    }
     std::ofstream(folder / "notes.txt") << "mine";
     std::ofstream(folder / "favourite.vxr") << "mine";
     PruneReplayFolder(folder.string(), KEPT_REPLAYS);
@@ -288,6 +294,36 @@ TEST_F(ReplayShell, OnlyTheNewestTwentyOfItsOwnReplaysAreKept) {
     EXPECT_FALSE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 4, 40)));
     EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 5, 50)));
     EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200 + 60 * 24, 240)));
+}
+
+// Twenty replays whose names say they are newer than the game about to end (named in another time
+// zone, in the hour summer time repeats, before the clock was set back), written an hour ago or,
+// after a clock set back, "tomorrow": the game just ended is kept either way, and the oldest
+// written of the others goes.
+TEST_F(ReplayShell, TheReplayJustSavedIsKeptWhateverTheOthersNamesAndTimesSay) {
+    struct Case {
+        const char* what;
+        int writtenMinutesFromNow;   // of the first fixture; each next one a minute later
+    } cases[] = {{"named ahead, written before", -60}, {"named ahead, written after (clock set back)", 24 * 60}};
+    for (const Case& c : cases) {
+        const fs::path folder = run / "replays";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const auto now = fs::file_time_type::clock::now();
+        for (int i = 0; i < KEPT_REPLAYS; ++i) {
+            // Two to forty minutes after the game's end, as the local clock names them.
+            const fs::path file = folder / ReplayFileName(1766677200 + 120 * (i + 1), i);
+            std::ofstream(file) << "x";
+            fs::last_write_time(file, now + std::chrono::minutes(c.writtenMinutesFromNow + i));
+        }
+        SetNullCalendarTime(1766677200);
+        PlayAGame(50);
+        const std::vector<fs::path> left = Saved(folder);
+        EXPECT_EQ(left.size(), size_t(KEPT_REPLAYS)) << c.what;
+        EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200, gameState.score))) << c.what;
+        EXPECT_FALSE(fs::exists(folder / ReplayFileName(1766677200 + 120, 0))) << c.what << ": the oldest written goes";
+        EXPECT_TRUE(fs::exists(folder / ReplayFileName(1766677200 + 240, 1))) << c.what;
+    }
 }
 
 TEST_F(ReplayShell, AFolderThatCannotBeWrittenGivesOneWarningAndTheGameGoesOn) {
