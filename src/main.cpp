@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     ApplyOptions(options);
     ApplySettings();
 
-    SetReplayFolder(DefaultReplayFolder());
+    UseDefaultReplayFolder();
     if (!options.recordFile.empty()) SetRecordFile(options.recordFile);
     const bool timedemo = !options.timedemoFile.empty();
     const std::string& replay = timedemo ? options.timedemoFile : options.playFile;

@@ -40,6 +40,15 @@ void SetReplayFolder(const std::string& folder) {
     warnedFolder = false;
 }
 
+static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warning: %s\n", why.c_str()); }
+
+void UseDefaultReplayFolder() {
+    const std::string folder = DefaultReplayFolder();
+    SetReplayFolder(folder);
+    // Said once, at the start, as for the settings file: without it the player would look for them in vain.
+    if (folder.empty()) Warn("games are not saved as replays: neither XDG_STATE_HOME nor HOME is set");
+}
+
 void SetRecordFile(const std::string& path) { recordFile = path; }
 
 int SetReplayToPlay(const std::string& path, bool asTimedemo, std::string* error) {
@@ -84,8 +93,6 @@ void PruneReplayFolder(const std::string& folder, int keep, const std::string& j
     std::error_code ec;
     for (size_t i = others; i < saved.size(); ++i) fs::remove(fs::path(folder) / saved[i].name, ec);
 }
-
-static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warning: %s\n", why.c_str()); }
 
 static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
     if (replayFolder.empty()) return;

@@ -12,6 +12,8 @@ constexpr int KEPT_REPLAYS = 20;
 std::string DefaultReplayFolder();
 // Every game from now on is saved there (the newest KEPT_REPLAYS kept); "" saves none.
 void SetReplayFolder(const std::string& folder);
+// The program's start: DefaultReplayFolder from now on, or one warning that games are not saved.
+void UseDefaultReplayFolder();
 // The next game is written to `path` as well.
 void SetRecordFile(const std::string& path);
 // Start plays this replay instead of a new game, at real speed, or as fast as frames are drawn

@@ -326,6 +326,27 @@ TEST_F(ReplayShell, TheReplayJustSavedIsKeptWhateverTheOthersNamesAndTimesSay) {
     }
 }
 
+TEST_F(ReplayShell, WithoutHomeOrXdgFoldersOneWarningSaysGamesAreNotSaved) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* name : {"HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"})
+        if (const char* value = std::getenv(name)) {
+            kept.emplace_back(name, value);
+            unsetenv(name);
+        }
+    testing::internal::CaptureStderr();
+    UseDefaultReplayFolder();
+    PlayAGame(50);
+    PlayAGame(50);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+    size_t count = 0;
+    for (size_t at = 0; (at = errors.find("games are not saved as replays", at)) != std::string::npos; ++at) ++count;
+    EXPECT_EQ(count, 1u) << errors;
+    EXPECT_NE(errors.find("HOME"), std::string::npos) << errors;
+    EXPECT_TRUE(Saved(run / "replays").empty());
+}
+
 TEST_F(ReplayShell, AFolderThatCannotBeWrittenGivesOneWarningAndTheGameGoesOn) {
     std::ofstream(run / "blocker") << "a file where the folder would be";
     SetReplayFolder((run / "blocker" / "replays").string());
