@@ -151,13 +151,19 @@ std::vector<std::string> SplitList(const std::string& value) {
     return items;
 }
 
-// A piece of the player's text inside a warning, cut short where it runs long.
+// A piece of the player's text inside a warning, cut short where it runs long, and with no control
+// character that the terminal showing it would act on.
 std::string Clip(const std::string& text) {
     constexpr size_t MOST = 40;
-    if (text.size() <= MOST) return text;
-    size_t cut = MOST;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole UTF-8 letters
-    return text.substr(0, cut) + "...";
+    size_t cut = text.size();
+    if (cut > MOST) {
+        cut = MOST;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;   // whole UTF-8 letters
+    }
+    std::string out = text.substr(0, cut);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return cut < text.size() ? out + "..." : out;
 }
 
 std::string Quote(const std::string& text) { return "'" + Clip(text) + "'"; }

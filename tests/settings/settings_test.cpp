@@ -192,6 +192,12 @@ TEST_F(SettingsFile, OneWarningPerBadLineAndTheGoodLinesStillCount) {
     EXPECT_EQ(SettingText("video.fullscreen"), "off");
     EXPECT_EQ(SettingText("audio.volume"), "50");
     EXPECT_EQ(SettingText("audio.music"), "off");
+    // The player's text in a warning is cut short, and a terminal's control codes in it are not passed on.
+    EXPECT_NE(SettingsWarnings()[3].find("'" + std::string(40, 'x') + "...'"), std::string::npos) << SettingsWarnings()[3];
+    Write("[video]\nscale = \x1b]2;x\x07\n");
+    LoadSettings(path.c_str());
+    ASSERT_EQ(SettingsWarnings().size(), 1u);
+    EXPECT_NE(SettingsWarnings()[0].find("'?]2;x?'"), std::string::npos) << SettingsWarnings()[0];
 }
 
 TEST_F(SettingsFile, AListKeepsItsGoodNames) {
