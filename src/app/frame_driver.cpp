@@ -143,11 +143,7 @@ void RunFrame(Surface* front, Surface* back) {
         RecordFrame(ticks);
     }
 
-    RepairAfter(DrawParallax(back, g.cameraX, g.cameraY), front, RestoreParallaxSurface);
-    RepairAfter(DrawBackgroundBlocks(back, g.cameraX, g.cameraY), front, RestoreBlocks);
-    RepairAfter(DrawShadows(back, g.cameraX, g.cameraY), front, RestoreSpriteSurfaces);
-    RepairAfter(DrawSprites(back, g.cameraX, g.cameraY), front, RestoreSpriteSurfaces);
-    RepairAfter(DrawForegroundBlocks(back, g.cameraX, g.cameraY, 0), front, RestoreBlocks);
+    DrawViewPasses(front, back);
 
     if (g.clockBaseCountdown < 0) {
         g.clockBase = g.frameStartTime;
@@ -159,4 +155,13 @@ void RunFrame(Surface* front, Surface* back) {
     DrawVolumeLevel(back);
     DrawReplaySign(back);
     Flip(front, nullptr, DDFLIP_WAIT);
+}
+
+void DrawViewPasses(Surface* front, Surface* back) {
+    const GameState& g = gameState;
+    RepairAfter(DrawParallax(back, g.cameraX, g.cameraY), front, RestoreParallaxSurface);
+    RepairAfter(DrawBackgroundBlocks(back, g.cameraX, g.cameraY), front, RestoreBlocks);
+    RepairAfter(DrawShadows(back, g.cameraX, g.cameraY), front, RestoreSpriteSurfaces);
+    RepairAfter(DrawSprites(back, g.cameraX, g.cameraY), front, RestoreSpriteSurfaces);
+    RepairAfter(DrawForegroundBlocks(back, g.cameraX, g.cameraY, 0), front, RestoreBlocks);
 }

@@ -4,6 +4,9 @@
 struct Surface;
 
 void RunFrame(Surface* front, Surface* back);
+// The five drawing passes of the view as the game stands (no tick, no HUD, no flip), each repaired
+// as in a frame when its surfaces were lost.
+void DrawViewPasses(Surface* front, Surface* back);
 
 // The most ticks one frame runs. 25 ticks (250 ms) is far beyond any frame a running game takes,
 // even on a slow machine, yet short enough that a stall is a brief stumble, not a burst of game time.

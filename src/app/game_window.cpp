@@ -59,6 +59,11 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         return 0;
     }
     case WM_ACTIVATE:
+        // Switched away from, a running game pauses; the player ends the pause, not the return.
+        // A game that is ending (lost, its replay over, Escape) or a timedemo is not paused.
+        if (wParam == 0 && gameActive && playerObject && FrontSurface && BackSurface && !gameState.gameOver &&
+            !ReplayPlaybackOver() && !TimedemoRequested())
+            PauseForSwitchAway(FrontSurface, BackSurface);
         // Coming back goes on from where the game froze: the time away is not played.
         if (wParam != 0 && !gameActive) ResumeGameClock();
         gameActive = wParam != 0 ? 1 : 0;

@@ -31,3 +31,8 @@ void UpdatePlayerDamage(GameObject* robot) {
         RumbleJoystick();
     }
 }
+
+bool RobotBlinkedOut(const GameObject* robot) {
+    const GameState& g = gameState;
+    return robot && (robot->flags & OBJF_HIDDEN) && g.hurtTimer > 0 && g.hurtTimer <= HURT_EXPLODED && g.lives >= 0;
+}

@@ -4,3 +4,5 @@
 struct GameObject;
 
 void UpdatePlayerDamage(GameObject* robot);
+// True while the robot is out of sight only for a moment of its blinking: not exploded, the game not lost.
+bool RobotBlinkedOut(const GameObject* robot);

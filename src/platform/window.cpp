@@ -154,12 +154,13 @@ static void Activate(Window* window) {
     Window* old = activeWindow;
     activeWindow = window;
     if (old && IsWindow(old)) {
-        if (old == displayOwner) {
-            // Exclusive display memory goes to whoever takes over the screen.
+        // The window hears of it while the display is still its own (it may show a last picture);
+        // then exclusive display memory goes to whoever takes over the screen.
+        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<intptr_t>(window));
+        if (old == displayOwner && activeWindow != displayOwner) {
             LoseAllSurfaces();
             SetDisplayMemoryAvailable(false);
         }
-        SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<intptr_t>(window));
     }
     if (window && activeWindow == window) {
         if (window == displayOwner) SetDisplayMemoryAvailable(true);

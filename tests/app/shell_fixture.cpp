@@ -93,7 +93,7 @@ bool ShellTest::IdlePass() {
     return MessageLoopPass(&exitCode);
 }
 
-void ShellTest::Key(int vk, bool down) {
-    WindowKeyEvent(gameWindow, vk, down);
+void ShellTest::Key(int vk, bool down, int keyCode) {
+    WindowKeyEvent(gameWindow, vk, down, keyCode);
     Drain();
 }

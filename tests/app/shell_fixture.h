@@ -32,7 +32,8 @@ protected:
     void Drain();
     // One loop pass with the queue empty: a frame when the game is active.
     bool IdlePass();
-    void Key(int vk, bool down);
+    // A key of the game window; keyCode (DIK_*) for the keys the window acts on at once (pause).
+    void Key(int vk, bool down, int keyCode = 0);
     size_t Mark() const { return doubles.calls.size(); }
     int exitCode = -100;
     bool quit = false;

@@ -1,7 +1,9 @@
 // The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
 #include <gmock/gmock.h>
 
+#include "app/pause.h"
 #include "device/sound.h"
+#include "platform/input_device.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -135,36 +137,75 @@ TEST_F(ShellTest, OtherKeysDoNothing) {
     EXPECT_EQ(gameActive, 1);
 }
 
-TEST_F(ShellTest, SwitchingAwayFreezesAndComingBackGoesOnWhereItStoppedAndRepairs) {
+TEST_F(ShellTest, SwitchingAwayPausesAndTheGameWaitsForThePlayerAfterComingBack) {
     ClickStart();
     ASSERT_TRUE(IdlePass());
     EXPECT_EQ(doubles.ticks, 0);
 
+    // The paused picture is drawn and shown while the display is still the game's, then it is lost.
+    size_t mark = Mark();
+    int flips = NullFlipCount();
     WindowFocusEvent(gameWindow, false);
     Drain();
+    EXPECT_TRUE(GamePaused());
+    EXPECT_THAT(CallsSince(mark), ElementsAre("DrawParallax", "DrawBackgroundBlocks", "DrawShadows", "DrawSprites",
+                                              "DrawForegroundBlocks", "DrawHud"));
+    EXPECT_EQ(NullFlipCount(), flips + 1);
     EXPECT_EQ(gameActive, 0);
     EXPECT_EQ(IsLost(FrontSurface), DDERR_SURFACELOST);
     EXPECT_EQ(IsLost(BackSurface), DDERR_SURFACELOST);
     EXPECT_FALSE(DisplayMemoryAvailable());
 
-    // Paused: an idle pass runs no frame but waits; coming back arrives while it waits.
+    // Away: an idle pass runs no frame but waits; coming back arrives while it waits.
     AdvanceNullClock(90 * 1000);
     Window* game = gameWindow;
     NullScriptEvent([game] { WindowFocusEvent(game, true); });
     ASSERT_TRUE(MessageLoopPass(&exitCode));
     EXPECT_EQ(NullScriptLeft(), 0u);
-    EXPECT_EQ(doubles.frames, 1);
     EXPECT_EQ(gameActive, 1);
     EXPECT_TRUE(DisplayMemoryAvailable());
 
-    size_t mark = Mark();
+    // Back, the game stays paused: each pass shows the paused picture (repairing the lost memory),
+    // runs no tick and waits for the next message.
+    for (int i = 0; i < 3; ++i) {
+        flips = NullFlipCount();
+        AdvanceNullClock(500);
+        NullScriptEvent([] {});
+        ASSERT_TRUE(IdlePass());
+        EXPECT_EQ(NullFlipCount(), flips + 1);
+    }
+    EXPECT_TRUE(GamePaused());
+    EXPECT_EQ(doubles.ticks, 0);
+    EXPECT_EQ(IsLost(BackSurface), DD_OK);
+
+    // The pause key ends it; the time away and the time paused are not played.
+    Key(VK_PAUSE, true, DIK_PAUSE);
+    Key(VK_PAUSE, false, DIK_PAUSE);
+    EXPECT_FALSE(GamePaused());
     doubles.logTicks = false;
     AdvanceNullClock(35);
     ASSERT_TRUE(IdlePass());
-    EXPECT_EQ(doubles.ticks, 3);   // the 35 ms since the return, not the 90 s away
-    EXPECT_THAT(CallsSince(mark), ElementsAre("DrawParallax", "RestoreParallaxSurface", "DrawBackgroundBlocks",
-                                              "DrawShadows", "DrawSprites", "DrawForegroundBlocks", "DrawHud"));
-    EXPECT_EQ(IsLost(BackSurface), DD_OK);
+    EXPECT_EQ(doubles.ticks, 3);   // the 35 ms since the pause ended
+}
+
+TEST_F(ShellTest, SwitchingAwayFromAPausedGameKeepsItsPauseAndAnEndingGameIsNotPaused) {
+    ClickStart();
+    ASSERT_TRUE(IdlePass());
+    Key(VK_PAUSE, true, DIK_P);
+    ASSERT_TRUE(GamePaused());
+    WindowFocusEvent(gameWindow, false);
+    WindowFocusEvent(gameWindow, true);
+    Drain();
+    EXPECT_TRUE(GamePaused()) << "switching away from a paused game resumed it";
+
+    // Escape ends the game: its window's deactivation on the way out is no pause.
+    Key(VK_PAUSE, true, DIK_P);
+    ASSERT_FALSE(GamePaused());
+    int flips = NullFlipCount();
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    EXPECT_EQ(NullFlipCount(), flips) << "a paused picture was shown on the way out";
 }
 
 TEST_F(ShellTest, TheMusicGoesOnAfterAReturnWithOnePhraseAtATime) {
@@ -182,6 +223,7 @@ TEST_F(ShellTest, TheMusicGoesOnAfterAReturnWithOnePhraseAtATime) {
     AdvanceNullClock(8000);   // away for more than four phrases
     WindowFocusEvent(gameWindow, true);
     Drain();
+    Key(VK_PAUSE, true, DIK_PAUSE);   // the player ends the pause the switch began
     play(3000);
     EXPECT_THAT(doubles.sounds, ElementsAre(SND_MUSIC1, SND_MUSIC1, SND_MUSIC1));
     EXPECT_THAT(doubles.soundTicks, ElementsAre(1, 194, 387));

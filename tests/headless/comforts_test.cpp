@@ -168,6 +168,63 @@ TEST_F(GameKeys, AHeldPauseKeyTogglesOnceAndTheGameEndingForgetsThePause) {
     EXPECT_FALSE(NullSoundDevicePaused());
 }
 
+// Everything of the game a redraw could touch: the state, every object and the depth list.
+struct GameSnapshot {
+    std::vector<uint8_t> bytes;
+    static GameSnapshot Take() {
+        GameSnapshot s;
+        auto add = [&s](const void* p, size_t n) {
+            const uint8_t* b = static_cast<const uint8_t*>(p);
+            s.bytes.insert(s.bytes.end(), b, b + n);
+        };
+        add(&gameState, sizeof gameState);
+        for (GameObject* o : ObjectPool)
+            if (o) add(o, sizeof *o);
+        add(DepthList, sizeof DepthList);
+        add(&depthCount, sizeof depthCount);
+        return s;
+    }
+    bool operator==(const GameSnapshot& other) const { return bytes == other.bytes; }
+};
+
+TEST_F(GameKeys, PausingWhileTheRobotBlinksShowsItAndLeavesTheGameAsItWas) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    // The first seconds of a game the robot blinks: play on to a frame that showed it hidden.
+    int frames = 0;
+    do {
+        Frames(1, 10);
+    } while (!RobotBlinkedOut(playerObject) && ++frames < 300);
+    ASSERT_TRUE(RobotBlinkedOut(playerObject)) << "the robot never blinked out";
+    const Frame hidden = Shown();
+    const GameSnapshot before = GameSnapshot::Take();
+    const int robotX = playerObject->x - gameState.cameraX, robotY = playerObject->y - gameState.cameraY;
+    const int robotW = playerObject->width, robotH = playerObject->height;
+
+    ASSERT_TRUE(HandleGameKey(DIK_P, false));
+    Frames(3, 16);
+    const Frame paused = Shown();
+    ASSERT_EQ(paused.size(), hidden.size());
+    // Inside the robot's box the paused picture is not just the hidden frame darkened.
+    int differing = 0;
+    for (int y = std::max(robotY, 0); y < std::min(robotY + robotH, 480); ++y)
+        for (int x = std::max(robotX, 0); x < std::min(robotX + robotW, 640); ++x)
+            if (paused[size_t(y) * 640 + x] != ShadowRemap[hidden[size_t(y) * 640 + x]]) ++differing;
+    EXPECT_GT(differing, robotW * robotH / 8) << "no robot on the paused picture";
+    EXPECT_TRUE(GameSnapshot::Take() == before) << "showing the robot changed the game";
+    EXPECT_TRUE(RobotBlinkedOut(playerObject));
+
+    // Switched away while it blinks: the same picture, and the game still as it was.
+    ASSERT_TRUE(HandleGameKey(DIK_P, false));
+    ASSERT_FALSE(GamePaused());
+    const GameSnapshot resumed = GameSnapshot::Take();   // the clock moved to now, nothing else
+    WindowFocusEvent(gameWindow, false);
+    EXPECT_TRUE(GamePaused());
+    WindowFocusEvent(gameWindow, true);
+    Frames(1, 16);
+    EXPECT_EQ(Shown(), paused);
+    EXPECT_TRUE(GameSnapshot::Take() == resumed);
+}
+
 // A PNG read back as it is stored: its indices and its palette.
 struct Indexed {
     int width = 0, height = 0, colourType = -1, paletteSize = 0;
