@@ -6,6 +6,9 @@
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/game_keys.h"
+#include "app/information_box.h"
+#include "app/launcher_keys.h"
+#include "app/launcher_pad.h"
 #include "app/pause.h"
 #include "app/replay_shell.h"
 #include "game/game_state.h"
@@ -77,9 +80,15 @@ intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, 
         // a windowed game beside it) must not start a second game the first could never leave.
         if (IsWindow(gameWindow)) return 0;
         if (LowWord(wParam) == uint32_t(ID_INFO))
-            MessageBox(window, INFORMATION_TEXT, "Vexmire Preview", MB_OK | MB_ICONINFORMATION);
+            ShowInformationBox(window);
         else if (LowWord(wParam) == uint32_t(ID_START))
             StartGame();
+        return 0;
+    case WM_KEYDOWN:
+        if (!IsWindow(gameWindow)) LauncherKey(window, int(wParam), IsKeyRepeat(lParam));
+        return 0;
+    case WM_DEVICECHANGE:
+        LauncherPadDevicesChanged();
         return 0;
     default:
         return DefWindowProc(window, message, wParam, lParam);
@@ -104,6 +113,7 @@ bool MessageLoopPass(int* exitCode) {
         PollReplayKeys();
         RunFrame(FrontSurface, BackSurface);
     }
+    if (!IsWindow(gameWindow)) PollLauncherPad(launcherWindow);
     if ((gameState.gameOver || ReplayPlaybackOver()) && gameWindow) {
         DestroyWindow(gameWindow);
         gameWindow = nullptr;
@@ -134,8 +144,10 @@ int WinMain(const Instance* instance, const Instance*, const char*, int showComm
                    instance, nullptr);
     CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
                    instance, nullptr);
+    FocusLauncherStart(launcherWindow);
     ShowWindow(launcherWindow, showCommand);
     UpdateWindow(launcherWindow);
+    OpenLauncherPad();
     // A timedemo starts at once: it is a measurement, not a game to start.
     if (TimedemoRequested()) StartGame();
 
@@ -143,6 +155,7 @@ int WinMain(const Instance* instance, const Instance*, const char*, int showComm
     while (MessageLoopPass(&exitCode)) {
     }
     launcherWindow = nullptr;
+    CloseLauncherPad();
     FreeSpriteImages();
     FreeWarpTexture();
     return exitCode;

@@ -15,7 +15,8 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
 
 
 // Windows. Each top-level window has a counterpart in the backend; children live only in the
-// window layer, which draws them into their parent's picture.
+// window layer, which draws them into their parent's picture. x and y CW_USEDEFAULT: the backend
+// places the window (centred on the screen the mouse pointer is on).
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height,
                         uint32_t style, uint32_t exStyle);
 void BackendDestroyWindow(Window* window);

@@ -1,5 +1,6 @@
 // Painting: device contexts over a window's picture or a bitmap, BitBlt, and 8-bit BMP resources.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/backend.h"
@@ -21,6 +22,7 @@ struct DeviceContext {
     Bitmap* selected = nullptr;    // a memory context holding a bitmap
     Rect clip{};                   // in the top-level picture, for a window context
     int originX = 0, originY = 0;
+    uint32_t textColor = 0x000000;
 };
 
 static uint32_t ReadLE32(const uint8_t* p) {
@@ -169,4 +171,61 @@ int BitBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceContex
         }
     }
     return 1;
+}
+
+uint32_t SetTextColor(DeviceContext* dc, uint32_t color) {
+    if (!dc) return 0;
+    uint32_t previous = dc->textColor;
+    dc->textColor = color & 0xFFFFFF;
+    return previous;
+}
+
+// Where the line that starts at `from` ends within [from, end) so that it fits `width`: after the
+// last whole word that fits (a single word wider than the line stands alone). *next is where the
+// line after it starts, the spaces between them skipped.
+static size_t LineEnd(const UiFont& font, const char* text, size_t from, size_t end, int width, size_t* next) {
+    size_t fit = from, i = from;
+    while (i < end) {
+        size_t wordEnd = i;
+        while (wordEnd < end && text[wordEnd] != ' ') ++wordEnd;
+        if (fit > from && UiTextWidth(font, text + from, wordEnd - from) > width) break;
+        fit = wordEnd;
+        i = wordEnd;
+        while (i < end && text[i] == ' ') ++i;
+    }
+    *next = i;
+    return fit;
+}
+
+int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32_t format) {
+    if (!dc || !dc->window || !IsWindow(dc->window) || !text || !rect) return 0;
+    UiFont font;
+    if (!OpenUiFont(dc->window->instance, &font)) return 0;
+    const size_t n = length < 0 ? std::strlen(text) : strnlen(text, size_t(length));
+    Window* top = TopLevelOf(dc->window);
+    const bool draw = !(format & DT_CALCRECT) && !top->pixels.empty();
+    Canvas canvas{top->pixels, top->width, top->height, dc->clip};
+    const int width = rect->right - rect->left;
+    int y = rect->top;
+    for (size_t paragraph = 0;;) {
+        size_t end = paragraph;
+        while (end < n && text[end] != '\n') ++end;
+        size_t line = paragraph;
+        do {
+            size_t next = end;
+            size_t lineEnd = (format & DT_WORDBREAK) ? LineEnd(font, text, line, end, width, &next) : end;
+            if (draw) {
+                int x = rect->left;
+                if (format & DT_CENTER) x += (width - UiTextWidth(font, text + line, lineEnd - line)) / 2;
+                DrawUiText(canvas, font, text + line, lineEnd - line, dc->originX + x, dc->originY + y + font.ascent,
+                           dc->textColor);
+            }
+            y += font.lineHeight;
+            line = next;
+        } while (line < end);
+        if (end >= n) break;
+        paragraph = end + 1;
+    }
+    if (format & DT_CALCRECT) rect->bottom = y;
+    return y - rect->top;
 }

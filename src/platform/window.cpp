@@ -13,6 +13,7 @@ static Window* activeWindow = nullptr;
 static Window* displayOwner = nullptr;
 static Window* hoverWindow = nullptr;
 static Window* captureWindow = nullptr;
+static Window* focusWindow = nullptr;
 
 struct Cursor {
     int id;
@@ -71,6 +72,7 @@ Window* MouseCapture() { return captureWindow; }
 uint32_t BrushColor(int brush) {
     switch (brush) {
     case WHITE_BRUSH: return 0xFFFFFF;
+    case LTGRAY_BRUSH: return 0xC0C0C0;
     case GRAY_BRUSH: return 0x808080;
     default: return 0x000000;
     }
@@ -126,7 +128,9 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
 
     if (!w->parent) {
         w->pixels.assign(size_t(w->width) * size_t(w->height), BrushColor(cls->desc.background));
-        if (BackendCreateWindow(w, w->title.c_str(), w->x, w->y, w->width, w->height, style, exStyle) != 0) {
+        // A default place is the backend's to choose (the middle of the screen the player looks at).
+        const int bx = x == CW_USEDEFAULT ? CW_USEDEFAULT : w->x, by = x == CW_USEDEFAULT ? CW_USEDEFAULT : w->y;
+        if (BackendCreateWindow(w, w->title.c_str(), bx, by, w->width, w->height, style, exStyle) != 0) {
             w->alive = false;
             w->pixels.clear();
             return nullptr;
@@ -244,6 +248,7 @@ int DestroyWindow(Window* window) {
     window->alive = false;
     if (hoverWindow == window) hoverWindow = nullptr;
     if (captureWindow == window) captureWindow = nullptr;
+    if (focusWindow == window) focusWindow = nullptr;
     if (displayOwner == window) SetDisplayWindow(nullptr);
     DiscardMessagesFor(window);
     if (!window->parent) BackendDestroyWindow(window);
@@ -275,6 +280,25 @@ int GetWindowText(const Window* window, char* text, int size) {
 }
 
 Window* GetForegroundWindow() { return activeWindow; }
+
+Window* SetFocus(Window* window) {
+    Window* previous = IsWindow(focusWindow) ? focusWindow : nullptr;
+    if (window && !IsWindow(window)) return previous;
+    if (window == previous) return previous;
+    focusWindow = window;
+    if (previous) SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<uintptr_t>(window), 0);
+    if (window && focusWindow == window) SendMessage(window, WM_SETFOCUS, reinterpret_cast<uintptr_t>(previous), 0);
+    return previous;
+}
+
+Window* GetFocus() { return IsWindow(focusWindow) ? focusWindow : nullptr; }
+
+Window* GetDlgItem(Window* parent, int id) {
+    if (!IsWindow(parent)) return nullptr;
+    for (Window* w : windows)
+        if (w->alive && w->parent == parent && w->id == id) return w;
+    return nullptr;
+}
 
 const uint32_t* WindowPixels(const Window* window, int* width, int* height) {
     if (!IsWindow(window) || window->parent || window->pixels.empty()) return nullptr;

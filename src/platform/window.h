@@ -19,6 +19,8 @@ constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_CREATE = 0x0001;
 constexpr uint32_t WM_DESTROY = 0x0002;
 constexpr uint32_t WM_ACTIVATE = 0x0006;
+constexpr uint32_t WM_SETFOCUS = 0x0007;    // wParam: the window that had the focus
+constexpr uint32_t WM_KILLFOCUS = 0x0008;   // wParam: the window that gets it
 constexpr uint32_t WM_PAINT = 0x000F;
 constexpr uint32_t WM_CLOSE = 0x0010;
 constexpr uint32_t WM_QUIT = 0x0012;
@@ -43,6 +45,8 @@ constexpr uintptr_t WA_CLICKACTIVE = 2;
 
 // Notification code in the high word of a button's WM_COMMAND.
 constexpr uint32_t BN_CLICKED = 0;
+// Sent to a button: it acts as if clicked (its parent gets the WM_COMMAND).
+constexpr uint32_t BM_CLICK = 0x00F5;
 
 // Virtual key codes (WM_KEYDOWN / WM_KEYUP wParam). Letters and digits are their ASCII capitals.
 constexpr int VK_BACK = 0x08;
@@ -110,6 +114,7 @@ constexpr uint32_t PM_REMOVE = 1;
 
 // Stock brushes (a class's background) and the one raster operation.
 constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
 constexpr int GRAY_BRUSH = 2;
 constexpr int BLACK_BRUSH = 4;
 constexpr uint32_t SRCCOPY = 0x00CC0020;
@@ -196,6 +201,14 @@ uint32_t GetWindowExStyle(const Window* window);
 const char* GetClassName(const Window* window);
 // The window that is active (has the keyboard), or null.
 Window* GetForegroundWindow();
+// The focus: the window (a top-level one or a child, such as a button) that keys are meant for.
+// Key messages still go to the top-level window the keyboard is in, which hands them on as it
+// sees fit (a launcher presses its focused button); a focused button draws itself so. The window
+// losing the focus gets WM_KILLFOCUS, the one getting it WM_SETFOCUS. Returns the one before.
+Window* SetFocus(Window* window);
+Window* GetFocus();
+// The child of `parent` with the control id, or null.
+Window* GetDlgItem(Window* parent, int id);
 
 int PostMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t SendMessage(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -228,6 +241,16 @@ int DeleteDC(DeviceContext* dc);
 Bitmap* SelectObject(DeviceContext* dc, Bitmap* bitmap);
 int BitBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceContext* src, int srcX, int srcY,
            uint32_t rop);
+// Text in the window layer's own font (the window's "VXUIFONT" resource), in the colour SetTextColor
+// chose (black at first; 0x00RRGGBB), inside `rect` of the window: DT_WORDBREAK breaks lines
+// between words to fit its width (a line feed always breaks), DT_CENTER centres each line, and
+// DT_CALCRECT draws nothing but sets rect's bottom to where the text ends. Returns the height
+// of the text (0 without the font). `length` -1: up to the terminating zero.
+constexpr uint32_t DT_CENTER = 0x01;
+constexpr uint32_t DT_WORDBREAK = 0x10;
+constexpr uint32_t DT_CALCRECT = 0x400;
+int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32_t format);
+uint32_t SetTextColor(DeviceContext* dc, uint32_t color);
 // An 8-bit-per-pixel BMP resource (uncompressed, with its colour table); null when absent or bad.
 Bitmap* LoadBitmap(const Instance* instance, const char* name);
 int DeleteObject(Bitmap* bitmap);

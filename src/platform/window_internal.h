@@ -40,6 +40,31 @@ uint32_t BrushColor(int brush);
 // An icon's pixels, 0xAARRGGBB.
 const uint32_t* IconPixels(const Icon* icon, int* width, int* height);
 
+// A top-level window's picture with a clip rectangle, for drawing controls and text into it.
+struct Canvas {
+    std::vector<uint32_t>& pixels;
+    int width, height;
+    Rect clip;
+    void Put(int x, int y, uint32_t c) {
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) pixels[size_t(y) * width + x] = c;
+    }
+    void Mix(int x, int y, uint32_t c, int alpha);
+};
+// `over` on `under` at alpha 0..255 (0x00RRGGBB).
+uint32_t Blend(uint32_t under, uint32_t over, int alpha);
+
+// The window layer's font (the "VXUIFONT" resource of the window's instance).
+struct UiFont {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int lineHeight = 0, ascent = 0, first = 0, count = 0;
+};
+bool OpenUiFont(const Instance* instance, UiFont* font);
+// Widths and drawing of the first `length` characters of `text` (fewer at a terminating zero).
+int UiTextWidth(const UiFont& font, const char* text, size_t length);
+void DrawUiText(Canvas& canvas, const UiFont& font, const char* text, size_t length, int x, int baseline,
+                uint32_t color);
+
 // The built-in push button's window procedure.
 intptr_t ButtonWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void DrawButton(Window* button);

@@ -1,6 +1,7 @@
 // The shell tests' launcher, logo and loop helpers.
 #include "shell_fixture.h"
 
+#include "app/launcher_keys.h"
 #include "platform/backend.h"
 #include "file_writers.h"
 
@@ -63,6 +64,7 @@ void ShellTest::SetUp() {
                    TestInstance(), nullptr);
     CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
                    TestInstance(), nullptr);
+    FocusLauncherStart(launcherWindow);   // as WinMain does
     ShowWindow(launcherWindow, SW_SHOWNORMAL);
     UpdateWindow(launcherWindow);
     Drain();

@@ -1,7 +1,9 @@
 // The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
 #include <gmock/gmock.h>
 
+#include "app/information_box.h"
 #include "app/pause.h"
+#include "app/settings.h"
 #include "device/sound.h"
 #include "platform/input_device.h"
 #include "platform/clock.h"
@@ -231,15 +233,16 @@ TEST_F(ShellTest, TheMusicGoesOnAfterAReturnWithOnePhraseAtATime) {
 
 TEST_F(ShellTest, ClicksAndKeysBehindTheInformationBoxAreNotSeenOnceItCloses) {
     Window* launcher = launcherWindow;
-    NullWhileMessageBoxOpen([launcher] {
-        // Start clicked, and a key pressed, while the box is open.
+    // Start clicked, and a key pressed, while the box is open; then the box is closed.
+    NullScriptEvent([launcher] {
         WindowMouseEvent(launcher, MOUSE_MOVE, 160, 155);
         WindowMouseEvent(launcher, MOUSE_DOWN, 160, 155);
         WindowMouseEvent(launcher, MOUSE_UP, 160, 155);
         WindowKeyEvent(launcher, VK_RETURN, true);
     });
+    NullScriptEvent([] { WindowKeyEvent(GetForegroundWindow(), VK_ESCAPE, true); });
     ClickInformation();
-    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    EXPECT_EQ(NullScriptLeft(), 0u);
     Drain();
     EXPECT_EQ(gameWindow, nullptr) << "a click behind the box started a game";
     EXPECT_EQ(gameActive, 0);
@@ -336,19 +339,35 @@ TEST_F(ShellTest, WithoutAGameTheLoopWaitsInsteadOfSpinning) {
     EXPECT_EQ(doubles.frames, 1);
 }
 
-TEST_F(ShellTest, TheInformationBoxShowsEightLines) {
+TEST_F(ShellTest, TheInformationBoxShowsEightLinesThenTheKeysTheSettingsBind) {
+    std::string caption, className, text;
+    bool painted = false;
+    NullScriptEvent([&] {
+        Window* box = GetForegroundWindow();
+        char title[64] = "";
+        GetWindowText(box, title, sizeof title);
+        caption = title;
+        className = GetClassName(box);
+        int w = 0, h = 0;
+        const uint32_t* px = WindowPixels(box, &w, &h);
+        painted = px && w > 0 && h > 0;
+        WindowKeyEvent(box, VK_RETURN, true);
+    });
     ClickInformation();
-    ASSERT_EQ(NullMessageBoxes().size(), 1u);
-    const NullMessageBox& box = NullMessageBoxes()[0];
-    EXPECT_EQ(box.owner, launcherWindow);
-    EXPECT_EQ(box.caption, "Vexmire Preview");
-    EXPECT_EQ(box.type, 0x40u);
+    EXPECT_EQ(NullScriptLeft(), 0u);
+    EXPECT_EQ(caption, "Vexmire Preview");
+    EXPECT_EQ(className, INFORMATION_CLASS);
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(NullMessageBoxes().empty()) << "the system's box instead of ours";
+
+    text = InformationBoxText();
     std::vector<std::string> lines;
     size_t start = 0;
-    for (size_t nl; (nl = box.text.find('\n', start)) != std::string::npos; start = nl + 1)
-        lines.push_back(box.text.substr(start, nl - start));
-    lines.push_back(box.text.substr(start));
-    ASSERT_EQ(lines.size(), 8u);
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    lines.push_back(text.substr(start));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(text.substr(0, std::string(INFORMATION_TEXT).size()), INFORMATION_TEXT);
     EXPECT_THAT(lines[0], HasSubstr("README"));
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "Early preview, I am aware of all the faults, this is a 'slightly' playable demo (alpha).");
@@ -357,6 +376,17 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLines) {
                         "resposible for any loss of anything by any means at all.");
     EXPECT_EQ(lines[6], "");
     EXPECT_EQ(lines[7], "Use arrow keys to move, ctrl to fire, shift to change weapons. ESC to exit (or lose all lives)");
+    // Below it, the keys as the settings bind them.
+    const std::vector<std::string> keys(lines.begin() + 8, lines.end());
+    EXPECT_THAT(keys, ::testing::IsSupersetOf({"Fire: Left Ctrl, Right Ctrl", "Change weapon: Left Shift, Right Shift",
+                                               "Pause: Pause, P", "Mute: M", "Screenshot: F12",
+                                               "Full screen or a window: Alt+Enter"}));
+    EXPECT_THAT(text, HasSubstr("Volume down: -, Keypad -; up: =, Keypad +"));
+    settings.keys.fire = {0x39};   // Space
+    settings.keys.screenshot = {};
+    EXPECT_THAT(InformationBoxText(), HasSubstr("\nFire: Space\n"));
+    EXPECT_THAT(InformationBoxText(), HasSubstr("\nScreenshot: (no key)\n"));
+    ResetSettings();
     EXPECT_EQ(gameWindow, nullptr);
 }
 
@@ -395,6 +425,7 @@ TEST_F(ShellTest, WinMainRunsLauncherGameEscapeAndCloseToExitCodeZero) {
         WindowMouseEvent(launcherWindow, MOUSE_DOWN, 160, 185);
         WindowMouseEvent(launcherWindow, MOUSE_UP, 160, 185);
     });
+    NullScriptEvent([] { WindowKeyEvent(GetForegroundWindow(), VK_SPACE, true); });   // closes the Information box
     NullScriptEvent([] {
         WindowMouseEvent(launcherWindow, MOUSE_DOWN, 160, 155);
         WindowMouseEvent(launcherWindow, MOUSE_UP, 160, 155);
@@ -409,7 +440,6 @@ TEST_F(ShellTest, WinMainRunsLauncherGameEscapeAndCloseToExitCodeZero) {
     NullScriptEvent([] { WindowCloseEvent(launcherWindow); });
     EXPECT_EQ(WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL), 0);
     EXPECT_EQ(NullScriptLeft(), 0u);
-    EXPECT_EQ(NullMessageBoxes().size(), 1u);
     EXPECT_EQ(doubles.frames, 5);
     ASSERT_GE(doubles.calls.size(), 3u);
     EXPECT_EQ(doubles.calls.front(), "CreateWarpTexture");

@@ -112,8 +112,11 @@ e2e_screenshot "$out/information.png"
 # The box is modal: a click on Start behind it (the button shows below the box) starts nothing,
 # neither now nor once the box is closed.
 e2e_click_launcher "$launcher" 166 155
+# Its OK button, 25 pixels above the bottom of its 552 x 366 picture (scaled by a whole number and
+# centred when the window manager makes the window bigger).
 e2e_geometry "$box"
-xdotool mousemove $((WX + WW / 2)) $((WY + WH - 24)) sleep 0.2 click 1
+sx=$((WW / 552)); sy=$((WH / 366)); bs=$((sx < sy ? sx : sy)); [ "$bs" -lt 1 ] && bs=1
+xdotool mousemove $((WX + WW / 2)) $((WY + (WH - 366 * bs) / 2 + (366 - 25) * bs)) sleep 0.2 click 1
 e2e_wait_gone "Vexmire Preview" 60 || fail "the Information box did not close"
 alive "the Information box"
 e2e_wait_window "VX Game Window" 2 >/dev/null && fail "a click behind the Information box started a game"

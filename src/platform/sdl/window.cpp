@@ -87,9 +87,30 @@ static bool SharesSdlWindow(const SdlWindow* w) {
     return false;
 }
 
+// The display the mouse pointer is on (where the player is looking), else the first.
+static int PointerDisplay() {
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0 && mx >= r.x && my >= r.y && mx < r.x + r.w && my < r.y + r.h) return i;
+    }
+    return 0;
+}
+
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height, uint32_t style,
                         uint32_t exStyle) {
     if (!InitVideo()) return -1;
+    if (x == CW_USEDEFAULT) {
+        const int display = PointerDisplay();
+        x = y = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        // Centred on what the display leaves free (panels aside), with the caption bar a window manager adds above.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+            x = usable.x + std::max(0, (usable.w - width) / 2);
+            y = usable.y + std::max(0, (usable.h - height - CAPTION_HEIGHT) / 2);
+        }
+    }
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
     // WS_EX_TOPMOST is not passed on: a window kept above all others would hide whatever the player

@@ -1,0 +1,55 @@
+// The launcher without a mouse: the focus on its buttons, moved and pressed by keys and by a pad.
+#include "app/launcher_keys.h"
+
+#include "app/launcher_pad.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "device/input.h"
+#include "platform/window.h"
+
+void FocusLauncherStart(Window* launcher) {
+    if (Window* start = GetDlgItem(launcher, ID_START)) SetFocus(start);
+}
+
+// With two buttons, onwards and back both reach the other one.
+static void MoveFocus(Window* launcher) {
+    Window* start = GetDlgItem(launcher, ID_START);
+    Window* info = GetDlgItem(launcher, ID_INFO);
+    SetFocus(GetFocus() == start ? info : start);
+}
+
+static void PressFocused(Window* launcher) {
+    Window* focus = GetFocus();
+    if (!focus || GetParent(focus) != launcher) focus = GetDlgItem(launcher, ID_START);
+    if (focus) SendMessage(focus, BM_CLICK, 0, 0);
+}
+
+bool LauncherKey(Window* launcher, int virtualKey, bool repeat) {
+    switch (virtualKey) {
+    case VK_TAB: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
+        MoveFocus(launcher);
+        return true;
+    case VK_RETURN: case VK_SPACE:
+        if (!repeat) PressFocused(launcher);
+        return true;
+    case VK_ESCAPE:
+        if (!repeat) PostMessage(launcher, WM_CLOSE, 0, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PollLauncherPad(Window* launcher) {
+    if (!IsWindow(launcher) || GetForegroundWindow() != launcher) return;
+    const PadPresses p = ReadLauncherPad(launcher);
+    if (p.directions) MoveFocus(launcher);
+    for (int b : settings.gamepad.pause)
+        if (b >= 0 && b < 32 && (p.buttons & (1u << b))) {
+            FocusLauncherStart(launcher);
+            SendMessage(launcher, WM_COMMAND, MakeWParam(uint32_t(ID_START), BN_CLICKED), 0);
+            return;
+        }
+    if (p.buttons & 1u) PressFocused(launcher);
+    else if (p.buttons & 2u) PostMessage(launcher, WM_CLOSE, 0, 0);
+}
