@@ -124,22 +124,11 @@ bool MessageLoopPass(int* exitCode) {
     return true;
 }
 
-int WinMain(const Instance* instance, const Instance*, const char*, int showCommand) {
-    if (CreateWarpTexture() != 0) {
-        std::fprintf(stderr, "vexmire: the warp texture could not be prepared: %s\n", WarpErrorText());
-        if (FoundPackPath().empty()) std::fprintf(stderr, "vexmire: %s\n", MissingDataAdvice().c_str());
-        return -1;
-    }
-    RegisterWindowClasses(instance);
+Window* OpenLauncher(const Instance* instance, int showCommand) {
     launcherWindow = CreateWindowEx(0, LAUNCHER_CLASS, "Vexmire - Early Preview",
                                     WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, CW_USEDEFAULT,
                                     CW_USEDEFAULT, 328, 268, nullptr, 0, instance, nullptr);
-    if (!launcherWindow) {
-        // Without a launcher no message can ever arrive: end instead of waiting for ever.
-        std::fprintf(stderr, "vexmire: the launcher window could not be opened\n");
-        FreeWarpTexture();
-        return EXIT_NO_WINDOW;
-    }
+    if (!launcherWindow) return nullptr;
     CreateWindowEx(0, "button", "Start-o-matic", WS_CHILD | WS_VISIBLE, 106, 140, 120, 30, launcherWindow, ID_START,
                    instance, nullptr);
     CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
@@ -148,6 +137,22 @@ int WinMain(const Instance* instance, const Instance*, const char*, int showComm
     ShowWindow(launcherWindow, showCommand);
     UpdateWindow(launcherWindow);
     OpenLauncherPad();
+    return launcherWindow;
+}
+
+int WinMain(const Instance* instance, const Instance*, const char*, int showCommand) {
+    if (CreateWarpTexture() != 0) {
+        std::fprintf(stderr, "vexmire: the warp texture could not be prepared: %s\n", WarpErrorText());
+        if (FoundPackPath().empty()) std::fprintf(stderr, "vexmire: %s\n", MissingDataAdvice().c_str());
+        return -1;
+    }
+    RegisterWindowClasses(instance);
+    if (!OpenLauncher(instance, showCommand)) {
+        // Without a launcher no message can ever arrive: end instead of waiting for ever.
+        std::fprintf(stderr, "vexmire: the launcher window could not be opened\n");
+        FreeWarpTexture();
+        return EXIT_NO_WINDOW;
+    }
     // A timedemo starts at once: it is a measurement, not a game to start.
     if (TimedemoRequested()) StartGame();
 

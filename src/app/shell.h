@@ -39,6 +39,9 @@ int WinMain(const Instance* instance, const Instance* previous, const char* comm
 intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
+// Creates the launcher (in launcherWindow) with its two buttons, the focus on Start-o-matic, shows
+// and paints it and starts reading the pad for it; null when the window cannot be opened.
+Window* OpenLauncher(const Instance* instance, int showCommand);
 // Keeps the instance in appInstance and registers the launcher class, then the game class.
 void RegisterWindowClasses(const Instance* instance);
 // The Start button's handler: 0 when the game runs, -1 when Start failed (see above).

@@ -29,3 +29,6 @@ const std::vector<uint32_t>& SdlLastFrame(int* width, int* height);
 uint32_t SdlShownPixel(int x, int y);
 // Where the display's last present put the frame, and the size of the output it drew to then.
 Rect SdlLastPlacement(int* outWidth, int* outHeight);
+// Runs `hook` (on the main thread) each time the event pump is about to wait for events, as a
+// script of what happens while a loop waits; null to stop.
+void SdlOnWait(void (*hook)());

@@ -407,9 +407,14 @@ static void HandleEvent(const SDL_Event& e) {
     }
 }
 
+static void (*onWait)() = nullptr;
+
+void SdlOnWait(void (*hook)()) { onWait = hook; }
+
 void BackendPumpEvents(bool wait) {
     if (!videoReady) return;
     static bool stopSeen = false;
+    if (wait && onWait) onWait();
     SDL_Event e;
     // A bounded wait, so that nothing missed (a signal among them) can keep the loop asleep for long.
     if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
