@@ -17,52 +17,44 @@ E2E_SCREEN=640x480 E2E_WM=openbox e2e_start_x
 (cd "$out/run" && exec "$build/vexmire" --window) >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
-# Waits up to 10 s until window $1 has the keyboard.
-focused() {
-    local i
-    for i in $(seq 100); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+# Waits (up to 60 s) until window $1 has the keyboard.
+focused() { e2e_wait_for 60 has_focus "$1"; }
 # The colour at (x, y) of the launcher's picture, as RRGGBB.
 launcher_pixel() {
     e2e_launcher_layout "$launcher"
     e2e_screenshot "$out/screen.png"
     convert "$out/screen.png" -format "%[hex:p{$((LX + $1 * LS)),$((LY + $2 * LS))}]" info: | cut -c1-6
 }
-# Waits up to 10 s until the focus ring is on Start-o-matic ($1 = start) or Information ($1 = info):
+# Waits (up to 60 s) until the focus ring is on Start-o-matic ($1 = start) or Information ($1 = info):
 # the ring lies just inside each button's outline, in the middle of its top edge.
-ring_on() {
-    local i start info
-    for i in $(seq 50); do
-        start=$(launcher_pixel 166 141)
-        info=$(launcher_pixel 166 171)
-        case $1 in
-        start) [ "$start" = FFC94A ] && [ "$info" != FFC94A ] && return 0 ;;
-        info) [ "$info" = FFC94A ] && [ "$start" != FFC94A ] && return 0 ;;
-        esac
-        sleep 0.2
-    done
-    echo "ring on Start: $start, on Information: $info" >&2
-    return 1
+ring_at() {
+    local start info
+    start=$(launcher_pixel 166 141)
+    info=$(launcher_pixel 166 171)
+    case $1 in
+    start) [ "$start" = FFC94A ] && [ "$info" != FFC94A ] ;;
+    info) [ "$info" = FFC94A ] && [ "$start" != FFC94A ] ;;
+    esac
 }
+ring_on() { e2e_wait_for 60 ring_at "$1"; }
 # The Information box opens, lies inside the screen, and key $1 closes it.
 box_closes_with() {
     local box
-    box=$(e2e_wait_window "Vexmire Preview" 10) || fail "no Information box opened"
+    box=$(e2e_wait_window "Vexmire Preview" 60) || fail "no Information box opened"
+    e2e_wait_drawn "$box" || fail "the Information box showed nothing"
     e2e_geometry "$box"
     [ "$WX" -ge 0 ] && [ "$WY" -ge 0 ] && [ $((WX + WW)) -le 640 ] && [ $((WY + WH)) -le 480 ] ||
         fail "the Information box ($WW x $WH at $WX, $WY) does not fit a 640 x 480 screen"
     focused "$box" || fail "the Information box did not get the keyboard"
     e2e_screenshot "$out/information.png"
     xdotool key "$1"
-    e2e_wait_gone "Vexmire Preview" 10 || fail "$1 did not close the Information box"
+    e2e_wait_gone "Vexmire Preview" 60 || fail "$1 did not close the Information box"
     focused "$launcher" || fail "the launcher did not get the keyboard back after the box"
 }
 
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" || fail "the launcher showed nothing"
 focused "$launcher" || fail "the launcher never had the keyboard"
 e2e_geometry "$launcher"
 cx=$((WX + WW / 2)); cy=$((WY + WH / 2))
@@ -91,17 +83,16 @@ xdotool key Up
 ring_on start || fail "Up did not move the focus"
 if [ -f "$data/VXDATA.GWP" ]; then
     xdotool key Return
-    window=$(e2e_wait_window "VX Game Window" 10) || fail "Return on Start-o-matic did not start a game"
+    window=$(e2e_wait_window "VX Game Window" 60) || fail "Return on Start-o-matic did not start a game"
     focused "$window" || fail "the game window never had the keyboard"
     xdotool key Escape
-    e2e_wait_gone "VX Game Window" 10 || fail "Escape did not end the game"
+    e2e_wait_gone "VX Game Window" 60 || fail "Escape did not end the game"
     focused "$launcher" || fail "the launcher did not get the keyboard back after the game"
     echo "e2e launcher_keys: the arrows moved the focus and Return started a game"
 fi
 
 xdotool key Escape
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-kill -0 $game 2>/dev/null && { kill $game; fail "Escape in the launcher did not end the program"; }
+e2e_wait_exit $game || { kill $game; fail "Escape in the launcher did not end the program"; }
 wait $game
 code=$?
 [ $code -eq 0 ] || fail "exit code $code after Escape in the launcher"

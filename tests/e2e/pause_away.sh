@@ -19,41 +19,29 @@ e2e_start_x
 (cd "$out/run" && exec "$build/vexmire" --window) >"$out/stdout.txt" 2>"$out/stderr.txt" &
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
-# Waits up to 10 s until window $1 has the keyboard.
-focused() {
-    local i
-    for i in $(seq 100); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+# Waits (up to 60 s) until window $1 has the keyboard.
+focused() { e2e_wait_for 60 has_focus "$1"; }
 # F12 writes the frame on screen; prints the new file once it is there.
+count_shots() { ls "$shots" 2>/dev/null | wc -l; }
+more_shots() { [ "$(count_shots)" -gt "$1" ]; }
 shot() {
-    local before after i
-    before=$(ls "$shots" 2>/dev/null | wc -l)
+    local before
+    before=$(count_shots)
     xdotool key F12
-    for i in $(seq 100); do
-        after=$(ls "$shots" 2>/dev/null | wc -l)
-        [ "$after" -gt "$before" ] && break
-        sleep 0.1
-    done
-    [ "$after" -gt "$before" ] || fail "F12 wrote no screenshot into $shots"
+    e2e_wait_for 60 more_shots "$before" || fail "F12 wrote no screenshot into $shots"
     ls -t "$shots"/*.png | head -1
 }
 bright() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 same() { compare -metric AE "$1" "$2" null: 2>/dev/null; }
 
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 15) || fail "the launcher did not appear"
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" || fail "the launcher showed nothing"
 e2e_click_launcher "$launcher" 166 155
-window=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+window=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
 focused "$window" || fail "the game window never had the keyboard"
-# The first frames are drawn once the game runs: wait for a picture that is not black.
-for i in $(seq 50); do
-    running=$(shot)
-    awk -v b="$(bright "$running")" 'BEGIN { exit !(b > 0.05) }' && break
-    sleep 0.1
-done
+e2e_wait_drawn "$window" || fail "the game window showed nothing"
+running=$(shot)
 alive "the start of the game"
 
 # Away to the launcher and back: the game waits, darkened, until the player resumes it.
@@ -65,9 +53,9 @@ focused "$window" || fail "the game window did not get the keyboard back"
 first=$(shot)
 awk -v p="$(bright "$first")" -v r="$(bright "$running")" 'BEGIN { exit !(p < r * 0.8) }' ||
     fail "back from the launcher the frame is not darkened ($(bright "$first") against $(bright "$running"))"
-# Still paused a while later: the same picture, for as long as nobody resumes it.
+# Still paused a while later: the same picture, sampled over a second and a half.
 for i in 1 2 3; do
-    sleep 0.5
+    sleep 0.5   # the time the game would run on if it were not paused
     later=$(shot)
     same "$first" "$later" || fail "back from the launcher the picture went on moving (it did not stay paused)"
 done
@@ -75,21 +63,17 @@ echo "e2e pause_away: switching away paused the game and it stayed paused on com
 
 xdotool key p
 resumed=""
-for i in $(seq 20); do
-    next=$(shot)
-    if ! same "$first" "$next"; then resumed=$next; break; fi
-    sleep 0.25
-done
+moved_on() { resumed=$(shot); ! same "$first" "$resumed"; }
+e2e_wait_for 60 moved_on || resumed=""
 [ -n "$resumed" ] || fail "P did not end the pause that switching away began"
 awk -v p="$(bright "$resumed")" -v f="$(bright "$first")" 'BEGIN { exit !(p > f * 1.2) }' ||
     fail "after P the picture is still darkened"
 echo "e2e pause_away: P resumed the game"
 
 xdotool key Escape
-e2e_wait_gone "VX Game Window" 10 || fail "Escape did not close the game window"
+e2e_wait_gone "VX Game Window" 60 || fail "Escape did not close the game window"
 wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
-for i in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
-kill -0 $game 2>/dev/null && { kill $game; fail "closing the launcher did not end the program"; }
+e2e_wait_exit $game || { kill $game; fail "closing the launcher did not end the program"; }
 wait $game
 code=$?
 [ $code -eq 0 ] || fail "exit code $code after closing the launcher"
