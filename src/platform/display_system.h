@@ -7,6 +7,11 @@
 // the window on top draws and gets the input.
 bool SystemSharesOneCanvas(int* width, int* height);
 
+// Where windows share one canvas: whether it fills the screen, and asking the system for that or
+// back (a page asks the browser, which may refuse, and which leaves full screen on Escape itself).
+bool CanvasFullScreen();
+void AskCanvasFullScreen(bool on);
+
 // Whether the system hands out display frames itself (a page): each present then waits for the next
 // one, and the game keeps no deadlines of its own.
 bool SystemPacesFrames();

@@ -7,6 +7,10 @@
 
 bool SystemSharesOneCanvas(int*, int*) { return false; }
 
+bool CanvasFullScreen() { return false; }
+
+void AskCanvasFullScreen(bool) {}
+
 bool SystemPacesFrames() { return false; }
 
 void WaitForDisplayFrame() {}

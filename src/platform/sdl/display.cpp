@@ -314,9 +314,7 @@ void ToggleDisplayWindowed(SdlWindow* w) {
     // left as the browser lets it (Escape there leaves it without a word to us).
     int canvasWidth = 0, canvasHeight = 0;
     if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
-        const bool full = SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN;
-        SDL_SetWindowFullscreen(w->sdl, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        w->outputStale = true;
+        AskCanvasFullScreen(!CanvasFullScreen());
         return;
     }
     if (!w->windowed) {
@@ -386,7 +384,9 @@ void BackendRestoreDisplayMode() {
                      display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
                      100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, frameWidth * frameHeight)));
     }
-    SetFullscreen(display, false);
+    int canvasWidth = 0, canvasHeight = 0;
+    if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) AskCanvasFullScreen(false);
+    else SetFullscreen(display, false);
     if (usingGl) GlPresentClose();
     usingGl = false;
     display->isDisplay = false;

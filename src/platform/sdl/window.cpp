@@ -390,6 +390,13 @@ static void HandleEvent(const SDL_Event& e) {
         Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
         SdlWindow* w = FindSdlWindowById(id);
         if (!w) break;
+        // On a page a double click on the game asks the browser for full screen, as Alt+Enter does.
+        int canvasWidth = 0, canvasHeight = 0;
+        if (w->isDisplay && e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks == 2 &&
+            SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
+            ToggleDisplayWindowed(w);
+            break;
+        }
         int x = 0, y = 0;
         if (e.type == SDL_MOUSEMOTION) PicturePoint(w, e.motion.x, e.motion.y, &x, &y);
         else if (e.button.button == SDL_BUTTON_LEFT) PicturePoint(w, e.button.x, e.button.y, &x, &y);

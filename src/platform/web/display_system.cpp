@@ -17,6 +17,21 @@ bool SystemSharesOneCanvas(int* width, int* height) {
     return true;
 }
 
+// The browser shows the canvas's own pixels scaled to the screen, keeping their shape; asked for
+// within moments of the key or click that wanted it, which is what lets the browser agree.
+EM_JS(int, vx_canvas_full_screen, (), { return document.fullscreenElement === Module.canvas ? 1 : 0; });
+EM_JS(void, vx_ask_canvas_full_screen, (int on), {
+    var done = function(request) {
+        if (request) request.catch(function(e) { console.warn('vexmire: full screen: ' + e.message); });
+    };
+    if (on && document.fullscreenElement !== Module.canvas) done(Module.canvas.requestFullscreen());
+    else if (!on && document.fullscreenElement) done(document.exitFullscreen());
+});
+
+bool CanvasFullScreen() { return vx_canvas_full_screen() != 0; }
+
+void AskCanvasFullScreen(bool on) { vx_ask_canvas_full_screen(on ? 1 : 0); }
+
 bool SystemPacesFrames() { return true; }
 
 void WaitForDisplayFrame() { vx_wait_display_frame(); }
