@@ -42,11 +42,12 @@ fuzz: deps
 	@cmake --build build/fuzz -j $(JOBS)
 	@scripts/run-fuzzers.sh build/fuzz $(FUZZ_RUNS)
 
-e2e: build data
+# The page's own end-to-end test (tests/e2e/browser.sh) runs with the others.
+e2e: build data web
 	@scripts/e2e.sh $(BUILD) $(DATA)
 
 # The e2e part while stress-ng keeps every core busy: the tests must not depend on speed.
-e2e-stress: build data
+e2e-stress: build data web
 	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
 test: unit fuzz e2e
