@@ -83,7 +83,8 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
 // Brings SettingsFolder() and StateFolder() in before anything reads them; false with *error when
 // the system's storage could not be had (the folders are then new and empty, and still work).
 bool LoadSavedFolders(std::string* error);
-// A file in those folders was written or removed: the system keeps the change.
+// A file in those folders was written or removed: the system keeps the change (ReplaceFileAtomically
+// says so itself; other writers call it).
 void SavedFoldersChanged();
 // A file made for the player to take away (a screenshot, a replay), as a page offers it for download:
 // `atOnce` hands it over now (a screenshot), else it stays on offer until the next one.

@@ -171,6 +171,8 @@ bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, 
         savedErrno = errno;
     }
     if (!ok) *error = std::strerror(savedErrno ? savedErrno : EIO);
+    // Whatever is replaced this way is kept where the system keeps the program's folders.
+    if (ok) SavedFoldersChanged();
     return ok;
 }
 
