@@ -460,9 +460,7 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
         *error = "cannot make its folder: " + why;
         return false;
     }
-    if (!ReplaceFileAtomically(path, text, error)) return false;
-    SavedFoldersChanged();
-    return true;
+    return ReplaceFileAtomically(path, text, error);
 }
 
 }  // namespace
