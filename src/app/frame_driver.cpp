@@ -141,6 +141,7 @@ void RunFrame(Surface* front, Surface* back) {
         if (ticks == MAX_TICKS_PER_FRAME) DropExcessTicks();
         FollowPlayer();
         RecordFrame(ticks);
+        StreamRecording();
     }
 
     DrawViewPasses(front, back);

@@ -100,6 +100,7 @@ void ReplayGameStarted() {
 }
 
 bool IsRecording() { return recording; }
+const ReplayData& RecordingSoFar() { return recorded; }
 
 ReplayData FinishRecording(int endReason) {
     recording = false;

@@ -15,6 +15,8 @@
 void ReplayGameStarted();
 
 bool IsRecording();
+// The game recorded so far (between frames its words, frames and checks agree).
+const ReplayData& RecordingSoFar();
 // Closes the recording with how it ended and the final score; recording stops.
 ReplayData FinishRecording(int endReason);
 

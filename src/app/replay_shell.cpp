@@ -15,10 +15,12 @@
 #include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
+#include "platform/read_file.h"
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/video.h"
 #include "render/font.h"
+#include "res/replay_stream.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +31,18 @@ static ReplayData toPlay;
 static std::string playedPath;
 static bool playbackWasOn = false;
 static std::chrono::steady_clock::time_point demoStart;
+
+// The game being played, written as it goes into a ".vxr.part" file of the replay folder.
+static std::FILE* partFile = nullptr;
+static std::string partPath;
+static bool partFailed = false;
+static ReplayStreamCursor partCursor;
+static uint32_t partTicks = 0;
+// Three seconds of play between two writes: a crash loses at most that much.
+static constexpr uint32_t PART_EVERY_TICKS = 300;
+// A part file written to less recently than this is no other running game's (a game writes every
+// few seconds of play; one paused that long keeps its own copy and loses nothing).
+static constexpr int64_t PART_LIVE_SECONDS = 60;
 
 std::string DefaultReplayFolder() {
     std::string state = StateFolder();
@@ -45,6 +59,7 @@ static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warnin
 void UseDefaultReplayFolder() {
     const std::string folder = DefaultReplayFolder();
     SetReplayFolder(folder);
+    KeepCutOffReplays();
     // Said once, at the start, as for the settings file: without it the player would look for them in vain.
     if (folder.empty()) Warn("games are not saved as replays: neither XDG_STATE_HOME nor HOME is set");
 }
@@ -129,6 +144,93 @@ void ReplayBeforeNewGame() {
     demoStart = std::chrono::steady_clock::now();
 }
 
+// The part file of the game being played, opened at its first write.
+static bool OpenPart() {
+    if (partFile) return true;
+    if (partFailed || replayFolder.empty() || !MakeFolders(replayFolder, true, nullptr)) return partFailed = true, false;
+    std::string base = ReplayFileName(CalendarTime(), 0);
+    base.resize(base.find("_score-"));
+    for (int n = 1; n < 100 && !partFile; ++n) {
+        partPath = replayFolder + "/" + base + "_playing" + (n > 1 ? "_" + std::to_string(n) : "") + ".vxr.part";
+        bool exists = false;
+        partFile = CreateOutputFile(partPath, false, &exists, nullptr);
+        if (!partFile && !exists) break;
+    }
+    // Not written as it goes, the game is still saved at its end (which warns if that fails too).
+    if (!partFile) return partFailed = true, false;
+    const std::vector<uint8_t> head = EncodeReplayStreamHeader(RecordingSoFar());
+    partCursor = ReplayStreamCursor{};
+    return std::fwrite(head.data(), 1, head.size(), partFile) == head.size();
+}
+
+static void ClosePart(bool remove) {
+    if (partFile) std::fclose(partFile);
+    partFile = nullptr;
+    std::error_code ec;
+    if (remove && !partPath.empty()) fs::remove(partPath, ec);
+    partPath.clear();
+    partFailed = false;
+    partTicks = 0;
+}
+
+void StreamRecording() {
+    if (!IsRecording() || replayFolder.empty()) return;
+    const ReplayData& r = RecordingSoFar();
+    if (r.ticks < partTicks + PART_EVERY_TICKS || !OpenPart()) return;
+    partTicks = r.ticks;
+    const std::vector<uint8_t> batch = EncodeReplayStreamBatch(r, gameState.score, &partCursor);
+    // Handed to the system, not forced to the disk: a killed or crashed program loses nothing of it,
+    // and no frame waits for a disk.
+    if (std::fwrite(batch.data(), 1, batch.size(), partFile) != batch.size() || std::fflush(partFile) != 0) {
+        ClosePart(true);
+        partFailed = true;
+    }
+}
+
+void KeepCutOffReplays() {
+    // Only names this program gives: a game being written, or a finished one cut before its rename.
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_(playing|score--?\d+)(_\d+)?\.vxr\.part)");
+    std::vector<FolderEntry> entries;
+    if (replayFolder.empty() || !ListFolder(replayFolder, &entries, nullptr)) return;
+    // The files' times are the system's: so is the time they are compared with.
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    bool kept = false;
+    for (const FolderEntry& e : entries) {
+        if (!e.isFile || !std::regex_match(e.name, ours) || e.modified / 1000000000 > now - PART_LIVE_SECONDS) continue;
+        const std::string part = replayFolder + "/" + e.name;
+        ReplayData r;
+        std::string error;
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!ReadInputFile(part, size_t(REPLAY_MAX_FILE), "a replay", &bytes, &why)) continue;
+        std::error_code ec;
+        if (DecodeReplay(bytes.data(), bytes.size(), &r, &error) == 0) {
+            // Complete, only not renamed yet.
+            const std::string whole = part.substr(0, part.size() - 5);
+            if (!NameExists(whole)) fs::rename(part, whole, ec);
+            if (!ec) kept = true;
+            continue;
+        }
+        if (RecoverReplayStream(bytes.data(), bytes.size(), &r, &error) != 0) {
+            Warn("removed " + part + ": " + error);
+            fs::remove(part, ec);
+            continue;
+        }
+        std::string base = ReplayFileName(e.modified / 1000000000, r.finalScore);
+        base.resize(base.size() - 4);
+        std::string path = replayFolder + "/" + base + "_cut.vxr";
+        for (int n = 2; NameExists(path) && n < 100; ++n) path = replayFolder + "/" + base + "_cut_" + std::to_string(n) + ".vxr";
+        if (WriteReplayFile(path, EncodeReplay(r), &error) != 0) continue;
+        fs::remove(part, ec);
+        std::fprintf(stderr, "vexmire: a game cut short (%u ticks) is kept as the replay %s\n", r.ticks, path.c_str());
+        kept = true;
+    }
+    if (!kept) return;
+    PruneReplayFolder(replayFolder, KEPT_REPLAYS);
+    SavedFoldersChanged();
+}
+
 void ReplayGameEnding() {
     if (IsPlayingBack()) {
         if (gameState.gameOver) CheckPlaybackEnd();
@@ -138,6 +240,8 @@ void ReplayGameEnding() {
     const ReplayData done = FinishRecording(gameState.gameOver ? REPLAY_END_GAMEOVER : REPLAY_END_ESCAPE);
     const std::vector<uint8_t> bytes = EncodeReplay(done);
     SaveToFolder(bytes, done.finalScore);
+    // The whole replay is saved (or could not be): what was written as the game went is no longer needed.
+    ClosePart(true);
     if (!recordFile.empty()) {
         std::string error;
         if (WriteReplayFile(recordFile, bytes, &error) != 0) Warn("the game was not recorded: " + error);

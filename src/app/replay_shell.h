@@ -12,8 +12,13 @@ constexpr int KEPT_REPLAYS = 20;
 std::string DefaultReplayFolder();
 // Every game from now on is saved there (the newest KEPT_REPLAYS kept); "" saves none.
 void SetReplayFolder(const std::string& folder);
-// The program's start: DefaultReplayFolder from now on, or one warning that games are not saved.
+// The program's start: DefaultReplayFolder from now on (what earlier games cut short left there
+// kept, KeepCutOffReplays), or one warning that games are not saved.
 void UseDefaultReplayFolder();
+// The part files of games that never ended (the program was killed or crashed), last written a
+// minute ago or more, become replays ending "cut off", named by when they were last written, their
+// score and "_cut"; a line on stderr names each.
+void KeepCutOffReplays();
 // The next game is written to `path` as well.
 void SetRecordFile(const std::string& path);
 // Start plays this replay instead of a new game, at real speed, or as fast as frames are drawn
@@ -25,6 +30,8 @@ void ForgetReplayToPlay();
 
 // The Start sequence's hook before NewGame: a replay to play is begun (it gives NewGame its seed).
 void ReplayBeforeNewGame();
+// After each recorded frame: every few seconds of play the game so far goes into its part file.
+void StreamRecording();
 // The game window's destroy handler: the recording is saved, or the playback ends.
 void ReplayGameEnding();
 // Before each frame while a replay plays: the fast-forward keys (settings) held run it 8 times as fast.

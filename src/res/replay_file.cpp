@@ -28,46 +28,62 @@ static uint32_t Get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1])
 static uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 static uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 
-std::vector<uint8_t> EncodeReplay(const ReplayData& r) {
-    std::vector<uint8_t> body;
-    for (const ReplayWordRun& run : r.words)
-        for (uint32_t left = run.count; left > 0;) {
-            uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
-            body.push_back(TAG_WORDS);
-            body.push_back(run.word);
-            Put16(body, n);
-            left -= n;
-        }
-    for (const ReplayFrameRun& run : r.frameRuns)
-        for (uint32_t left = run.count; left > 0;) {
-            uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
-            body.push_back(TAG_FRAMES);
-            Put32(body, run.ticks);
-            Put16(body, n);
-            left -= n;
-        }
-    for (const ReplayCheck& c : r.checks) {
-        body.push_back(TAG_CHECK);
-        Put32(body, c.tick);
-        Put32(body, uint32_t(c.score));
-        Put32(body, uint32_t(c.lives));
-        Put32(body, uint32_t(c.playerX));
-        Put32(body, uint32_t(c.playerY));
-        Put32(body, c.randomState);
-        Put64(body, c.objectsHash);
+void AppendWordRun(std::vector<uint8_t>& out, uint8_t word, uint32_t count) {
+    for (uint32_t left = count; left > 0;) {
+        uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
+        out.push_back(TAG_WORDS);
+        out.push_back(word);
+        Put16(out, n);
+        left -= n;
     }
-    body.push_back(TAG_END);
-    body.push_back(uint8_t(r.endReason));
-    Put32(body, uint32_t(r.finalScore));
+}
 
-    std::vector<uint8_t> out(MAGIC, MAGIC + 4);
+void AppendFrameRun(std::vector<uint8_t>& out, uint32_t ticks, uint32_t count) {
+    for (uint32_t left = count; left > 0;) {
+        uint32_t n = left < RUN_LIMIT ? left : RUN_LIMIT;
+        out.push_back(TAG_FRAMES);
+        Put32(out, ticks);
+        Put16(out, n);
+        left -= n;
+    }
+}
+
+void AppendCheck(std::vector<uint8_t>& out, const ReplayCheck& c) {
+    out.push_back(TAG_CHECK);
+    Put32(out, c.tick);
+    Put32(out, uint32_t(c.score));
+    Put32(out, uint32_t(c.lives));
+    Put32(out, uint32_t(c.playerX));
+    Put32(out, uint32_t(c.playerY));
+    Put32(out, c.randomState);
+    Put64(out, c.objectsHash);
+}
+
+void AppendEnd(std::vector<uint8_t>& out, int endReason, int32_t finalScore) {
+    out.push_back(TAG_END);
+    out.push_back(uint8_t(endReason));
+    Put32(out, uint32_t(finalScore));
+}
+
+void AppendReplayHeader(std::vector<uint8_t>& out, const ReplayData& r, uint32_t recordsLength) {
+    out.insert(out.end(), MAGIC, MAGIC + 4);
     Put16(out, REPLAY_VERSION);
     Put16(out, r.options);
     Put64(out, r.fingerprint);
     Put32(out, r.seed);
     Put32(out, r.ticks);
     Put32(out, r.frames);
-    Put32(out, uint32_t(body.size()));
+    Put32(out, recordsLength);
+}
+
+std::vector<uint8_t> EncodeReplay(const ReplayData& r) {
+    std::vector<uint8_t> body;
+    for (const ReplayWordRun& run : r.words) AppendWordRun(body, run.word, run.count);
+    for (const ReplayFrameRun& run : r.frameRuns) AppendFrameRun(body, run.ticks, run.count);
+    for (const ReplayCheck& c : r.checks) AppendCheck(body, c);
+    AppendEnd(body, r.endReason, r.finalScore);
+    std::vector<uint8_t> out;
+    AppendReplayHeader(out, r, uint32_t(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -146,7 +162,7 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
             r.checks.push_back(c);
         } else {
             r.endReason = p[0];
-            if (r.endReason < REPLAY_END_ESCAPE || r.endReason > REPLAY_END_STOPPED)
+            if (r.endReason < REPLAY_END_ESCAPE || r.endReason > REPLAY_END_CUT)
                 return fail("unknown end " + std::to_string(r.endReason) + where);
             r.finalScore = int32_t(Get32(p + 1));
             ended = true;

@@ -17,6 +17,7 @@ constexpr uint16_t REPLAY_KNOWN_OPTIONS = REPLAY_FIRE_REPEAT;
 constexpr int REPLAY_END_ESCAPE = 1;
 constexpr int REPLAY_END_GAMEOVER = 2;
 constexpr int REPLAY_END_STOPPED = 3;
+constexpr int REPLAY_END_CUT = 4;   // never ended: kept from what a killed or crashed game had written
 
 // `count` ticks in a row with the same control word.
 struct ReplayWordRun {
@@ -55,6 +56,14 @@ struct ReplayData {
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
 // 0, or -1 with *error saying what is wrong (nothing past `size` is read; *out is then unspecified).
 int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string* error);
+
+// The pieces EncodeReplay writes, for writers of their own (the replay written while a game goes):
+// one record each (a run longer than one record holds is split), and the 32-byte header.
+void AppendWordRun(std::vector<uint8_t>& out, uint8_t word, uint32_t count);
+void AppendFrameRun(std::vector<uint8_t>& out, uint32_t ticks, uint32_t count);
+void AppendCheck(std::vector<uint8_t>& out, const ReplayCheck& check);
+void AppendEnd(std::vector<uint8_t>& out, int endReason, int32_t finalScore);
+void AppendReplayHeader(std::vector<uint8_t>& out, const ReplayData& replay, uint32_t recordsLength);
 
 // Whole-file helpers: 0, or -1 with the reason in *error.
 int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error);

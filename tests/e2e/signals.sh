@@ -114,6 +114,37 @@ e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the g
 expect_end TERM 0 "a game"
 [ "$(ls "$replays"/*.vxr 2>/dev/null | wc -l)" -eq 1 ] || fail "the game ended by SIGTERM was not saved as a replay"
 
+# Killed during a game: what it wrote as it went is kept at the next start as a replay cut off,
+# which vxplay verifies up to where it ends.
+start "$out/run" "$build/vexmire"
+e2e_click_launcher "$launcher" 166 155
+e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window"
+xdotool keydown Right
+part=
+for i in $(seq 300); do
+    part=$(ls "$replays"/*.vxr.part 2>/dev/null | head -1)
+    [ -n "$part" ] && [ "$(stat -c %s "$part")" -gt 32 ] && break
+    part=
+    sleep 0.1
+done
+xdotool keyup Right
+[ -n "$part" ] || fail "no part file was written while the game ran"
+kill -9 "$game"
+wait "$game" 2>/dev/null
+e2e_wait_gone "VX Game Window" 10 || fail "the killed game's window stayed"
+# Written to two minutes ago: no other running game's.
+touch -d '2 minutes ago' "$part"
+start "$out/run" "$build/vexmire"
+grep -q "a game cut short .* is kept as the replay" "$out/stderr.txt" || fail "the next start did not keep the cut game"
+cut=$(ls "$replays"/*_cut.vxr 2>/dev/null | head -1)
+[ -n "$cut" ] || fail "no replay named _cut in $replays"
+[ -e "$part" ] && fail "the part file stayed beside the replay kept from it"
+expect_end TERM 0 "the launcher after a crash"
+"$build/vxplay" --data "$data" --replay "$cut" --verify >"$out/vxplay.txt" 2>&1 ||
+    fail "vxplay --verify refused the cut replay: $(cat "$out/vxplay.txt")"
+grep -q "matches this game up to where it was cut off" "$out/vxplay.txt" || fail "vxplay said: $(cat "$out/vxplay.txt")"
+echo "e2e signals: killed in a game, kept as $(basename "$cut"): $(cat "$out/vxplay.txt")"
+
 # A replay made on another data set (the fingerprint changed): Start shows the divergence box.
 { head -c 8 "$root/tests/golden/walk.vxr"; printf '\x00\x00\x00\x00\x00\x00\x00\x00'; tail -c +17 "$root/tests/golden/walk.vxr"; } >"$out/other.vxr"
 start "$out/run" "$build/vexmire" --play "$out/other.vxr"

@@ -347,6 +347,68 @@ TEST_F(ReplayShell, WithoutHomeOrXdgFoldersOneWarningSaysGamesAreNotSaved) {
     EXPECT_TRUE(Saved(run / "replays").empty());
 }
 
+// A game is written into its part file as it goes; what a crash leaves there (a copy taken while
+// the game runs) is kept at the next start as a replay cut off, which plays back without a mismatch.
+TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
+    const fs::path folder = run / "replays", crashed = run / "crashed";
+    fs::create_directories(crashed);
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    fs::path part;
+    int32_t scoreAtCopy = 0;
+    for (int i = 0; i < 700; ++i) {
+        NullSetKey(0xCD, i % 200 < 120);
+        NullSetKey(0x1D, i % 7 == 0);
+        AdvanceNullClock(i % 9 == 4 ? 3 : 16);
+        RunFrame(FrontSurface, BackSurface);
+        if (i == 500) {
+            for (const fs::path& p : Saved(folder))
+                if (p.string().size() > 5 && p.string().substr(p.string().size() - 9) == ".vxr.part") part = p;
+            ASSERT_FALSE(part.empty()) << "no part file while the game runs";
+            fs::copy_file(part, crashed / part.filename());
+            scoreAtCopy = gameState.score;
+        }
+    }
+    NullSetKey(0xCD, false);
+    NullSetKey(0x1D, false);
+    DestroyWindow(gameWindow);
+    gameWindow = nullptr;
+    EXPECT_FALSE(fs::exists(part)) << "the part file goes once the game is saved whole";
+    ASSERT_EQ(Saved(folder).size(), 1u);
+
+    // One written just now may be another running game's: left alone. Last written two minutes
+    // ago, it is kept as a replay named by that time, its score and "_cut", and the part goes.
+    const fs::path copy = crashed / part.filename();
+    SetReplayFolder(crashed.string());
+    KeepCutOffReplays();
+    EXPECT_EQ(Saved(crashed), std::vector<fs::path>{copy});
+    const auto twoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    fs::last_write_time(copy, twoMinutesAgo);
+    testing::internal::CaptureStderr();
+    KeepCutOffReplays();
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<fs::path> kept = Saved(crashed);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string name = kept[0].filename().string();
+    EXPECT_NE(name.find("_cut.vxr"), std::string::npos) << name;
+    EXPECT_NE(said.find(kept[0].string()), std::string::npos) << said;
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(ReadReplayFile(kept[0], &r, &error), 0) << error;
+    EXPECT_EQ(r.endReason, REPLAY_END_CUT);
+    EXPECT_GT(r.ticks, 0u);
+    EXPECT_LE(r.finalScore, scoreAtCopy);
+
+    // Played back through Start: to its end, no message, the score it was cut at.
+    ASSERT_EQ(SetReplayToPlay(kept[0].string(), false, &error), 0) << error;
+    NullClearMessageBoxes();
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    LoopUntilTheWindowIsGone(3000);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(PlaybackTicks(), r.ticks);
+    EXPECT_EQ(gameState.score, r.finalScore);
+}
+
 TEST_F(ReplayShell, AFolderThatCannotBeWrittenGivesOneWarningAndTheGameGoesOn) {
     std::ofstream(run / "blocker") << "a file where the folder would be";
     SetReplayFolder((run / "blocker" / "replays").string());

@@ -140,12 +140,14 @@ int main(int argc, char** argv) {
     const fs::path startFolder = fs::current_path();
     auto fromStart = [&](const std::string& p) { return fs::path(p).is_absolute() ? fs::path(p) : startFolder / p; };
     const bool replaying = !opt.replay.empty();
+    bool cutOff = false;
     if (replaying) {
         ReplayData replay;
         if (ReadReplayFile(fromStart(opt.replay).string(), &replay, &error) != 0) {
             std::fprintf(stderr, "vxplay: %s\n", error.c_str());
             return 2;
         }
+        cutOff = replay.endReason == REPLAY_END_CUT;
         BeginPlayback(replay, PLAY_FRAME_PER_CALL);
     }
     const fs::path record = opt.record.empty() ? fs::path() : fromStart(opt.record);
@@ -219,8 +221,9 @@ int main(int argc, char** argv) {
             if (opt.verify || PlaybackRefused()) status = 1;
         } else if (opt.verify) {
             // One line when it passes, where the trace does not go.
-            std::fprintf(trace == stdout ? stderr : stdout, "vxplay: %s matches this game: %u ticks, %u frames, final score %d\n",
-                         opt.replay.c_str(), PlaybackTicks(), PlaybackFramesShown(), int(gameState.score));
+            std::fprintf(trace == stdout ? stderr : stdout, "vxplay: %s matches this game%s: %u ticks, %u frames, %s %d\n",
+                         opt.replay.c_str(), cutOff ? " up to where it was cut off" : "", PlaybackTicks(),
+                         PlaybackFramesShown(), cutOff ? "score there" : "final score", int(gameState.score));
         }
         StopPlayback();
     } else if (!record.empty()) {
