@@ -1,10 +1,12 @@
 // Fuzz target: the replay reader on any bytes; what it accepts must write and read back the same.
+// The same bytes as a replay being written (a part file): what is recovered must be a good replay.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "res/replay_file.h"
+#include "res/replay_stream.h"
 
 static bool Same(const ReplayData& a, const ReplayData& b) {
     auto words = [](const ReplayData& r) {
@@ -35,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     ReplayData replay;
     std::string error;
+    if (RecoverReplayStream(bytes.data(), bytes.size(), &replay, &error) == 0) {
+        const std::vector<uint8_t> file = EncodeReplay(replay);
+        if (replay.endReason != REPLAY_END_CUT || DecodeReplay(file.data(), file.size(), nullptr, &error) != 0) std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
     if (DecodeReplay(bytes.data(), bytes.size(), &replay, &error) != 0) {
         if (error.empty()) std::abort();
         return 0;
