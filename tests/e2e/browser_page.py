@@ -1,6 +1,6 @@
 """End to end in headless Chromium: the page of build/web/ served on 127.0.0.1 plays the game.
 
-The launcher is drawn, a click on Start starts a game, the arrow keys move the robot, F12 downloads
+The launcher is drawn, a click on Start and Return each start a game, the arrow keys move the robot, F12 downloads
 the picture, Alt+Enter and a double click ask for full screen, Escape ends the game, a volume changed
 in one visit is there after a reload, and the replay the page offers for download verifies with the
 Linux vxplay and shows the robot moving right.
@@ -312,7 +312,7 @@ def run(browser, page, downloads):
         fail("the replay does not move the robot right: x from %s to at most %s" % (xs[:1], max(xs or [0])))
     note("vxplay --verify accepts it; the robot went right from x %d to %d" % (xs[0], max(xs)))
 
-    # The volume step is kept over a reload.
+    # The volume step is kept over a reload; Return on the launcher starts a game too.
     volume_line = [line for line in (page.read_text_file(settings_path) or "").splitlines()
                    if line.startswith("volume")]
     if not volume_line or volume_line[0].replace(" ", "") == "volume=100":
@@ -325,6 +325,11 @@ def run(browser, page, downloads):
     if kept != volume_line:
         fail("after the reload the settings say %s, not %s" % (kept, volume_line))
     note("after a reload the settings still say %s" % volume_line[0])
+    page.tap("Enter")
+    page.wait_game("Return on the launcher did not start a game")
+    page.tap("Escape")
+    page.wait_launcher("Escape did not bring the launcher back after a game started by Return", 30)
+    note("Return on the launcher starts a game")
     problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
     if problems:
         fail("the page reported: %s" % problems[:3])
