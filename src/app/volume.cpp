@@ -48,6 +48,8 @@ void DrawVolumeLevel(Surface* back) {
     SurfaceDesc desc{};
     desc.dwSize = sizeof desc;
     if (Lock(back, nullptr, &desc, DDLOCK_WAIT) != DD_OK) return;
-    DrawFontString(&desc, text, (640 - FontStringWidth(text)) / 2, 428);
+    // On the HUD's top line, between the score and the high score: the robot starts at the bottom
+    // of the view, and the camera keeps it well below this line.
+    DrawFontString(&desc, text, (640 - FontStringWidth(text)) / 2, VOLUME_TEXT_Y);
     Unlock(back);
 }

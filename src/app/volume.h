@@ -10,5 +10,8 @@ constexpr unsigned VOLUME_SHOWN_MS = 1000;
 // change is heard at once and written into the settings file.
 void ChangeMasterVolume(int step);
 void ToggleMute();
-// For about a second after a change: the level in the HUD font, centred at the bottom of the view.
+constexpr int VOLUME_TEXT_Y = 16;          // the top of the HUD's first line
+
+// For about a second after a change: the level in the HUD font, centred on the HUD's first line
+// (between "Score:" and "High:"), where it hides none of the play.
 void DrawVolumeLevel(Surface* back);

@@ -313,6 +313,32 @@ TEST_F(GameKeys, AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory
     EXPECT_TRUE(gameActive) << "the game goes on";
 }
 
+TEST_F(GameKeys, TheVolumeLevelShowsOnTheHudsTopLineAndHidesNoneOfThePlay) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(120, 16);   // past the blinking: the robot stands in sight at its starting place
+    ASSERT_FALSE(playerObject->flags & OBJF_HIDDEN);
+    Frames(1, 0);      // no tick due: the frame as it stands
+    const Frame before = Shown();
+    EXPECT_TRUE(HandleGameKey(DIK_MINUS, false));
+    Frames(1, 0);
+    const Frame with = Shown();
+    ASSERT_EQ(with.size(), before.size());
+    const int robotLeft = playerObject->x - gameState.cameraX, robotTop = playerObject->y - gameState.cameraY;
+    int changed = 0, outside = 0, onRobot = 0;
+    for (size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == before[i]) continue;
+        ++changed;
+        const int x = int(i % 640), y = int(i / 640);
+        // Between the score's digits and "High:", on the first line of the HUD.
+        if (y < 16 || y >= 16 + 21 || x < 200 || x >= 464) ++outside;
+        if (x >= robotLeft && x < robotLeft + playerObject->width && y >= robotTop && y < robotTop + playerObject->height)
+            ++onRobot;
+    }
+    EXPECT_GT(changed, 100) << "no volume level shown";
+    EXPECT_EQ(outside, 0) << "the volume level reaches outside the HUD's top line";
+    EXPECT_EQ(onRobot, 0) << "the volume level covers the robot";
+}
+
 TEST_F(GameKeys, VolumeKeysSetTheMixerAndTheSettingsFile) {
     ASSERT_EQ(StartGame(), 0) << StartErrorText();
     Frames(3, 16);
