@@ -291,8 +291,18 @@ static bool SetFullscreen(SdlWindow* w, bool on) {
 static void EnterWindow(SdlWindow* w, int scale) {
     SDL_Rect usable;
     const bool known = SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0;
+    const int asked = scale;
     if (known)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h)) --scale;
+    // Said once a run: the player asked for a bigger window than the screen holds.
+    static bool told = false;
+    if (scale != asked && !told) {
+        told = true;
+        std::fprintf(stderr,
+                     "vexmire: a window of scale %d (%d x %d) does not fit the %d x %d the screen leaves for "
+                     "windows; using scale %d (%d x %d)\n",
+                     asked, 640 * asked, 480 * asked, usable.w, usable.h, scale, 640 * scale, 480 * scale);
+    }
     SetFullscreen(w, false);
     SDL_SetWindowBordered(w->sdl, SDL_TRUE);
     SDL_SetWindowResizable(w->sdl, SDL_TRUE);
