@@ -2,6 +2,7 @@
 #include "app/shell.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/display.h"
 #include "app/frame_driver.h"
@@ -143,7 +144,13 @@ Window* OpenLauncher(const Instance* instance, int showCommand) {
 int WinMain(const Instance* instance, const Instance*, const char*, int showCommand) {
     if (CreateWarpTexture() != 0) {
         std::fprintf(stderr, "vexmire: the warp texture could not be prepared: %s\n", WarpErrorText());
-        if (FoundPackPath().empty()) std::fprintf(stderr, "vexmire: %s\n", MissingDataAdvice().c_str());
+        std::string text = std::string("The warp texture could not be prepared:\n") + WarpErrorText();
+        if (FoundPackPath().empty()) {
+            std::fprintf(stderr, "vexmire: %s\n", MissingDataAdvice().c_str());
+            text += "\n\n" + MissingDataAdvice() + ".";
+        }
+        // Started from a desktop, nobody reads the terminal: the same words in a box, where one can be shown.
+        if (CanShowWindows()) MessageBox(nullptr, text.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
         return -1;
     }
     RegisterWindowClasses(instance);

@@ -29,6 +29,8 @@ void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int
 void BackendPumpEvents(bool wait);
 void BackendShowCursor(bool visible);
 int BackendMessageBox(Window* owner, const char* text, const char* caption, uint32_t type);
+// Whether there is a display to show windows on; nothing is said either way.
+bool BackendCanShowWindows();
 // Forgets the keyboard and mouse input the window system holds for the program and has not handed on yet.
 void BackendDiscardInput();
 

@@ -343,6 +343,8 @@ Cursor* SetCursor(Cursor* cursor) {
     return previous;
 }
 
+bool CanShowWindows() { return BackendCanShowWindows(); }
+
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
     if (!IsWindow(owner)) owner = nullptr;
     int result = BackendMessageBox(owner, text ? text : "", caption ? caption : "", type);

@@ -228,6 +228,8 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wParam, intpt
 Cursor* LoadCursor(const Instance* instance, int id);
 Cursor* SetCursor(Cursor* cursor);
 
+// Whether there is a display to show windows and boxes on (asked quietly).
+bool CanShowWindows();
 // A modal box with an OK button; IDOK once closed, 0 when none could be shown.
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t type);
 

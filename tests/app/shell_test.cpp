@@ -458,6 +458,21 @@ TEST_F(ShellTest, WinMainEndsWithMinusOneBeforeAnyWindowWhenTheWarpTextureFails)
     EXPECT_THAT(doubles.calls, ElementsAre("CreateWarpTexture"));
     EXPECT_EQ(launcherWindow, nullptr);
     EXPECT_EQ(GetForegroundWindow(), nullptr);
+    // Started from a desktop: the same words in a box, before the program ends.
+    ASSERT_EQ(NullMessageBoxes().size(), 1u);
+    EXPECT_EQ(NullMessageBoxes()[0].owner, nullptr);
+    EXPECT_EQ(NullMessageBoxes()[0].caption, "Vexmire");
+    EXPECT_THAT(NullMessageBoxes()[0].text, HasSubstr("PARALAYR.GFX is missing"));
+    EXPECT_EQ(NullMessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+
+    // With no display to show a box on, only the terminal hears of it.
+    NullClearMessageBoxes();
+    NullFailWindowCreation(true);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL), -1);
+    testing::internal::GetCapturedStderr();
+    NullFailWindowCreation(false);
+    EXPECT_TRUE(NullMessageBoxes().empty());
 }
 
 TEST_F(ShellTest, WinMainEndsWhenNoLauncherCanBeOpened) {

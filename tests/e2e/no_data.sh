@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: without data the program says what is missing, where it looked and what to do, and
-# ends with a non-zero exit code: in an empty folder before any window, and with only the warp
+# ends with a non-zero exit code: in an empty folder before any launcher (exit code 255, the words in a
+# box as well), and with only the warp
 # source when Start is pressed. A copy of the program without the built pack beside it is run, and
 # the built program itself from an empty folder, which finds that pack and opens its launcher,
 # and from folders whose VXDATA.GWP is a pipe or a folder, which it must refuse.
@@ -17,20 +18,25 @@ fail() { echo "e2e no_data: FAIL: $*"; sed 's/^/  stderr: /' "$out"/*.txt 2>/dev
 
 e2e_start_x
 
-# An empty working directory: the warp texture cannot be made, so no window ever opens.
+# An empty working directory: the warp texture cannot be made, so no launcher ever opens; the
+# message stands in a box too (a desktop start shows no terminal), and closing it ends the program.
 (cd "$out/empty" && exec "$out/bin/vexmire") >"$out/empty-stdout.txt" 2>"$out/empty-stderr.txt" &
 game=$!
+box=$(e2e_wait_window "Vexmire" 60) || { kill $game; fail "no box says what is missing"; }
+e2e_wait_for 60 e2e_window_drawn "$box" 3 || fail "the box in an empty folder showed nothing"
+e2e_screenshot "$out/empty-box.png"
+wmctrl -i -c "$box" || fail "wmctrl could not close the box"
 e2e_wait_exit $game 60
 kill -0 $game 2>/dev/null && { kill $game; fail "the program kept running in an empty folder"; }
 wait $game
 code=$?
-[ $code -ne 0 ] || fail "exit code 0 in an empty folder"
+[ $code -eq 255 ] || fail "exit code $code in an empty folder (255 expected)"
 grep -q "PARALAYR.GFX" "$out/empty-stderr.txt" || fail "stderr does not say what is missing"
 [ "$(grep -c "could not be prepared" "$out/empty-stderr.txt")" -eq 1 ] || fail "expected one line on stderr"
 for place in "the working directory ($out/empty)" "beside the program ($out/bin)" "the installed data folder (" "make run"; do
     grep -qF "$place" "$out/empty-stderr.txt" || fail "the no-data message does not name: $place"
 done
-[ -z "$(wmctrl -l 2>/dev/null | grep Vexmire)" ] || fail "a window opened in an empty folder"
+[ -z "$(wmctrl -l 2>/dev/null | grep "Vexmire - Early Preview")" ] || fail "a launcher opened in an empty folder"
 echo "e2e no_data: empty folder ok (exit code $code: $(cat "$out/empty-stderr.txt"))"
 
 # Only the warp source: the launcher opens, and Start fails on the missing level with a message box.
@@ -74,18 +80,22 @@ else
 fi
 
 # A VXDATA.GWP in the working directory that cannot be read is the data set the player chose: the
-# program says what it is and ends; it never waits on it nor plays the pack beside it instead.
+# program says what it is (on the terminal and in a box) and ends; it never waits on it nor plays
+# the pack beside it instead.
 for kind in pipe folder; do
     mkdir -p "$out/$kind"
     if [ $kind = pipe ]; then mkfifo "$out/$kind/VXDATA.GWP"; else mkdir "$out/$kind/VXDATA.GWP"; fi
     (cd "$out/$kind" && exec "$build/vexmire") >"$out/$kind-stdout.txt" 2>"$out/$kind-stderr.txt" &
     game=$!
+    # It says so in a box as well (the warp source is in that pack); closing the box ends it.
+    box=$(e2e_wait_window "Vexmire" 60) || { kill $game; fail "the program waited on a $kind named VXDATA.GWP (no box)"; }
+    wmctrl -i -c "$box"
     e2e_wait_exit $game 60
     kill -0 $game 2>/dev/null && { kill $game; fail "the program waited on a $kind named VXDATA.GWP"; }
     wait $game
     code=$?
     [ $code -ne 0 ] || fail "exit code 0 with a $kind named VXDATA.GWP"
     grep -qF "the pack $out/$kind/VXDATA.GWP is a" "$out/$kind-stderr.txt" || fail "stderr does not say what the $kind pack is"
-    [ -z "$(wmctrl -l 2>/dev/null | grep Vexmire)" ] || fail "a window opened with a $kind named VXDATA.GWP"
+    [ -z "$(wmctrl -l 2>/dev/null | grep "Vexmire - Early Preview")" ] || fail "a launcher opened with a $kind named VXDATA.GWP"
     echo "e2e no_data: a $kind named VXDATA.GWP ok (exit code $code: $(cat "$out/$kind-stderr.txt"))"
 done

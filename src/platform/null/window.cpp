@@ -16,6 +16,7 @@ static bool failWindows = false;
 
 int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t) { return failWindows ? -1 : 0; }
 void NullFailWindowCreation(bool fail) { failWindows = fail; }
+bool BackendCanShowWindows() { return !failWindows; }
 void BackendDestroyWindow(Window*) {}
 void BackendShowWindow(Window*, bool) {}
 void BackendRaiseWindow(Window*) {}

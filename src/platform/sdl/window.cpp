@@ -30,7 +30,8 @@ static bool screenlessAllowed = false;
 
 void SdlAllowScreenlessVideo(bool allow) { screenlessAllowed = allow; }
 
-static bool InitVideo() {
+// quiet: nothing said on the way (a question, not an attempt to open a window).
+static bool InitVideo(bool quiet = false) {
     if (videoReady) return true;
     // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
@@ -39,7 +40,7 @@ static bool InitVideo() {
     // loaded for a launcher, and SDL does not load one either to find out whether it would be faster.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
+        if (!quiet) std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
     }
     // A driver with no screen (fallen back to, or asked for in SDL_VIDEODRIVER) would leave the
@@ -48,7 +49,8 @@ static bool InitVideo() {
     const bool screenless = !driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
                             SDL_GetNumVideoDisplays() < 1;
     if (screenless && !screenlessAllowed) {
-        std::fprintf(stderr, "vexmire: no display to show windows on (%s)\n",
+        if (!quiet)
+            std::fprintf(stderr, "vexmire: no display to show windows on (%s)\n",
                      SDL_getenv("SDL_VIDEODRIVER") ? "the driver SDL_VIDEODRIVER asks for has no screen"
                                                    : "is DISPLAY or WAYLAND_DISPLAY set?");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -57,6 +59,8 @@ static bool InitVideo() {
     videoReady = true;
     return true;
 }
+
+bool BackendCanShowWindows() { return InitVideo(true); }
 
 SdlWindow* FindSdlWindow(const Window* window) {
     for (auto& w : sdlWindows)
