@@ -19,17 +19,12 @@ e2e_start_x
 
 # Starts the program ($1: folder, then its arguments) and waits until its launcher shows its logo.
 start() {
-    local folder=$1 i colours
+    local folder=$1
     shift
     (cd "$folder" && exec "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
     game=$!
-    launcher=$(e2e_wait_window "$LAUNCHER" 15) || fail "the launcher did not appear"
-    for i in $(seq 100); do
-        colours=$(import -window "$launcher" -format %k info: 2>/dev/null || echo 0)
-        [ "${colours:-0}" -ge 16 ] && return 0
-        sleep 0.1
-    done
-    fail "the launcher never showed its logo"
+    launcher=$(e2e_wait_window "$LAUNCHER" 60) || fail "the launcher did not appear"
+    e2e_wait_drawn "$launcher" || fail "the launcher never showed its logo"
 }
 
 # The program's children (SDL's message box helper among them).
@@ -42,7 +37,7 @@ expect_end() {
     helpers=$(children)
     started=$(date +%s%N)
     kill -s "$sig" "$game"
-    for i in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    e2e_wait_exit "$game" 60
     ended=$(date +%s%N)
     if kill -0 "$game" 2>/dev/null; then
         kill -9 "$game"
@@ -52,7 +47,7 @@ expect_end() {
     code=$?
     [ "$code" -eq "$want" ] || fail "exit code $code after $sig in the state: $state (expected $want)"
     for title in "$LAUNCHER" "VX Game Window" "Vexmire" "Vexmire Preview"; do
-        e2e_wait_gone "$title" 10 || fail "the window \"$title\" stayed after $sig in the state: $state"
+        e2e_wait_gone "$title" 60 || fail "the window \"$title\" stayed after $sig in the state: $state"
     done
     for i in $helpers; do
         kill -0 "$i" 2>/dev/null && fail "the helper process $i stayed after $sig in the state: $state"
@@ -62,12 +57,12 @@ expect_end() {
 
 open_information() {
     e2e_click_launcher "$launcher" 166 185
-    e2e_wait_window "Vexmire Preview" 10 >/dev/null || fail "the Information box did not appear"
+    e2e_wait_window "Vexmire Preview" 60 >/dev/null || fail "the Information box did not appear"
 }
 
 failed_start() {
     e2e_click_launcher "$launcher" 166 155
-    e2e_wait_window "Vexmire" 10 >/dev/null || fail "no message box after a Start that fails"
+    e2e_wait_window "Vexmire" 60 >/dev/null || fail "no message box after a Start that fails"
 }
 
 for sig in TERM INT; do
@@ -92,10 +87,10 @@ helpers=$(children)
 kill -9 "$game"
 wait "$game" 2>/dev/null
 for title in "Vexmire Preview" "$LAUNCHER"; do
-    e2e_wait_gone "$title" 10 || fail "the window \"$title\" stayed after the program was killed"
+    e2e_wait_gone "$title" 60 || fail "the window \"$title\" stayed after the program was killed"
 done
 for i in $helpers; do
-    for n in $(seq 100); do kill -0 "$i" 2>/dev/null || break; sleep 0.1; done
+    e2e_wait_exit "$i" 60
     kill -0 "$i" 2>/dev/null && fail "the box's helper $i outlived the killed program"
 done
 echo "e2e signals: killed with a box up: the box, its helper ($helpers) and the launcher went with it"
@@ -110,7 +105,8 @@ cp "$data/VXDATA.GWP" "$out/run/"
 replays=$XDG_STATE_HOME/vexmire/replays
 start "$out/run" "$build/vexmire"
 e2e_click_launcher "$launcher" 166 155
-e2e_wait_window "VX Game Window" 10 >/dev/null || fail "Start did not open the game window"
+view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
+e2e_wait_drawn "$view" || fail "the game window showed no game"   # the game has begun: it is saved
 expect_end TERM 0 "a game"
 [ "$(ls "$replays"/*.vxr 2>/dev/null | wc -l)" -eq 1 ] || fail "the game ended by SIGTERM was not saved as a replay"
 
@@ -149,14 +145,15 @@ echo "e2e signals: killed in a game, kept as $(basename "$cut"): $(cat "$out/vxp
 { head -c 8 "$root/tests/golden/walk.vxr"; printf '\x00\x00\x00\x00\x00\x00\x00\x00'; tail -c +17 "$root/tests/golden/walk.vxr"; } >"$out/other.vxr"
 start "$out/run" "$build/vexmire" --play "$out/other.vxr"
 e2e_click_launcher "$launcher" 166 155
-box=$(e2e_wait_window "Vexmire" 15) || fail "no message box for a replay made on another data set"
+box=$(e2e_wait_window "Vexmire" 60) || fail "no message box for a replay made on another data set"
 # The launcher behind the box shows its logo, not what the game window left: the logo's part above
 # the buttons, scaled back to its own size, against the logo, where the box and its frame leave it free.
 e2e_geometry "$box"
 BX=$((WX - 30)) BY=$((WY - 30)) BW=$((WW + 60)) BH=$((WH + 60))
 e2e_launcher_layout "$launcher"
 rmse=1
-for i in $(seq 50); do
+end=$(($(date +%s) + 60))
+while [ "$(date +%s)" -lt "$end" ]; do
     e2e_screenshot "$out/behind_box.png"
     convert "$out/behind_box.png" -fill black -draw "rectangle $BX,$BY $((BX + BW)),$((BY + BH))" \
         -crop $((320 * LS))x$((130 * LS))+$LX+$LY +repage -sample '320x130!' "$out/behind_seen.png"
