@@ -67,36 +67,37 @@ e2e_start_x() {
     XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 &&
         e2e_x_fail "the X server on $DISPLAY lets in clients without our cookie"
     case ${E2E_WM:-matchbox} in
-    openbox) openbox >/dev/null 2>&1 & ;;
-    *) matchbox-window-manager -use_titlebar yes >/dev/null 2>&1 & ;;
+    openbox) openbox >"$dir/wm.log" 2>&1 & ;;
+    *) matchbox-window-manager -use_titlebar yes >"$dir/wm.log" 2>&1 & ;;
     esac
     local wm=$!
     E2E_PIDS+=("$wm")
-    e2e_wait_wm "$wm"
+    e2e_wait_wm "$wm" "$dir"
 }
 
 # Succeeds when process $1 holds the listening socket of display $2 that clients connect to: on Linux
-# the abstract socket @/tmp/.X11-unix/X$2 (tried first), else the file /tmp/.X11-unix/X$2.
+# the abstract socket @/tmp/.X11-unix/X$2, which clients try first and only one server can hold;
+# without one, the file /tmp/.X11-unix/X$2. (A server starting beside ours may hold that file for a
+# moment while it finds the display taken.)
 e2e_x_listener_is() {
-    local inodes inode fd held
+    local inodes fd
     [ -r /proc/net/unix ] || return 0   # nothing to look at here; the cookie checks remain
-    inodes=$(awk -v a="@/tmp/.X11-unix/X$2" -v f="/tmp/.X11-unix/X$2" \
-        '$4 == "00010000" && ($8 == a || $8 == f) { print $7 }' /proc/net/unix)
+    inodes=$(awk -v a="@/tmp/.X11-unix/X$2" '$4 == "00010000" && $8 == a { print $7 }' /proc/net/unix)
+    [ -n "$inodes" ] ||
+        inodes=$(awk -v f="/tmp/.X11-unix/X$2" '$4 == "00010000" && $8 == f { print $7 }' /proc/net/unix)
     [ -n "$inodes" ] || return 1
-    held=$(for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null)
-    for inode in $inodes; do
-        grep -qxF "socket:[$inode]" <<<"$held" || return 1
-    done
+    for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null | grep -qxF "socket:[$(echo "$inodes" | head -1)]"
 }
 
-# Waits (up to 60 s) for the window manager, process $1, to say it manages the screen: it names
+# Waits (up to 60 s) for the window manager, process $1 (its log in folder $2), to say it manages the screen: it names
 # itself on the root window (_NET_SUPPORTING_WM_CHECK) once it has taken it. A window mapped before
 # that is taken over when the manager starts, so nothing more needs to settle.
 e2e_wait_wm() {
     local i
     for i in $(seq 600); do
         [ -n "$(wmctrl -m 2>/dev/null)" ] && return 0
-        kill -0 "$1" 2>/dev/null || e2e_x_fail "the window manager ended on $DISPLAY"
+        kill -0 "$1" 2>/dev/null || { wait "$1"; e2e_x_fail "the window manager ended on $DISPLAY (exit code $?:" \
+            "$(tail -3 "$2/wm.log" | tr '\n' ' ') Xvfb: $(tail -3 "$2/xvfb.log" | tr '\n' ' '))"; }
         sleep 0.1
     done
     e2e_x_fail "no window manager took $DISPLAY within 60 s"
