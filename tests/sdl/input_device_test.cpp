@@ -316,29 +316,56 @@ TEST_F(SdlHotPlug, AKeyOrPadButtonTappedBetweenTwoReadsIsHeldForTheNextOne) {
 
 namespace {
 
-TEST(SdlGamepadMappings, TheMappingsFileIsReadWhenInputOpens) {
-    const char* guid = "03000000aaaa0000bbbb000000000000";   // a pad SDL knows nothing of
+// A joystick SDL knows no mapping for gets its line from the file, this system's (written as
+// community files write them, without the name's checksum); 25,000 lines for pads not attached are
+// kept but not handed to SDL; a line that is no mapping gives one warning. The file is read once:
+// removed after the first game, the next game (SDL's game-controller support started anew) still
+// gets the pad's mapping.
+TEST(SdlGamepadMappings, TheFileIsReadOnceAndEachPadGetsItsOwnLine) {
     char pattern[] = "/tmp/vx-mappings-XXXXXX";
-    std::string folder = mkdtemp(pattern);
-    std::string path = folder + "/gamecontrollerdb.txt";
+    const std::string folder = mkdtemp(pattern);
+    const std::string path = folder + "/gamecontrollerdb.txt";
+    int stick = SdlAttachVirtualJoystick(false, 2, 6, 0);
+    ASSERT_GE(stick, 0);
+    ASSERT_FALSE(SdlVirtualIsGamepad(stick));
+    const std::string guid = SdlVirtualGuid(stick);
+    ASSERT_EQ(guid.size(), 32u);
+    ASSERT_FALSE(SdlKnowsGamepadMapping(guid.c_str()));
+    std::string written = guid;
+    written.replace(4, 4, "0000");
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "# a pad of our own\n%s,Odd Pad,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,platform:Linux,\n", guid);
+    std::fprintf(f, "# pads of our own\r\n");
+    std::fprintf(f, "this line is no mapping\r\n");
+    for (int i = 0; i < 25000; ++i)
+        std::fprintf(f, "03000000%08x0000000000000000,Pad %d,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n", i, i);
+    std::fprintf(f, "%s,Windows Pad,a:b1,b:b0,leftx:a0,lefty:a1,platform:Windows,\n", written.c_str());
+    std::fprintf(f, "%s,Odd Pad,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,platform:Linux,\n", written.c_str());
     std::fclose(f);
+    SetGamepadMappingsFile(path.c_str());
+    testing::internal::CaptureStderr();
     InputSystem* system = nullptr;
     ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
-    EXPECT_FALSE(SdlKnowsGamepadMapping(guid));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(SdlGamepadMappingFor(guid.c_str()).find(",Odd Pad,"), std::string::npos)
+        << "this system's line: " << SdlGamepadMappingFor(guid.c_str());
+    EXPECT_FALSE(SdlKnowsGamepadMapping("03000000000000010000000000000000")) << "a pad not attached";
+    EXPECT_NE(err.find(path + ": 1 line (the first: line 2) is no gamepad mapping, left out"), std::string::npos) << err;
     Release(system);
-    SetGamepadMappingsFile(path.c_str());
-    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
-    EXPECT_TRUE(SdlKnowsGamepadMapping(guid)) << "the mapping was not read";
-    Release(system);
-    // The next game's input reads it again (SDL dropped it with its game-controller support).
-    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
-    EXPECT_TRUE(SdlKnowsGamepadMapping(guid)) << "the mapping is gone in the next game";
-    Release(system);
-    SetGamepadMappingsFile("");
+    SdlDetachVirtualJoysticks();
+
+    // The next game: SDL's game-controller support started again, the file gone.
     std::remove(path.c_str());
+    stick = SdlAttachVirtualJoystick(false, 2, 6, 0);
+    ASSERT_GE(stick, 0);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(SdlKnowsGamepadMapping(guid.c_str())) << "the kept mapping was not given again";
+    EXPECT_EQ(err, "") << "read once: no second warning";
+    Release(system);
+    SdlDetachVirtualJoysticks();
+    SetGamepadMappingsFile("");
     rmdir(folder.c_str());
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/input_device.h"
-#include "platform/read_file.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_mappings.h"
 #include "platform/window.h"
 
 struct InputSystem {};
@@ -39,11 +39,6 @@ static std::vector<InputDevice*> devices;
 static bool ownJoystickInit = false;   // whether the input object's start-up holds SDL's joystick support
 static std::string errorText;
 static std::vector<SDL_Joystick*> virtualHandles;
-static std::string mappingsFile;
-// SDL's own community file is well under 1 MB; a file past this is no list of pad mappings.
-static constexpr size_t GAMEPAD_MAPPINGS_MAX = 4u << 20;
-
-void SetGamepadMappingsFile(const char* path) { mappingsFile = path ? path : ""; }
 
 const char* InputErrorText() { return errorText.c_str(); }
 
@@ -53,20 +48,6 @@ static int Fail(int result, const std::string& why) {
 }
 
 static bool JoysticksReady() { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
-
-// Read through our own opener, so a pipe or a device in the file's place is refused, never waited on.
-static void AddMappingsFromFile() {
-    std::vector<uint8_t> text;
-    std::string why;
-    if (!ReadInputFile(mappingsFile, GAMEPAD_MAPPINGS_MAX, "a gamepad mappings file", &text, &why)) {
-        std::fprintf(stderr, "vexmire: warning: %s %s; no gamepad mappings read\n", mappingsFile.c_str(), why.c_str());
-        return;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
-    if (!rw || SDL_GameControllerAddMappingsFromRW(rw, 1) < 0)
-        std::fprintf(stderr, "vexmire: warning: %s: no gamepad mappings read (%s)\n", mappingsFile.c_str(),
-                     SDL_GetError());
-}
 
 static bool IsLive(const InputDevice* d) { return d && std::find(devices.begin(), devices.end(), d) != devices.end(); }
 
@@ -210,8 +191,8 @@ int DirectInputCreate(uint32_t version, InputSystem** out) {
         ownJoystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
         if (!ownJoystickInit)
             std::fprintf(stderr, "vexmire: warning: no joysticks: %s\n", SDL_GetError());
-        // SDL forgets added mappings when its game-controller support shuts down: read them at each start.
-        if (!mappingsFile.empty() && JoysticksReady()) AddMappingsFromFile();
+        // SDL forgets added mappings when its game-controller support shuts down.
+        HandSdlGamepadMappings();
         SDL_AddEventWatch(WatchPresses, nullptr);
     }
     *out = new InputSystem;
@@ -234,6 +215,8 @@ int CreateDevice(InputSystem* system, const Guid& guid, InputDevice** out) {
     if (guid == GUID_SysKeyboard) {
         d->keyboard = true;
     } else {
+        // A pad plugged in since: SDL gets its mapping before it is asked whether it knows the pad.
+        HandSdlGamepadMappings();
         int index = FindJoystickIndex(guid);
         if (index < 0) {
             delete d;
@@ -267,6 +250,7 @@ int EnumDevices(InputSystem* system, uint32_t devType, EnumDevicesCallback callb
         found.push_back(k);
     }
     if ((devType == 0 || devType == DIDEVTYPE_JOYSTICK) && JoysticksReady()) {
+        HandSdlGamepadMappings();
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             DeviceInstance j{};
             j.dwSize = sizeof j;
@@ -544,6 +528,19 @@ bool SdlVirtualIsGamepad(int which) {
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(j)) return SDL_IsGameController(i);
     return false;
+}
+
+std::string SdlVirtualGuid(int which) {
+    char guid[33] = "";
+    if (SDL_Joystick* j = VirtualHandle(which)) SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(j), guid, sizeof guid);
+    return guid;
+}
+
+std::string SdlGamepadMappingFor(const char* guid) {
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    std::string out = mapping ? mapping : "";
+    SDL_free(mapping);
+    return out;
 }
 
 bool SdlKnowsGamepadMapping(const char* guid) {
