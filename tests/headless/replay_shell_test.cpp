@@ -21,9 +21,11 @@
 #include "app/replay.h"
 #include "app/replay_shell.h"
 #include "app/shell.h"
+#include "game/damage.h"
 #include "game/game_state.h"
 #include "game/weapons.h"
 #include "headless_fixture.h"
+#include "platform/backend.h"
 #include "platform/input_device.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
@@ -420,6 +422,44 @@ TEST_F(ReplayShell, AFolderThatCannotBeWrittenGivesOneWarningAndTheGameGoesOn) {
     for (size_t at = 0; (at = errors.find("not saved as replays", at)) != std::string::npos; ++at) ++count;
     EXPECT_EQ(count, 1u) << errors;
     EXPECT_TRUE(NullMessageBoxes().empty());
+}
+
+TEST_F(ReplayShell, APauseWhileTheRobotBlinksShowsItYetTheGameAndItsReplayStayAsTheyWere) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    bool paused = false;
+    for (int i = 0; i < 400; ++i) {
+        NullSetKey(0xCD, i % 200 < 120);
+        AdvanceNullClock(16);
+        RunFrame(FrontSurface, BackSurface);
+        if (!paused && RobotBlinkedOut(playerObject)) {
+            // Paused by the key, then switched away and back: the picture redrawn with the robot.
+            paused = true;
+            TogglePause(BackSurface);
+            ShowPausedFrame(FrontSurface, BackSurface);
+            WindowFocusEvent(gameWindow, false);
+            WindowFocusEvent(gameWindow, true);
+            AdvanceNullClock(3000);
+            ShowPausedFrame(FrontSurface, BackSurface);
+            TogglePause(BackSurface);
+        }
+    }
+    ASSERT_TRUE(paused) << "the robot never blinked out";
+    NullSetKey(0xCD, false);
+    const int32_t score = gameState.score, x = gameState.playerX, y = gameState.playerY;
+    DestroyWindow(gameWindow);
+    gameWindow = nullptr;
+    const std::vector<fs::path> saved = Saved(run / "replays");
+    ASSERT_EQ(saved.size(), 1u);
+
+    std::string error;
+    ASSERT_EQ(SetReplayToPlay(saved[0].string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    LoopUntilTheWindowIsGone(5000);
+    EXPECT_EQ(gameWindow, nullptr) << "the replay did not end";
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(gameState.score, score);
+    EXPECT_EQ(gameState.playerX, x);
+    EXPECT_EQ(gameState.playerY, y);
 }
 
 }  // namespace
