@@ -44,6 +44,9 @@ bool HandleGameKey(int keyCode, bool repeat) {
         return true;
     }
     if (Bound(k.screenshot, keyCode)) {
+        // Paused, display memory lost by a switch away may not be repaired yet: the paused picture
+        // is drawn again first (which repairs it), so the shot is of what the player sees.
+        if (GamePaused()) ShowPausedFrame(FrontSurface, BackSurface);
         // The back buffer holds what the last flip put on the screen.
         SaveScreenshot(BackSurface, gamePalette ? PaletteEntries(gamePalette) : nullptr);
         return true;

@@ -298,6 +298,26 @@ TEST_F(GameKeys, AScreenshotHoldsTheFramesIndicesAndPalette) {
     EXPECT_EQ(PngsIn(folder / "pictures" / "vexmire").size(), 3u);
 }
 
+TEST_F(GameKeys, AScreenshotTakenTheMomentThePlayerIsBackAtAPausedGameIsThePausedPicture) {
+    setenv("XDG_PICTURES_DIR", (folder / "pictures").c_str(), 1);
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(30, 16);
+    WindowFocusEvent(gameWindow, false);   // the display memory is lost while away
+    ASSERT_TRUE(GamePaused());
+    const Frame paused = Shown();
+    WindowFocusEvent(gameWindow, true);
+    // F12 before any pass of the loop has drawn the paused picture again.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(HandleGameKey(DIK_F12, false));
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "") << "the shot failed";
+    const std::vector<fs::path> shots = PngsIn(folder / "pictures" / "vexmire");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(ReadIndexedPng(shots[0].string()).indices == paused) << "the shot is not the paused picture";
+}
+
 TEST_F(GameKeys, AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory) {
     std::ofstream(folder / "plain") << "x";
     setenv("XDG_PICTURES_DIR", (folder / "plain").c_str(), 1);   // a file where a folder should be
