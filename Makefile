@@ -52,9 +52,10 @@ e2e-stress: build data web
 
 test: unit fuzz e2e
 
-bench: build data
+bench: build data web
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 	@scripts/bench-process.sh $(BUILD) $(DATA) 3
+	@scripts/bench-web.py $(BUILD) build/web 3
 
 # The game as a page in build/web/ (serve the folder, open index.html): built with emscripten against
 # libraries built once from Debian's sources, carrying the native build's pack and resources.

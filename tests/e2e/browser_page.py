@@ -20,7 +20,6 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, ChromiumError  # noqa: E402
 
-build, data, web, out = sys.argv[1:5]
 SCALE = 2   # the launcher's 320 x 240 picture on the page's 640 x 480 canvas
 
 
@@ -194,6 +193,8 @@ def serve(folder):
 
 
 def main():
+    global build, data, web, out
+    build, data, web, out = sys.argv[1:5]
     for name in ("index.html", "vexmire.js", "vexmire.wasm", "vexmire.data"):
         if not os.path.isfile(os.path.join(web, name)):
             fail("%s/%s is missing: make web builds it" % (web, name))
@@ -335,5 +336,6 @@ def run(browser, page, downloads):
         fail("the page reported: %s" % problems[:3])
 
 
-main()
-print("e2e browser: passed")
+if __name__ == "__main__":
+    main()
+    print("e2e browser: passed")

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Figures of the page in headless Chromium, to set beside scripts/bench-process.sh's desktop ones.
+
+Each file of build/web/ as served and gzip-compressed; then, for each run on a fresh profile: the
+time from navigation to the launcher drawn, and during 4 s standing and 7 s walking right in a game
+the frames per second, the share of the time the page's main thread was busy and its busy time per
+frame (Chromium's TaskDuration). Each figure is the median of the runs.
+Usage: bench-web.py BUILD WEB [RUNS]
+"""
+import gzip
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+from browser_page import Page, read_logo, serve  # noqa: E402
+from chromium import Chromium  # noqa: E402
+
+
+def task_seconds(browser):
+    return {m["name"]: m["value"] for m in browser.send("Performance.getMetrics")["metrics"]}["TaskDuration"]
+
+
+def measure(browser, page, seconds, key=None):
+    frames0, busy0, t0 = browser.evaluate("Module.vxFrames || 0"), task_seconds(browser), time.monotonic()
+    if key:
+        page.hold(key, seconds)
+    else:
+        browser.pump(seconds)
+    frames = browser.evaluate("Module.vxFrames || 0") - frames0
+    busy, wall = task_seconds(browser) - busy0, time.monotonic() - t0
+    return frames / wall, 100 * busy / wall, 1000 * busy / max(1, frames)
+
+
+def main():
+    build, web = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    total = total_gz = 0
+    for name in sorted(os.listdir(web)):
+        with open(os.path.join(web, name), "rb") as f:
+            raw = f.read()
+        packed = len(gzip.compress(raw, 9))
+        total, total_gz = total + len(raw), total_gz + packed
+        print("web_file %-14s %9d bytes %9d gzip" % (name, len(raw), packed))
+    print("web_file %-14s %9d bytes %9d gzip" % ("(all)", total, total_gz))
+    logo = read_logo(os.path.join(build, "resources", "VXLOGO.bmp"))
+    server = serve(web)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    figures = {}
+    work = tempfile.mkdtemp(prefix="bench-web-")
+    try:
+        for run in range(runs):
+            profile = os.path.join(work, "profile%d" % run)
+            browser = Chromium(profile, os.path.join(work, "chromium.log"))
+            try:
+                browser.attach_page()
+                page = Page(browser, url, logo)
+                started = time.monotonic()
+                browser.send("Page.navigate", {"url": url})
+                drawn = page.wait_launcher("the launcher was not drawn")
+                figures.setdefault("launcher_ms", []).append(1000 * (drawn - started))
+                page.click(166, 155)
+                page.wait_game("Start did not start a game")
+                for label, key, seconds in (("stand", None, 4), ("walk", "ArrowRight", 7)):
+                    fps, busy, per_frame = measure(browser, page, seconds, key)
+                    figures.setdefault(label + "_fps", []).append(fps)
+                    figures.setdefault(label + "_main_thread_percent", []).append(busy)
+                    figures.setdefault(label + "_main_thread_ms_per_frame", []).append(per_frame)
+                page.tap("Escape")
+            finally:
+                browser.close()
+    finally:
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    for name, values in figures.items():
+        print("web %-32s %8.1f   (runs: %s)" % (name, statistics.median(values),
+                                               " ".join("%.1f" % v for v in values)))
+
+
+main()
