@@ -17,8 +17,11 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 sources=(libsdl2 libsdl2-mixer zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 xxhash)
 
 describe() {
-  local s
-  for s in "${sources[@]}"; do echo "${s%%=*} $(source_version "$s")"; done
+  local s v
+  for s in "${sources[@]}"; do
+    v=$(source_version "$s") || return 1
+    echo "${s%%=*} $v"
+  done
   echo "cli11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
   echo "emscripten $(dpkg-query -W -f='${Version}' emscripten)"
   sha256sum "$0" "$root/scripts/source-packages.sh" | cut -d' ' -f1
