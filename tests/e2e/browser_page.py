@@ -3,7 +3,7 @@
 The launcher is drawn, a click on Start and Return each start a game, the arrow keys move the robot, F12 downloads
 the picture, Alt+Enter and a double click ask for full screen, Escape ends the game, a volume changed
 in one visit is there after a reload, and the replay the page offers for download verifies with the
-Linux vxplay and shows the robot moving right.
+Linux vxplay and shows the robot moving right, and Escape on the launcher ends the program.
 Usage: browser_page.py BUILD DATA WEB OUT
 """
 import base64
@@ -331,6 +331,11 @@ def run(browser, page, downloads):
     page.tap("Escape")
     page.wait_launcher("Escape did not bring the launcher back after a game started by Return", 30)
     note("Return on the launcher starts a game")
+    # Escape on the launcher closes it, which ends the program: the page says so.
+    page.tap("Escape")
+    page.wait_until("the page does not say that the game has ended", lambda: "ended" in
+                    (browser.evaluate("document.getElementById('status').textContent") or ""), 30)
+    note("Escape on the launcher ends the program, and the page says so")
     problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
     if problems:
         fail("the page reported: %s" % problems[:3])
