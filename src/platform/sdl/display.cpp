@@ -319,6 +319,15 @@ static void EnterWindow(SdlWindow* w, int scale) {
     w->outputStale = true;
 }
 
+void EndDisplayFullscreen(SdlWindow* w) {
+    if (w != display || w->windowed || frame8.empty()) return;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "x11") == 0) return;   // the window manager copes
+    if (SDL_SetWindowFullscreen(w->sdl, 0) != 0) return;
+    SDL_PumpEvents();
+    RepresentDisplay(w);
+}
+
 void ToggleDisplayWindowed(SdlWindow* w) {
     // On a page's canvas the game plays in the page, and full screen is the browser's: asked for and
     // left as the browser lets it (Escape there leaves it without a word to us).
@@ -371,9 +380,9 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     std::memset(framePalette, 0, sizeof framePalette);
     tableFormat = 0;
     pacer = FramePacer{};
-    usingGl = (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL) && DisplayWantsGl() &&
-              GlPresentOpen(w->sdl, width, height);
-    if (!usingGl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_OPENGL))
+    // (SDL may make any window an OpenGL one to give it a window surface through its renderer.)
+    usingGl = w->madeForGl && DisplayWantsGl() && GlPresentOpen(w->sdl, width, height);
+    if (!usingGl && w->madeForGl)
         std::fprintf(stderr, "vexmire: drawing through the window surface instead\n");
     display = w;
     if (!mode.fullscreen && !canvas) EnterWindow(w, mode.scale);

@@ -433,6 +433,9 @@ int64_t GlPresentFrame(const uint8_t* pixels, int pitch, const PaletteEntry pale
                        const std::vector<Rect>& changed, const SDL_Rect& placed, int outWidth, int outHeight,
                        int prescale, bool wholeOutput, bool readBack) {
     if (!context) return 0;
+    // Where SDL draws other windows' pictures through its own GL renderer (Wayland), its context
+    // may be the current one now: drawing there would land in another window.
+    if (SDL_GL_GetCurrentContext() != context && SDL_GL_MakeCurrent(glWindow, context) != 0) return 0;
     const bool allChanged = UpdatePicture(pixels, pitch, palette, changed);
     if (placed.w <= 0 || placed.h <= 0) return 0;
 #ifdef VX_COPY_SUB_BUFFER

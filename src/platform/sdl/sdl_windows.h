@@ -16,6 +16,7 @@ struct SdlWindow {
     int outWidth = 0, outHeight = 0;
     bool outputStale = true;
     bool isDisplay = false;           // shows the game's frames through the palette
+    bool madeForGl = false;           // created as an OpenGL window for the GL present path
     bool windowed = false;            // the display switched to a resizable window (Alt+Enter)
     Uint64 geometryCheckAt = 0;       // when to compare SDL's idea of the window with the X server's
 };
@@ -30,6 +31,10 @@ void DisplayGeometryChanged(SdlWindow* w);
 void RepresentDisplay(SdlWindow* w);
 // Alt+Enter on the display: desktop full screen <-> a resizable window of at least 640 x 480.
 void ToggleDisplayWindowed(SdlWindow* w);
+// The display window is about to be hidden: a compositor may apply the end of full screen only
+// with a picture shown after it (weston otherwise keeps its black full-screen backdrop over every
+// other window), so full screen ends first, with the last frame shown again. X11 needs none of this.
+void EndDisplayFullscreen(SdlWindow* w);
 // The game window is being destroyed: whatever the display holds for it goes.
 void ForgetDisplayWindow(SdlWindow* w);
 // Whether windows made for the game's display should be OpenGL windows.

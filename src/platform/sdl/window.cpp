@@ -36,9 +36,6 @@ static bool InitVideo(bool quiet = false) {
     // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // Window pictures go straight to the window system (shared memory on X11): no GL driver is
-    // loaded for a launcher, and SDL does not load one either to find out whether it would be faster.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!quiet) std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
@@ -56,6 +53,15 @@ static bool InitVideo(bool quiet = false) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    // On X11 window pictures go straight to the window system (shared memory): no GL driver is
+    // loaded for a launcher, and SDL does not load one either to find out whether it would be faster.
+    // Other drivers (Wayland) have no window pictures of their own: SDL gives them one through its
+    // renderer, which this hint would forbid.
+    if (driver && SDL_strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A Wayland client can minimize a window but never bring it back (the protocol has no request
+    // for it): there the compositor alone decides what a full-screen window does when another gets
+    // the focus.
+    if (driver && SDL_strcmp(driver, "wayland") == 0) SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     videoReady = true;
     return true;
 }
@@ -137,9 +143,18 @@ int BackendCreateWindow(Window* window, const char* title, int x, int y, int wid
         w->sdl = SDL_CreateWindow(title, x, y, width, height, flags | SDL_WINDOW_OPENGL);
         if (!w->sdl) std::fprintf(stderr, "vexmire: no OpenGL window (%s); drawing without it\n", SDL_GetError());
     }
+    w->madeForGl = w->sdl != nullptr;
     if (!w->sdl) w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
     if (!w->sdl) {
         std::fprintf(stderr, "vexmire: cannot open a window: %s\n", SDL_GetError());
+        return -1;
+    }
+    // A window with no picture to draw into would stay empty for ever where nobody can see why
+    // (a video driver with neither window pictures nor a renderer to make them with).
+    if (!w->madeForGl && !SDL_GetWindowSurface(w->sdl)) {
+        std::fprintf(stderr, "vexmire: windows on this display cannot be drawn in (the %s video driver: %s)\n",
+                     SDL_GetCurrentVideoDriver(), *SDL_GetError() ? SDL_GetError() : "no window pictures");
+        SDL_DestroyWindow(w->sdl);
         return -1;
     }
     sdlWindows.push_back(std::move(w));
@@ -166,8 +181,13 @@ void BackendDestroyWindow(Window* window) {
 
 void BackendShowWindow(Window* window, bool show) {
     if (SdlWindow* w = FindSdlWindow(window)) {
-        if (show) SDL_ShowWindow(w->sdl);
-        else if (!SharesSdlWindow(w)) SDL_HideWindow(w->sdl);
+        if (show) {
+            SDL_ShowWindow(w->sdl);
+            return;
+        }
+        if (SharesSdlWindow(w)) return;
+        if (w->isDisplay) EndDisplayFullscreen(w);
+        SDL_HideWindow(w->sdl);
     }
 }
 
