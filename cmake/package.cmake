@@ -63,7 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binaries themselves (dpkg-shlibdeps); only vxdata needs the font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
+# EGL gives windows their pictures on Wayland (SDL loads it when it runs there); zenity shows SDL's
+# message boxes there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, libegl1, zenity")
 set(CPACK_STRIP_FILES ON)
 # The package's folders are root's and readable by all, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

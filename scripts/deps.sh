@@ -12,6 +12,7 @@ run_packages=(
   xfonts-base   # X core fonts: SDL draws its message boxes with them
   libx11-dev    # the game window's real size, asked of the X server
   libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path
+  libegl1 libegl-mesa0     # EGL: SDL's window pictures and the GL path on Wayland
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libcli11-dev  # the command line
 )
@@ -22,6 +23,7 @@ test_packages=(
   openbox       # a stacking window manager that honours sizes, beside matchbox which fills the screen
   time          # make bench: CPU and peak memory of whole runs
   stress-ng     # make e2e-stress: the end-to-end run with every core busy
+  weston zenity # native Wayland: a compositor inside Xvfb, and the message boxes SDL shows there
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db

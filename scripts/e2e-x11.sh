@@ -31,7 +31,8 @@ e2e_cleanup() {
 
 # Starts Xvfb and a window manager on a display of their own and exports DISPLAY and XAUTHORITY.
 # E2E_SCREEN sets the screen's size (default 1024x768), E2E_WM the manager: matchbox (the default),
-# which gives every window the whole screen, or openbox, which keeps the sizes windows ask for.
+# which gives every window the whole screen, openbox, which keeps the sizes windows ask for, or none
+# (for a Wayland compositor, whose window is all the screen holds).
 # The server picks a free display itself (-displayfd) and admits only clients that hold the random
 # cookie in our own authority file, so nothing of ours can talk to another program's server; if the
 # server answering on DISPLAY is not the one started here, the script fails at once, saying so.
@@ -67,6 +68,7 @@ e2e_start_x() {
     XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 &&
         e2e_x_fail "the X server on $DISPLAY lets in clients without our cookie"
     case ${E2E_WM:-matchbox} in
+    none) return 0 ;;
     openbox) openbox >"$dir/wm.log" 2>&1 & ;;
     *) matchbox-window-manager -use_titlebar yes >"$dir/wm.log" 2>&1 & ;;
     esac

@@ -319,10 +319,15 @@ static void EnterWindow(SdlWindow* w, int scale) {
     w->outputStale = true;
 }
 
+static void PrintPresentStats();
+
 void EndDisplayFullscreen(SdlWindow* w) {
     if (w != display || w->windowed || frame8.empty()) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "x11") == 0) return;   // the window manager copes
+    int canvasWidth = 0, canvasHeight = 0;
+    if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) return;   // a page's canvas is no window
+    PrintPresentStats();
     if (SDL_SetWindowFullscreen(w->sdl, 0) != 0) return;
     SDL_PumpEvents();
     RepresentDisplay(w);
@@ -392,9 +397,11 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     return 0;
 }
 
-void BackendRestoreDisplayMode() {
-    if (!display) return;
-    if (printStats && statsFrames > 0) {
+// The present statistics of this display's frames, once, while the output is still the game's.
+static void PrintPresentStats() {
+    if (!printStats) return;
+    printStats = false;
+    if (statsFrames > 0) {
         double seconds = double(MonotonicNs() - statsStartNs) / 1e9;
         double cpuMs = double(ThreadCpuNs() - statsStartCpuNs) / 1e6;
         std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output, "
@@ -403,6 +410,11 @@ void BackendRestoreDisplayMode() {
                      display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
                      100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, frameWidth * frameHeight)));
     }
+}
+
+void BackendRestoreDisplayMode() {
+    if (!display) return;
+    PrintPresentStats();
     int canvasWidth = 0, canvasHeight = 0;
     if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) AskCanvasFullScreen(false);
     else SetFullscreen(display, false);

@@ -36,6 +36,11 @@ static bool InitVideo(bool quiet = false) {
     // Switched away from, the full-screen game gets out of the way, as exclusive mode did.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // On a Wayland compositor without server-side decorations (GNOME, weston), SDL 2.26 draws window
+    // frames through libdecor, and then crashes in a frame callback once a window has been closed
+    // (the game window, before the next click on the launcher). Frameless windows instead: the
+    // launcher closes with Escape, and compositors that decorate windows themselves still do.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (!quiet) std::fprintf(stderr, "vexmire: no video: %s\n", SDL_GetError());
         return false;
