@@ -1,5 +1,6 @@
 // The sharp scale, computed per axis: crisp copies where the enlarged picture has two equal pixels
-// on either side of a sample, one blend where it straddles two source pixels.
+// on either side of a sample, one blend where it straddles two source pixels. Whole multiples skip
+// the axes: there every output pixel is one source pixel, so rows are repeated and copied.
 #include "platform/sharp_scale.h"
 
 #include "platform/palette_convert.h"
@@ -265,4 +266,65 @@ Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& sourc
     span(ys, source.top, source.bottom, &out.top, &out.bottom);
     if (out.left == out.right || out.top == out.bottom) return Rect{0, 0, 0, 0};
     return out;
+}
+
+int WholeMultiple(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth % srcWidth != 0) return 0;
+    const int k = dstWidth / srcWidth;
+    return k >= 2 && int64_t(srcHeight) * k == dstHeight ? k : 0;
+}
+
+// Output columns [x0, x1) of one row of a k-times enlargement; `in` holds the converted source pixels
+// from column `first` on.
+static void RepeatPixels(const uint32_t* in, int first, uint32_t* out, int x0, int x1, int k) {
+    int x = x0;
+    for (; x < x1 && x % k; ++x) out[x] = in[x / k - first];   // the end of a pixel the part cuts
+    const uint32_t* p = in + (x / k - first);
+    switch (k) {
+#if defined(__SSE2__)
+    case 2:
+        for (; x + 8 <= x1; x += 8, p += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi32(v, v));
+        }
+        break;
+    case 4:
+        for (; x + 4 <= x1; x += 4, ++p)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_set1_epi32(int(*p)));
+        break;
+#endif
+    default:
+        for (; x + k <= x1; x += k, ++p)
+            for (int i = 0; i < k; ++i) out[x + i] = *p;
+        break;
+    }
+    for (; x < x1; ++x) out[x] = in[x / k - first];
+}
+
+void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
+                           uint32_t* dst, int dstPitch, int k, const Rect& part, std::vector<uint32_t>& row,
+                           const std::vector<uint64_t>* pairs) {
+    if (k < 1 || srcWidth <= 0 || srcHeight <= 0) return;
+    const int64_t outWidth = int64_t(srcWidth) * k, outHeight = int64_t(srcHeight) * k;
+    const int x0 = int(std::clamp<int64_t>(part.left, 0, outWidth));
+    const int x1 = int(std::clamp<int64_t>(part.right, x0, outWidth));
+    const int y0 = int(std::clamp<int64_t>(part.top, 0, outHeight));
+    const int y1 = int(std::clamp<int64_t>(part.bottom, y0, outHeight));
+    if (x0 == x1 || y0 == y1) return;
+    // The source columns the part reads, converted once per source row.
+    const int from = x0 / k, to = (x1 - 1) / k + 1;
+    if (row.size() < size_t(to - from)) row.resize(size_t(to - from));
+    auto rowOf = [&](int y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
+    };
+    for (int y = y0; y < y1;) {
+        const int sy = y / k;
+        ConvertIndexedFrame(src + ptrdiff_t(sy) * srcPitch + from, srcPitch, to - from, 1, table, row.data(),
+                            (to - from) * 4, pairs);
+        uint32_t* first = rowOf(y);
+        RepeatPixels(row.data(), from, first, x0, x1, k);
+        const int end = std::min(y1, (sy + 1) * k);
+        for (++y; y < end; ++y) std::memcpy(rowOf(y) + x0, first + x0, size_t(x1 - x0) * 4);
+    }
 }

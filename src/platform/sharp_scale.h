@@ -1,5 +1,6 @@
 // Sharp scaling of a 32-bit picture: a whole-number enlargement, then one linear step to the final
-// size, so that every pixel stays crisp with at most one blended row or column between neighbours.
+// size, so that every pixel stays crisp with at most one blended row or column between neighbours;
+// and the whole-number enlargement alone, where the output is an exact multiple of the picture.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -39,3 +40,14 @@ void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
 // The output pixels that read any source pixel of `source`: what must be drawn again when it changed.
 // Empty (all zero) when none does.
 Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& source);
+
+// The whole number k (2 or more) by which dst is src on both axes, else 0: the sizes WholeScaleIndexedPart
+// draws. Its output is the sharp scale's to that size, pixel for pixel.
+int WholeMultiple(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+// The output rectangle `part` (in output pixels, clamped to the output) of 8-bit indices enlarged k times
+// through a colour table: each source pixel converted once and repeated k times along the output row,
+// that row copied to the rows below it. dst is the output's origin; nothing outside the part is written;
+// `row` is scratch the scaler keeps between calls.
+void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
+                           uint32_t* dst, int dstPitch, int k, const Rect& part, std::vector<uint32_t>& row,
+                           const std::vector<uint64_t>* pairs = nullptr);

@@ -163,4 +163,55 @@ TEST(SharpScale, RedrawnPartsMatchTheWholeScale) {
     EXPECT_EQ(none.right - none.left, 0);
 }
 
+// The whole-number path gives the sharp scale's output at its sizes, byte for byte, and a plain
+// repeat of each source pixel: whole and in parts (cut anywhere, inside an enlarged pixel too), on odd
+// sizes, with padded rows, with and without colour pairs, and writes nothing outside the part.
+TEST(SharpScale, WholeMultiplesRepeatPixelsAsTheSharpScaleDoes) {
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = 0xFF000000u | uint32_t(i * 0x2E5BF271u & 0xFFFFFFu);
+    ColourPairs pairs;
+    BuildColourPairs(table, pairs);
+    std::mt19937 rng(23);
+    struct Case { int sw, sh, k; };
+    for (const Case c : {Case{13, 7, 2}, Case{13, 7, 3}, Case{33, 17, 4}, Case{21, 5, 5}, Case{64, 48, 2}, Case{9, 11, 7}}) {
+        const int srcPitch = c.sw + 3, dw = c.sw * c.k, dh = c.sh * c.k, dstPitch = (dw + 5) * 4;
+        ASSERT_EQ(WholeMultiple(c.sw, c.sh, dw, dh), c.k);
+        std::vector<uint8_t> frame(size_t(srcPitch) * c.sh);
+        for (uint8_t& p : frame) p = uint8_t(rng());
+        const SharpAxis xs = BuildSharpAxis(c.sw, dw, c.k), ys = BuildSharpAxis(c.sh, dh, c.k);
+        std::vector<uint32_t> sharp(size_t(dstPitch / 4) * dh, 0xDEADBEEFu), rows, row;
+        for (int round = 0; round < 40; ++round) {
+            Rect part{0, 0, dw, dh};
+            if (round > 0) {
+                part.left = int(rng() % dw), part.top = int(rng() % dh);
+                part.right = part.left + 1 + int(rng() % (dw - part.left));
+                part.bottom = part.top + 1 + int(rng() % (dh - part.top));
+            }
+            if (round == 1) part = Rect{-5, -5, dw + 9, dh + 9};   // clamped to the output
+            const std::vector<uint64_t>* withPairs = round % 2 ? &pairs : nullptr;
+            std::vector<uint32_t> whole(sharp.size(), 0xDEADBEEFu), before = sharp;
+            SharpScaleIndexedPart(frame.data(), srcPitch, c.sw, c.sh, table, sharp.data(), dstPitch, xs, ys, rows, part,
+                                  withPairs);
+            // Outside the part, the whole path must leave the sharp path's earlier output alone.
+            whole = before;
+            WholeScaleIndexedPart(frame.data(), srcPitch, c.sw, c.sh, table, whole.data(), dstPitch, c.k, part, row,
+                                  withPairs);
+            ASSERT_EQ(whole, sharp) << c.sw << "x" << c.sh << " times " << c.k << ", part " << part.left << ","
+                                    << part.top << "-" << part.right << "," << part.bottom;
+        }
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x)
+                ASSERT_EQ(sharp[size_t(y) * (dstPitch / 4) + x], table[frame[size_t(y / c.k) * srcPitch + x / c.k]])
+                    << c.sw << "x" << c.sh << " times " << c.k << " at " << x << "," << y;
+        for (int y = 0; y < dh; ++y)
+            for (int x = dw; x < dstPitch / 4; ++x) ASSERT_EQ(sharp[size_t(y) * (dstPitch / 4) + x], 0xDEADBEEFu);
+    }
+    // Only exact multiples of 2 and more, the same on both axes, take the path.
+    EXPECT_EQ(WholeMultiple(640, 480, 1280, 960), 2);
+    EXPECT_EQ(WholeMultiple(640, 480, 640, 480), 0);
+    EXPECT_EQ(WholeMultiple(640, 480, 1280, 1440), 0);
+    EXPECT_EQ(WholeMultiple(640, 480, 1440, 1080), 0);
+    EXPECT_EQ(WholeMultiple(0, 480, 0, 960), 0);
+}
+
 }  // namespace

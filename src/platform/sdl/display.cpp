@@ -227,33 +227,35 @@ static void ShowFrame(SdlWindow* w) {
         for (const Rect& r : parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
     if (parts.empty()) return;   // the screen already shows this frame
     updateRects.clear();
-    const bool oneToOne = native && dst.w == frameWidth && dst.h == frameHeight;
-    if (oneToOne) {
-        if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
-        auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
-        for (const Rect& r : parts) {
-            ConvertIndexedFrame(frame8.data() + ptrdiff_t(r.top) * frameWidth + r.left, frameWidth, r.right - r.left,
-                                r.bottom - r.top, colourTable,
-                                reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * out->pitch + ptrdiff_t(r.left) * 4),
-                                out->pitch, &colourPairs);
-            updateRects.push_back(SDL_Rect{dst.x + r.left, dst.y + r.top, r.right - r.left, r.bottom - r.top});
-        }
-        if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-    } else if (native) {
-        if (whole || scaleX.first.size() != size_t(dst.w) || scaleY.first.size() != size_t(dst.h)) {
-            // Whole multiples come out as plain copies; sharp adds one blend at pixel edges.
-            int k = SharpEnlargement(frameWidth, frameHeight, dst.w, dst.h);
-            scaleX = BuildSharpAxis(frameWidth, dst.w, k);
-            scaleY = BuildSharpAxis(frameHeight, dst.h, k);
+    if (native) {
+        // One to one, a whole multiple (each pixel repeated, rows copied) or sharp (crisp copies with
+        // one blend at pixel edges, through the axes).
+        const bool oneToOne = dst.w == frameWidth && dst.h == frameHeight;
+        const int k = oneToOne ? 1 : WholeMultiple(frameWidth, frameHeight, dst.w, dst.h);
+        if (!k && (whole || scaleX.first.size() != size_t(dst.w) || scaleY.first.size() != size_t(dst.h))) {
+            int enlargement = SharpEnlargement(frameWidth, frameHeight, dst.w, dst.h);
+            scaleX = BuildSharpAxis(frameWidth, dst.w, enlargement);
+            scaleY = BuildSharpAxis(frameHeight, dst.h, enlargement);
         }
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
         auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
+        auto* origin = reinterpret_cast<uint32_t*>(target);
         for (const Rect& r : parts) {
-            const Rect o = SharpOutputPart(scaleX, scaleY, r);
-            if (o.right <= o.left) continue;
-            SharpScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                                  reinterpret_cast<uint32_t*>(target), out->pitch, scaleX, scaleY, scaleRows, o,
-                                  &colourPairs);
+            Rect o{r.left * k, r.top * k, r.right * k, r.bottom * k};
+            if (oneToOne) {
+                ConvertIndexedFrame(frame8.data() + ptrdiff_t(r.top) * frameWidth + r.left, frameWidth, r.right - r.left,
+                                    r.bottom - r.top, colourTable,
+                                    reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * out->pitch + ptrdiff_t(r.left) * 4),
+                                    out->pitch, &colourPairs);
+            } else if (k) {
+                WholeScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable, origin,
+                                      out->pitch, k, o, scaleRows, &colourPairs);
+            } else {
+                o = SharpOutputPart(scaleX, scaleY, r);
+                if (o.right <= o.left) continue;
+                SharpScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable, origin,
+                                      out->pitch, scaleX, scaleY, scaleRows, o, &colourPairs);
+            }
             updateRects.push_back(SDL_Rect{dst.x + o.left, dst.y + o.top, o.right - o.left, o.bottom - o.top});
         }
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
