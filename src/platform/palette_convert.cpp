@@ -78,9 +78,15 @@ static void ConvertFramePairs(const uint8_t* pixels, int pitch, int width, int h
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) static void ConvertFrameVbmi(
     const uint8_t* pixels, int pitch, int width, int height, const uint32_t table[256], uint32_t* out,
     int outPitch) {
+    // The table split into its four bytes sixteen entries at a time: the present step converts a row
+    // per call, so this must cost little next to a row.
     alignas(64) uint8_t channel[4][256];
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 4; ++c) channel[c][i] = uint8_t(table[i] >> (8 * c));
+    for (int q = 0; q < 16; ++q) {
+        const __m512i entries = _mm512_loadu_si512(table + 16 * q);
+        for (int c = 0; c < 4; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(channel[c] + 16 * q),
+                            _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, entries, 8 * c)));
+    }
     __m512i t[4][4];
     for (int c = 0; c < 4; ++c)
         for (int q = 0; q < 4; ++q) t[c][q] = _mm512_load_si512(channel[c] + 64 * q);
