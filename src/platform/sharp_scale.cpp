@@ -274,11 +274,33 @@ int WholeMultiple(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
     return k >= 2 && int64_t(srcHeight) * k == dstHeight ? k : 0;
 }
 
+#ifdef VX_HAVE_AVX2_SCALE
+// Eight source pixels at a time into 8 k output pixels (k at most 8), each output vector one permute of
+// them; returns the output column it reached.
+__attribute__((target("avx2"))) static int RepeatPixelsAvx2(const uint32_t* p, uint32_t* out, int x, int x1, int k) {
+    __m256i pick[8];
+    for (int j = 0; j < k; ++j) {
+        alignas(32) int lanes[8];
+        for (int i = 0; i < 8; ++i) lanes[i] = (8 * j + i) / k;
+        pick[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    }
+    for (; x + 8 * k <= x1; x += 8 * k, p += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        for (int j = 0; j < k; ++j)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8 * j), _mm256_permutevar8x32_epi32(v, pick[j]));
+    }
+    return x;
+}
+#endif
+
 // Output columns [x0, x1) of one row of a k-times enlargement; `in` holds the converted source pixels
 // from column `first` on.
 static void RepeatPixels(const uint32_t* in, int first, uint32_t* out, int x0, int x1, int k) {
     int x = x0;
     for (; x < x1 && x % k; ++x) out[x] = in[x / k - first];   // the end of a pixel the part cuts
+#ifdef VX_HAVE_AVX2_SCALE
+    if (k <= 8 && HasAvx2()) x = RepeatPixelsAvx2(in + (x / k - first), out, x, x1, k);
+#endif
     const uint32_t* p = in + (x / k - first);
     switch (k) {
 #if defined(__SSE2__)
@@ -312,19 +334,24 @@ void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
     const int y0 = int(std::clamp<int64_t>(part.top, 0, outHeight));
     const int y1 = int(std::clamp<int64_t>(part.bottom, y0, outHeight));
     if (x0 == x1 || y0 == y1) return;
-    // The source columns the part reads, converted once per source row.
-    const int from = x0 / k, to = (x1 - 1) / k + 1;
-    if (row.size() < size_t(to - from)) row.resize(size_t(to - from));
+    // The source columns the part reads, converted a few source rows per call (a call has a cost of
+    // its own), into rows that stay in the first-level cache.
+    const int from = x0 / k, to = (x1 - 1) / k + 1, width = to - from;
+    const int band = std::clamp(4096 / width, 1, 8);
+    if (row.size() < size_t(width) * band) row.resize(size_t(width) * band);
     auto rowOf = [&](int y) {
         return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
     };
-    for (int y = y0; y < y1;) {
-        const int sy = y / k;
-        ConvertIndexedFrame(src + ptrdiff_t(sy) * srcPitch + from, srcPitch, to - from, 1, table, row.data(),
-                            (to - from) * 4, pairs);
-        uint32_t* first = rowOf(y);
-        RepeatPixels(row.data(), from, first, x0, x1, k);
-        const int end = std::min(y1, (sy + 1) * k);
-        for (++y; y < end; ++y) std::memcpy(rowOf(y) + x0, first + x0, size_t(x1 - x0) * 4);
+    const int sy1 = (y1 - 1) / k + 1;
+    for (int sy0 = y0 / k; sy0 < sy1; sy0 += band) {
+        const int rows = std::min(band, sy1 - sy0);
+        ConvertIndexedFrame(src + ptrdiff_t(sy0) * srcPitch + from, srcPitch, width, rows, table, row.data(), width * 4,
+                            pairs);
+        for (int sy = sy0; sy < sy0 + rows; ++sy) {
+            const int y = std::max(y0, sy * k), end = std::min(y1, (sy + 1) * k);
+            uint32_t* first = rowOf(y);
+            RepeatPixels(row.data() + size_t(sy - sy0) * width, from, first, x0, x1, k);
+            for (int copy = y + 1; copy < end; ++copy) std::memcpy(rowOf(copy) + x0, first + x0, size_t(x1 - x0) * 4);
+        }
     }
 }
