@@ -1,6 +1,8 @@
 // Benchmark of one busy frame: the five drawing passes and the HUD, the present step's palette
-// conversion and scale, each next to the memory copies and SDL calls that bound it; warm and with
-// the caches emptied first; and one whole tick of the game on the same level.
+// conversion, change finding and scale, each next to the memory copies and SDL calls that bound it
+// (SDL's stretches and its software renderer to the same size); warm and with the caches emptied
+// first; the whole frame to the screen, standing, walking and drawn whole; and one whole tick of the
+// game on the same level.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,14 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/frame_driver.h"
 #include "device/input.h"
 #include "file_writers.h"
+#include "goals.h"
 #include "game/damage.h"
 #include "game/depth_list.h"
 #include "game/doors.h"
@@ -31,6 +33,7 @@
 #include "map/level_map.h"
 #include "platform/frame_changes.h"
 #include "platform/palette_convert.h"
+#include "platform/picture_fit.h"
 #include "platform/sharp_scale.h"
 #include "platform/surface.h"
 #include "platform/video.h"
@@ -181,13 +184,17 @@ void Compose() {
     DrawHud(scene.back);
 }
 
-void ConvertBackBuffer() {
+void EnsureColourTable() {
     if (!scene.tableBuilt || std::memcmp(scene.tablePalette, scene.palette, sizeof scene.palette) != 0) {
         BuildColourTable(scene.palette, LAYOUT_ARGB8888, scene.table);
         BuildColourPairs(scene.table, scene.pairs);
         std::memcpy(scene.tablePalette, scene.palette, sizeof scene.palette);
         scene.tableBuilt = true;
     }
+}
+
+void ConvertBackBuffer() {
+    EnsureColourTable();
     SurfaceDesc d{};
     Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
     ConvertIndexedFrame(d.lpSurface, d.lPitch, W, H, scene.table, scene.argb.data(), W * 4, &scene.pairs);
@@ -362,44 +369,150 @@ void BM_PaletteConversionColdCache(benchmark::State& state) {
     }
 }
 
-// The present step's scale of the 8-bit frame to an output (through the colour table), next to what
-// SDL's own stretches take for the same picture from an already converted frame.
-template <int OutW, int OutH>
-void BM_SharpScale(benchmark::State& state) {
+// The present step's scale of the 8-bit frame to an output (through the colour table): the whole
+// number's own path where the output is a multiple of the frame (Gather: the sharp axes' path it had
+// before, for the comparison), else the sharp scale.
+template <int OutW, int OutH, bool Gather = false>
+void BM_Scale(benchmark::State& state) {
     NEED_BUFFERS(state);
-    uint32_t table[256];
-    BuildColourTable(scene.palette, LAYOUT_ARGB8888, table);
-    ColourPairs pairs;
-    BuildColourPairs(table, pairs);
-    const int k = SharpEnlargement(W, H, OutW, OutH);
-    SharpAxis xs = BuildSharpAxis(W, OutW, k), ys = BuildSharpAxis(H, OutH, k);
+    EnsureColourTable();
+    const int k = Gather ? 0 : WholeMultiple(W, H, OutW, OutH);
+    const int e = SharpEnlargement(W, H, OutW, OutH);
+    SharpAxis xs = BuildSharpAxis(W, OutW, e), ys = BuildSharpAxis(H, OutH, e);
     std::vector<uint32_t> out(static_cast<size_t>(OutW) * OutH), rows;
     SurfaceDesc d{};
     Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
     for (auto _ : state) {
-        SharpScaleIndexed(d.lpSurface, d.lPitch, W, H, table, out.data(), OutW * 4, xs, ys, rows, &pairs);
+        if (k)
+            WholeScaleIndexedPart(d.lpSurface, d.lPitch, W, H, scene.table, out.data(), OutW * 4, k,
+                                  Rect{0, 0, OutW, OutH}, rows, &scene.pairs);
+        else
+            SharpScaleIndexed(d.lpSurface, d.lPitch, W, H, scene.table, out.data(), OutW * 4, xs, ys, rows, &scene.pairs);
         benchmark::ClobberMemory();
     }
     Unlock(scene.back);
 }
 
-template <int OutW, int OutH>
-void BM_SdlStretchLinear(benchmark::State& state) {
+// SDL's own stretches of the converted frame to the same size: the linear filter, and the nearest
+// pixel that ports use.
+template <int OutW, int OutH, bool Linear>
+void BM_SdlStretch(benchmark::State& state) {
     NEED_BUFFERS(state);
     ConvertBackBuffer();
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(scene.argb.data(), W, H, 32, W * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, OutW, OutH, 32, SDL_PIXELFORMAT_ARGB8888);
     for (auto _ : state) {
-        SDL_SoftStretchLinear(src, nullptr, dst, nullptr);
+        if (Linear) SDL_SoftStretchLinear(src, nullptr, dst, nullptr);
+        else SDL_SoftStretch(src, nullptr, dst, nullptr);
         benchmark::ClobberMemory();
     }
     SDL_FreeSurface(src);
     SDL_FreeSurface(dst);
 }
 
+// What a plain SDL_Renderer port does each frame on SDL's software renderer: its converted frame
+// into a streaming texture, copied over the whole target, presented.
+template <int OutW, int OutH>
+void BM_SdlRenderCopy(benchmark::State& state) {
+    NEED_BUFFERS(state);
+    ConvertBackBuffer();
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, OutW, OutH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    SDL_Texture* texture =
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, W, H) : nullptr;
+    if (!texture) {
+        state.SkipWithError(SDL_GetError());
+    } else {
+        for (auto _ : state) {
+            SDL_UpdateTexture(texture, nullptr, scene.argb.data(), W * 4);
+            SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+            SDL_RenderPresent(renderer);
+            benchmark::ClobberMemory();
+        }
+    }
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// The present step as the window surface path runs it into a screen of its own: the changes found
+// against the frame it kept, then the changed parts (or all of the frame) scaled into place.
+struct Screen {
+    int width = 0;
+    Rect placed{};
+    int k = 0;   // the whole multiple, or 0 for the sharp axes
+    SharpAxis xs, ys;
+    std::vector<uint32_t> pixels, rows;
+    std::vector<uint8_t> kept = std::vector<uint8_t>(size_t(W) * H);
+    std::vector<Rect> changes;
+    int64_t frames = 0, redrawn = 0;
+
+    Screen(int screenWidth, int screenHeight, ScaleMode mode, bool gather) : width(screenWidth) {
+        placed = PlacePicture(mode, screenWidth, screenHeight, W, H);
+        const int pw = placed.right - placed.left, ph = placed.bottom - placed.top;
+        k = gather ? 0 : WholeMultiple(W, H, pw, ph);
+        const int e = SharpEnlargement(W, H, pw, ph);
+        xs = BuildSharpAxis(W, pw, e);
+        ys = BuildSharpAxis(H, ph, e);
+        pixels.assign(size_t(screenWidth) * size_t(screenHeight), 0);
+    }
+
+    void Present(bool whole) {
+        SurfaceDesc d{};
+        Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
+        TakeFrameChanges(d.lpSurface, d.lPitch, W, H, kept.data(), changes);
+        Unlock(scene.back);
+        EnsureColourTable();
+        const Rect all{0, 0, W, H};
+        uint32_t* origin = pixels.data() + ptrdiff_t(placed.top) * width + placed.left;
+        for (const Rect& r : whole ? std::span<const Rect>(&all, 1) : std::span<const Rect>(changes)) {
+            if (k) {
+                WholeScaleIndexedPart(kept.data(), W, W, H, scene.table, origin, width * 4, k,
+                                      Rect{r.left * k, r.top * k, r.right * k, r.bottom * k}, rows, &scene.pairs);
+            } else {
+                const Rect o = SharpOutputPart(xs, ys, r);
+                SharpScaleIndexedPart(kept.data(), W, W, H, scene.table, origin, width * 4, xs, ys, rows, o, &scene.pairs);
+            }
+            redrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
+        }
+        ++frames;
+    }
+};
+
+// How the view moves from frame to frame: not at all (the warp behind the glass and the block
+// animations still change), scrolled 2 pixels a frame as a walk scrolls it, or drawn whole (a new
+// palette or an expose) while standing.
+enum Motion { STANDING, WALKING, DRAWN_WHOLE };
+
+// Everything the processor does for a frame on the way to a screen: the warp step and block
+// animations, the passes and the HUD, the changes found and the scale into the screen (the hand-over
+// to the window system excluded).
+template <int ScreenW, int ScreenH, ScaleMode Mode, Motion Move, bool Gather = false>
+void BM_WholeFrameTo(benchmark::State& state) {
+    NEED_SCENE(state);
+    Screen screen(ScreenW, ScreenH, Mode, Gather);
+    const GameState start = gameState;
+    Compose();
+    screen.Present(true);
+    int step = 2;
+    for (auto _ : state) {
+        if (Move == WALKING) {
+            if (gameState.cameraX + step < 100 || gameState.cameraX + step > 400) step = -step;
+            gameState.cameraX += step;
+        }
+        AdvanceBlockAnims();
+        StepWarpTexture(100.0);
+        Compose();
+        screen.Present(Move == DRAWN_WHOLE);
+        benchmark::ClobberMemory();
+    }
+    state.counters["redrawn_%"] = 100.0 * double(screen.redrawn) / double(std::max<int64_t>(1, screen.frames)) / (W * H);
+    gameState = start;
+}
+
 // One whole tick as the frame driver runs it, block animations and the warp step included, on the
-// level of the frame benchmarks; the game goes back to its busy start every 200 ticks. Registered
-// last: it moves the scene the other benchmarks draw.
+// level of the frame benchmarks; the game goes back to its busy start every 200 ticks, and to the
+// scene the other benchmarks draw at its end.
 void BM_WholeTick(benchmark::State& state) {
     NEED_SCENE(state);
     std::vector<GameObject> snapshot(ObjectPool[0], ObjectPool[0] + MAX_OBJECTS);
@@ -418,6 +531,7 @@ void BM_WholeTick(benchmark::State& state) {
     }
     std::memcpy(ObjectPool[0], snapshot.data(), sizeof(GameObject) * MAX_OBJECTS);
     gameState = start;
+    SortObjects();   // the depth list of the scene the other benchmarks draw, as before
 }
 
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
@@ -436,64 +550,81 @@ BENCHMARK(BM_PaletteConversionPath<CONVERT_TABLE>)->Name("BM_PaletteConversionTa
 BENCHMARK(BM_PaletteConversionPath<CONVERT_PAIRS>)->Name("BM_PaletteConversionPairsPath")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlit8To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WholeFrameColdCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaletteConversionColdCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SharpScale<1024, 768>)->Name("BM_SharpScaleTo1024x768")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlStretchLinear<1024, 768>)->Name("BM_SdlStretchLinearTo1024x768")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SharpScale<1280, 960>)->Name("BM_IntegerScaleTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeFrameColdCache)->Iterations(100)->Unit(benchmark::kMicrosecond);   // each empties 96 MB
+BENCHMARK(BM_PaletteConversionColdCache)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1024, 768>)->Name("BM_SharpScaleTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlStretch<1024, 768, true>)->Name("BM_SdlStretchLinearTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlStretch<1024, 768, false>)->Name("BM_SdlStretchNearestTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderCopy<1024, 768>)->Name("BM_SdlRenderCopyTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1440, 1080>)->Name("BM_SharpScaleTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlStretch<1440, 1080, false>)->Name("BM_SdlStretchNearestTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderCopy<1440, 1080>)->Name("BM_SdlRenderCopyTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1280, 960>)->Name("BM_IntegerScaleTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1280, 960, true>)->Name("BM_IntegerScaleGatherTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlStretch<1280, 960, false>)->Name("BM_SdlStretchNearestTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlRenderCopy<1280, 960>)->Name("BM_SdlRenderCopyTo1280x960")->Unit(benchmark::kMicrosecond);
+#define WHOLE_FRAME(name, ...) BENCHMARK(BM_WholeFrameTo<__VA_ARGS__>)->Name(name)->Unit(benchmark::kMicrosecond)
+WHOLE_FRAME("BM_WholeFrameSharp1024x768Standing", 1024, 768, SCALE_SHARP, STANDING);
+WHOLE_FRAME("BM_WholeFrameSharp1024x768Walking", 1024, 768, SCALE_SHARP, WALKING);
+WHOLE_FRAME("BM_WholeFrameSharp1024x768DrawnWhole", 1024, 768, SCALE_SHARP, DRAWN_WHOLE);
+WHOLE_FRAME("BM_WholeFrameSharp1920x1080Standing", 1920, 1080, SCALE_SHARP, STANDING);
+WHOLE_FRAME("BM_WholeFrameSharp1920x1080Walking", 1920, 1080, SCALE_SHARP, WALKING);
+WHOLE_FRAME("BM_WholeFrameSharp1920x1080DrawnWhole", 1920, 1080, SCALE_SHARP, DRAWN_WHOLE);
+WHOLE_FRAME("BM_WholeFrameInteger1920x1080Standing", 1920, 1080, SCALE_INTEGER, STANDING);
+WHOLE_FRAME("BM_WholeFrameInteger1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING);
+WHOLE_FRAME("BM_WholeFrameInteger1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE);
+WHOLE_FRAME("BM_WholeFrameIntegerGather1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING, true);
+WHOLE_FRAME("BM_WholeFrameIntegerGather1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE, true);
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time so that the goals can be printed as ratios after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> micros;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : !medians.count(name))
-                micros[name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians.insert(name);
-        }
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bench::DefaultRepetitions(&argc, &argv, args);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.micros;
-    auto has = [&](const char* n) { return t.count(n) > 0; };
-    if (has("BM_ComposeFrame") && has("BM_Memcpy8BitFrame"))
-        std::printf("compose / memcpy 8-bit frame:        %6.2f  (goal <= 8)\n", t["BM_ComposeFrame"] / t["BM_Memcpy8BitFrame"]);
-    if (has("BM_FrameChangesScrolled") && has("BM_Memcpy8BitFrame"))
-        std::printf("frame changes, scrolled / memcpy:    %6.2f  (still: %.1f us)\n",
-                    t["BM_FrameChangesScrolled"] / t["BM_Memcpy8BitFrame"], has("BM_FrameChangesStill") ? t["BM_FrameChangesStill"] : 0.0);
-    if (has("BM_PaletteConversion") && has("BM_SdlBlit8To32"))
-        std::printf("palette conversion / SDL blit:       %6.2f  (goal < 1)\n", t["BM_PaletteConversion"] / t["BM_SdlBlit8To32"]);
-    if (has("BM_PaletteConversion") && has("BM_Memcpy32BitFrame"))
-        std::printf("palette conversion / memcpy 32-bit:  %6.2f  (goal <= 4)\n", t["BM_PaletteConversion"] / t["BM_Memcpy32BitFrame"]);
-    if (has("BM_PaletteConversionPairsPath") && has("BM_SdlBlit8To32"))
-        std::printf("  pairs path / SDL blit:             %6.2f  (goal <= 0.67 without AVX-512 VBMI)\n",
-                    t["BM_PaletteConversionPairsPath"] / t["BM_SdlBlit8To32"]);
-    if (has("BM_PaletteConversionTablePath") && has("BM_SdlBlit8To32"))
-        std::printf("  table path / SDL blit:             %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_SdlBlit8To32"]);
-    if (has("BM_PaletteConversionTablePath") && has("BM_Memcpy32BitFrame"))
-        std::printf("  table path / memcpy 32-bit:        %6.2f\n", t["BM_PaletteConversionTablePath"] / t["BM_Memcpy32BitFrame"]);
-    if (has("BM_SharpScaleTo1024x768") && has("BM_SdlStretchLinearTo1024x768"))
-        std::printf("sharp scale / SDL linear stretch:    %6.2f  (1024 x 768, ours from 8 bits)\n",
-                    t["BM_SharpScaleTo1024x768"] / t["BM_SdlStretchLinearTo1024x768"]);
-    if (has("BM_WholeFrameColdCache") && has("BM_WholeFrame"))
-        std::printf("whole frame cold / warm:             %6.2f\n", t["BM_WholeFrameColdCache"] / t["BM_WholeFrame"]);
-    if (has("BM_WholeTick"))
-        std::printf("whole tick:                          %6.1f us\n", t["BM_WholeTick"]);
-    if (has("BM_WholeFrame"))
-        std::printf("whole frame:                         %6.1f us (goal < 500 us)\n", t["BM_WholeFrame"]);
+    bench::MedianReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    std::printf("\nmedians of repetitions; warm: the data in the caches from the run before, cold: the caches emptied\n");
+    t.Ratio("compose / memcpy 8-bit frame", "warm", "BM_ComposeFrame", "BM_Memcpy8BitFrame", 8);
+    t.Ratio("frame changes, scrolled / memcpy 8-bit frame", "warm", "BM_FrameChangesScrolled", "BM_Memcpy8BitFrame");
+    t.Time("frame changes, still", "warm", "BM_FrameChangesStill");
+    t.Ratio("palette conversion / SDL blit", "warm", "BM_PaletteConversion", "BM_SdlBlit8To32", 1);
+    t.Ratio("palette conversion / memcpy 32-bit", "warm", "BM_PaletteConversion", "BM_Memcpy32BitFrame", 4);
+    t.Ratio("  pairs path / SDL blit", "warm", "BM_PaletteConversionPairsPath", "BM_SdlBlit8To32",
+            0.67, "(the path where AVX-512 VBMI is missing)");
+    t.Ratio("  table path / SDL blit", "warm", "BM_PaletteConversionTablePath", "BM_SdlBlit8To32");
+    t.Ratio("  table path / memcpy 32-bit", "warm", "BM_PaletteConversionTablePath", "BM_Memcpy32BitFrame");
+    t.Ratio("palette conversion cold / warm", "cold over warm", "BM_PaletteConversionColdCache", "BM_PaletteConversion");
+    // Ours from the 8-bit frame, conversion included; SDL's from the converted frame.
+    t.Ratio("sharp scale / SDL linear stretch, 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlStretchLinearTo1024x768", 1);
+    t.Ratio("sharp scale / SDL nearest stretch, 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlStretchNearestTo1024x768");
+    t.Ratio("sharp scale / SDL_RenderCopy (software), 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlRenderCopyTo1024x768");
+    t.Ratio("sharp scale / SDL nearest stretch, 1440 x 1080", "warm", "BM_SharpScaleTo1440x1080", "BM_SdlStretchNearestTo1440x1080");
+    t.Ratio("sharp scale / SDL_RenderCopy (software), 1440 x 1080", "warm", "BM_SharpScaleTo1440x1080", "BM_SdlRenderCopyTo1440x1080");
+    t.Ratio("whole-number scale / its old gather, 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_IntegerScaleGatherTo1280x960", 1);
+    t.Ratio("whole-number scale / SDL nearest stretch, 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_SdlStretchNearestTo1280x960", 1);
+    t.Ratio("whole-number scale / SDL_RenderCopy (software), 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_SdlRenderCopyTo1280x960", 1);
+    t.Time("whole tick", "warm", "BM_WholeTick");
+    t.Time("whole frame, composed and converted", "warm", "BM_WholeFrame", 500);
+    t.Time("whole frame, composed and converted", "cold", "BM_WholeFrameColdCache");
+    t.Ratio("whole frame cold / warm", "cold over warm", "BM_WholeFrameColdCache", "BM_WholeFrame");
+    // To the screen: the changes and the scale included. Standing and walking are the game's common
+    // case; drawn whole is its worst.
+    struct { const char* label; const char* name; double goal; } screens[] = {
+        {"whole frame, sharp to 1024 x 768, standing", "BM_WholeFrameSharp1024x768Standing", 400},
+        {"whole frame, sharp to 1024 x 768, walking", "BM_WholeFrameSharp1024x768Walking", 500},
+        {"whole frame, sharp to 1024 x 768, drawn whole", "BM_WholeFrameSharp1024x768DrawnWhole", 500},
+        {"whole frame, sharp to 1920 x 1080, standing", "BM_WholeFrameSharp1920x1080Standing", 400},
+        {"whole frame, sharp to 1920 x 1080, walking", "BM_WholeFrameSharp1920x1080Walking", 700},
+        {"whole frame, sharp to 1920 x 1080, drawn whole", "BM_WholeFrameSharp1920x1080DrawnWhole", 0},
+        {"whole frame, whole number to 1920 x 1080, standing", "BM_WholeFrameInteger1920x1080Standing", 400},
+        {"whole frame, whole number to 1920 x 1080, walking", "BM_WholeFrameInteger1920x1080Walking", 400},
+        {"whole frame, whole number to 1920 x 1080, drawn whole", "BM_WholeFrameInteger1920x1080DrawnWhole", 0},
+        {"  the same by the old gather, walking", "BM_WholeFrameIntegerGather1920x1080Walking", 0},
+        {"  the same by the old gather, drawn whole", "BM_WholeFrameIntegerGather1920x1080DrawnWhole", 0},
+    };
+    for (const auto& s : screens) t.Time(s.label, "warm", s.name, s.goal);
     if (!scene.what.empty()) std::printf("scene: %s, %d objects listed\n", scene.what.c_str(), int(depthCount));
     benchmark::Shutdown();
     return 0;

@@ -4,10 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "goals.h"
 #include "map/layer_draw.h"
 #include "map/level_map.h"
 #include "platform/surface.h"
@@ -167,39 +166,20 @@ BENCHMARK(BM_SdlOpaqueTiles);
 BENCHMARK(BM_SdlKeyedTiles);
 BENCHMARK(BM_SdlRleKeyedTiles);
 
-// Prints the ratios the blit loops are held to, from the times of this very run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [&](const char* label, const char* slow, const char* fast, double goal) {
-            if (!times.count(slow) || !times.count(fast) || times[fast] <= 0) return;
-            double r = times[slow] / times[fast];
-            if (goal > 0) std::printf("%-40s %6.2fx  (goal >= %.0fx) %s\n", label, r, goal, r >= goal ? "ok" : "MISSED");
-            else std::printf("%-40s %6.2fx\n", label, r);
-        };
-        std::printf("\n");
-        ratio("opaque tiles: SDL / ours", "BM_SdlOpaqueTiles", "BM_OurOpaqueTiles", 4);
-        ratio("keyed tiles: SDL / ours", "BM_SdlKeyedTiles", "BM_OurKeyedTiles", 8);
-        ratio("keyed tiles: SDL RLE / ours", "BM_SdlRleKeyedTiles", "BM_OurKeyedTiles", 2);
-        ratio("both passes / memcpy of the frame", "BM_BothPasses", "BM_MemcpyFrame", 0);
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    bench::DefaultRepetitions(&argc, &argv, args);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::MedianReporter t;
+    benchmark::RunSpecifiedBenchmarks(&t);
+    // The ratios the blit loops are held to, all warm: the same tile and view every time.
+    std::printf("\nmedians of repetitions:\n");
+    t.Ratio("opaque tiles: SDL / ours", "warm", "BM_SdlOpaqueTiles", "BM_OurOpaqueTiles", -4);
+    t.Ratio("keyed tiles: SDL / ours", "warm", "BM_SdlKeyedTiles", "BM_OurKeyedTiles", -8);
+    t.Ratio("keyed tiles: SDL RLE / ours", "warm", "BM_SdlRleKeyedTiles", "BM_OurKeyedTiles", -2);
+    t.Ratio("both passes / memcpy of the frame", "warm", "BM_BothPasses", "BM_MemcpyFrame");
     benchmark::Shutdown();
     return 0;
 }
