@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Whole-process figures of the real program under Xvfb (1024 x 768) and matchbox: start to launcher,
-# launcher RSS, Start to game window, then a few seconds of the running game: CPU % of the process,
-# RSS, frames per second and main-thread CPU per frame (from VEXMIRE_PRESENT_STATS), and whether a
-# GL driver is loaded. The game stands still for 4 s (game_cpu_percent), then the robot walks for 7 s
-# far enough to scroll the view (walk_cpu_percent). Each figure is the median of the runs. Usage:
+# Whole-process figures of the real program under Xvfb (E2E_SCREEN, default 1024x768) and matchbox:
+# start to the launcher shown (mapped), launcher RSS, Start to the game window shown, then the running
+# game in three parts: standing still for 4 s (stand_*), a walk that scrolls the view for its whole
+# length (scroll_*: left along the landing deck, the camera following every frame), and a loop through
+# every direction (loop_*). Each part gives the CPU % of the process and of the X server, and
+# main-thread and X-server CPU per frame; CPU is read from /proc/PID/schedstat (nanoseconds), frames
+# per part are the part's length at the frame rate the game reports for its whole run (paced to the
+# display). Then RSS, frames per second and the game's own main-thread CPU per frame over the whole
+# game (from VEXMIRE_PRESENT_STATS), and whether a GL driver is loaded. Each figure is the median of
+# the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [COLUMN...]
 # A column is a renderer (auto, sdl or gl; default: sdl gl), or LABEL=BINARY:RENDERER to put another
 # build beside this one; the runs of all columns take turns, so that noise falls on each alike.
-# The first scripted run (standing, then played) is recorded; each path then plays it back with
-# --timedemo, unpaced (vsync off): frames per second, CPU per frame of the whole process and its peak RSS.
+# The first scripted run is recorded; each path then plays it back with --timedemo, unpaced (vsync
+# off): frames per second, CPU per frame of the whole process and its peak RSS.
 # Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
 # BENCH_SCALE (default integer) the scale mode; BENCH_CPU the cores it is pinned to (default: the last).
@@ -35,17 +40,38 @@ for c in "${columns[@]}"; do
 done
 cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
 e2e_start_x
-hz=$(getconf CLK_TCK)
+xserver=${E2E_PIDS[0]}   # e2e_start_x starts the X server first
 BENCH_LAUNCHER_PICTURE=${BENCH_LAUNCHER_PICTURE:-320x240}
 
 now_ms() { date +%s%3N; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Nanoseconds on a CPU: of process $1's thread $2 (default: all its threads; a thread that ended is
+# no longer counted, and the game's threads live as long as the game).
+cpu_ns() {
+    local f
+    if [ -n "${2:-}" ]; then f=(/proc/"$1"/task/"$2"/schedstat); else f=(/proc/"$1"/task/*/schedstat); fi
+    cat "${f[@]}" 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'
+}
+# Waits for a window titled exactly $1 to be shown (mapped and viewable) while process $2 lives.
+wait_shown() {
+    local id=""
+    while [ -z "$id" ] && kill -0 "$2" 2>/dev/null; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    done
+}
+# The CPU of the game (all threads and its main thread) and of the X server from now on: a part of
+# the run begins.
+part_begin() { p_game=$(cpu_ns "$pid"); p_main=$(cpu_ns "$pid" "$pid"); p_x=$(cpu_ns "$xserver"); p_ms=$(now_ms); }
+# ... and ends: its figures, written as "part NAME ms game_ns main_ns x_ns" until the frame rate is known.
+part_end() {
+    echo "part $1 $(($(now_ms) - p_ms)) $(($(cpu_ns "$pid") - p_game)) $(($(cpu_ns "$pid" "$pid") - p_main)) $(($(cpu_ns "$xserver") - p_x))" \
+        >>"$out/parts"
+}
 gl_loaded() { grep -qE 'libGL|libEGL|gallium|swrast|dri' "/proc/$1/maps" && echo yes || echo no; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
 
 one_run() {
-    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} t0 t1 t2 pid id s0 s1 c0 c1
+    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} t0 t1 t2 pid
     t0=$(now_ms)
     local args=(--renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}")
     [ -f "$out/bench.vxr" ] || args+=(--record "$out/bench.vxr")
@@ -53,8 +79,7 @@ one_run() {
     (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 exec taskset -c "$cpu" "$bin" "${args[@]}") \
         2>"$out/stderr.txt" &
     pid=$!
-    id=""
-    while [ -z "$id" ] && kill -0 $pid 2>/dev/null; do id=$(xdotool search --name '^Vexmire - Early Preview$' 2>/dev/null | head -1); done
+    wait_shown 'Vexmire - Early Preview' $pid
     t1=$(now_ms)
     sleep 1
     echo "launcher_ms $((t1 - t0))" >>"$out/$label"
@@ -69,22 +94,22 @@ one_run() {
     LX=$((WX + (WW - pw * LS) / 2)); LY=$((WY + (WH - ph * LS) / 2))
     t1=$(now_ms)
     xdotool mousemove $((LX + 166 * LS)) $((LY + 155 * LS)) click 1
-    id=""
-    while [ -z "$id" ] && kill -0 $pid 2>/dev/null; do id=$(xdotool search --name '^VX Game Window$' 2>/dev/null | head -1); done
+    wait_shown 'VX Game Window' $pid
     t2=$(now_ms)
     echo "start_to_game_window_ms $((t2 - t1))" >>"$out/$label"
     sleep 2
-    c0=$(ticks $pid); s0=$(now_ms)
-    sleep 4
-    c1=$(ticks $pid); s1=$(now_ms)
-    echo "game_cpu_percent $(awk -v c=$((c1 - c0)) -v hz=$hz -v ms=$((s1 - s0)) 'BEGIN { printf "%.1f", c * 100000 / hz / ms }')" >>"$out/$label"
-    # Then walked the long way round, so that the camera leaves its dead zone and the view scrolls:
-    # every frame of that changes nearly everywhere.
-    c0=$(ticks $pid); s0=$(now_ms)
+    : >"$out/parts"
+    part_begin; sleep 4; part_end stand
+    # Left along the landing deck from the start: after the first second the camera follows the
+    # robot every frame until the deck's left end, so the part measured scrolls all along.
+    xdotool keydown Left sleep 1
+    part_begin; sleep 4; part_end scroll
+    xdotool keyup Left
+    # Then round a loop through every direction, which scrolls part of the way.
+    part_begin
     xdotool keydown Up sleep 2 keyup Up keydown Right sleep 1.5 keyup Right keydown Down sleep 2 keyup Down \
         keydown Left sleep 1.5 keyup Left
-    c1=$(ticks $pid); s1=$(now_ms)
-    echo "walk_cpu_percent $(awk -v c=$((c1 - c0)) -v hz=$hz -v ms=$((s1 - s0)) 'BEGIN { printf "%.1f", c * 100000 / hz / ms }')" >>"$out/$label"
+    part_end loop
     echo "game_rss_mb $(( $(rss_kb $pid) / 1024 ))" >>"$out/$label"
     echo "game_gl $(gl_loaded $pid)" >>"$out/$label"
     xdotool key Escape
@@ -95,6 +120,13 @@ one_run() {
     sed -n 's/.*present: \([0-9]*\) frames in \([0-9.]*\) s (\([0-9.]*\) fps), main thread \([0-9.]*\) ms.*/fps \3\nmain_ms_per_frame \4/p' \
         "$out/stderr.txt" >>"$out/$label"
     sed -n 's/.*, \([0-9.]*\) % of the picture drawn again.*/redrawn_percent \1/p' "$out/stderr.txt" >>"$out/$label"
+    # Each part's figures at the game's frame rate.
+    local fps
+    fps=$(awk '$1 == "fps" { v = $2 } END { print v + 0 }' "$out/$label")
+    awk -v fps="$fps" '$1 == "part" && $3 > 0 {
+        printf "%s_cpu_percent %.1f\n%s_x_cpu_percent %.1f\n", $2, $4 / $3 / 1e4, $2, $6 / $3 / 1e4
+        if (fps > 0) printf "%s_main_ms_per_frame %.3f\n%s_x_ms_per_frame %.3f\n", $2, $5 / 1e6 / ($3 / 1000 * fps), $2, $6 / 1e6 / ($3 / 1000 * fps)
+    }' "$out/parts" >>"$out/$label"
     local first
     first=$(sed -n 's/.*first frame at \([0-9]*\) ms.*/\1/p' "$out/stderr.txt")
     [ -n "$first" ] && echo "start_to_first_frame_ms $((first - t1))" >>"$out/$label"
@@ -131,7 +163,8 @@ if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
     done
 fi
 printf '%-26s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%12s' "$label"; done; echo
-for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms game_cpu_percent walk_cpu_percent fps main_ms_per_frame redrawn_percent \
+parts=$(for p in stand scroll loop; do printf '%s ' ${p}_cpu_percent ${p}_x_cpu_percent ${p}_main_ms_per_frame ${p}_x_ms_per_frame; done)
+for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms $parts fps main_ms_per_frame redrawn_percent \
            game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_main_ms_per_frame \
            timedemo_redrawn_percent timedemo_peak_rss_mb; do
     printf '%-26s' "$key"
