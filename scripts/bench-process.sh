@@ -10,13 +10,14 @@
 # game (from VEXMIRE_PRESENT_STATS), and whether a GL driver is loaded. Each figure is the median of
 # the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [COLUMN...]
-# A column is a renderer (auto, sdl or gl; default: sdl gl), or LABEL=BINARY:RENDERER to put another
-# build beside this one; the runs of all columns take turns, so that noise falls on each alike.
+# A column is a renderer (auto, sdl or gl; default: sdl gl), or LABEL=BINARY:RENDERER[:SCALE] to put
+# another build or scale mode beside this one; the runs of all columns take turns, so that noise falls
+# on each alike.
 # The first scripted run is recorded; each path then plays it back with --timedemo, unpaced (vsync
 # off): frames per second, CPU per frame of the whole process and its peak RSS.
 # Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
-# BENCH_SCALE (default integer) the scale mode; BENCH_CPU the cores it is pinned to (default: the last).
+# BENCH_SCALE (default integer) the scale mode of columns that name none; BENCH_CPU the cores it is pinned to (default: the last).
 set -u
 build=$1; data=$2; runs=${3:-3}; shift 3 2>/dev/null || shift $#
 columns=("$@"); [ ${#columns[@]} -eq 0 ] && columns=(sdl gl)
@@ -30,10 +31,10 @@ trap 'e2e_cleanup; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"' EXIT
 cp "$data/VXDATA.GWP" "$out/"
 bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
 labels=()
-declare -A col_bin col_renderer
+declare -A col_bin col_renderer col_scale
 for c in "${columns[@]}"; do
     case "$c" in
-    *=*:*) label=${c%%=*}; rest=${c#*=}; col_bin[$label]=${rest%:*}; col_renderer[$label]=${rest##*:} ;;
+    *=*:*) label=${c%%=*}; IFS=: read -r col_bin[$label] col_renderer[$label] col_scale[$label] <<<"${c#*=}" ;;
     *) label=$c; col_bin[$label]=$bin; col_renderer[$label]=$c ;;
     esac
     labels+=("$label")
@@ -71,9 +72,9 @@ gl_loaded() { grep -qE 'libGL|libEGL|gallium|swrast|dri' "/proc/$1/maps" && echo
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
 
 one_run() {
-    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} t0 t1 t2 pid
+    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} t0 t1 t2 pid
     t0=$(now_ms)
-    local args=(--renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}")
+    local args=(--renderer "$renderer" --scale-mode "$scale")
     [ -f "$out/bench.vxr" ] || args+=(--record "$out/bench.vxr")
     [ -n "${BENCH_PLAIN:-}" ] && args=()
     (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 exec taskset -c "$cpu" "$bin" "${args[@]}") \
@@ -134,10 +135,10 @@ one_run() {
 
 # The recorded game played back as fast as each path shows frames.
 timedemo_run() {
-    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} line
+    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} line
     printf '[video]\nvsync = off\n' >"$out/unpaced.ini"
     line=$(cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 /usr/bin/time -f 'time %e %U %S %M' taskset -c "$cpu" "$bin" \
-        --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "${BENCH_SCALE:-integer}" \
+        --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "$scale" \
         --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time |vexmire: present)' | tr '\n' ' ')
     [ -n "${BENCH_DEBUG:-}" ] && echo "timedemo $renderer: $line" >&2
     echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames,") f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
