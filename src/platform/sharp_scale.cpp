@@ -186,30 +186,43 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
     const size_t y0 = size_t(std::clamp<int64_t>(part.top, 0, int64_t(ys.first.size())));
     const size_t y1 = size_t(std::clamp<int64_t>(part.bottom, int64_t(y0), int64_t(ys.first.size())));
     if (x0 == x1) return;
-    // Two horizontally scaled source rows, kept while the output rows still need them.
+    // Two horizontally scaled source rows, kept while the output rows still need them. A source row is
+    // scaled straight into the first crisp output row of its own still ahead in the part, which then
+    // needs no copy, or else into a row of scratch.
     if (rows.size() < 2 * width) rows.resize(2 * width);
     uint32_t* line[2] = {rows.data(), rows.data() + width};
-    int held[2] = {-1, -1};
-    auto Row = [&](int y) -> const uint32_t* {
+    const uint32_t* held[2] = {line[0], line[1]};
+    int heldRow[2] = {-1, -1};
+    auto outRow = [&](size_t y) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
+    };
+    auto Row = [&](int source, size_t from) -> const uint32_t* {
         for (int i = 0; i < 2; ++i)
-            if (held[i] == y) return line[i];
+            if (heldRow[i] == source) return held[i];
         // Replace the row that is not the one just before.
-        int slot = held[0] == y - 1 ? 1 : 0;
-        ScaleRow(rowAt(y), srcWidth, line[slot], xs, x0, x1);
-        held[slot] = y;
-        return line[slot];
+        const int slot = heldRow[0] == source - 1 ? 1 : 0;
+        uint32_t* into = line[slot];
+        for (size_t y = from; y < y1 && ys.first[y] <= source; ++y)
+            if (ys.first[y] == source && !ys.weight[y]) {
+                into = outRow(y);
+                break;
+            }
+        ScaleRow(rowAt(source), srcWidth, into, xs, x0, x1);
+        held[slot] = into;
+        heldRow[slot] = source;
+        return into;
     };
     for (size_t y = y0; y < y1; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstPitch);
+        uint32_t* out = outRow(y);
         const int a = ys.first[y];
         const uint32_t w = ys.weight[y];
-        const uint32_t* top = Row(a);
+        const uint32_t* top = Row(a, y);
         if (!w) {
-            std::memcpy(out + x0, top + x0, (x1 - x0) * 4);
+            if (top != out) std::memcpy(out + x0, top + x0, (x1 - x0) * 4);
             continue;
         }
-        const uint32_t* bottom = Row(std::min(a + 1, srcHeight - 1));
-        top = Row(a);   // still held: the two slots hold a and a + 1
+        const uint32_t* bottom = Row(std::min(a + 1, srcHeight - 1), y);
+        top = Row(a, y);   // still held: the two slots hold a and a + 1
         BlendRows(top + x0, bottom + x0, out + x0, x1 - x0, w);
     }
 }
