@@ -3,6 +3,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,15 +34,19 @@ inline void DefaultRepetitions(int* argc, char*** argv, std::vector<char*>& args
     *argv = args.data();
 }
 
-// Keeps each benchmark's median in microseconds: the median aggregate where there are repetitions,
-// else the median of the runs it saw.
+// Keeps each benchmark's median CPU time in microseconds (on a busy machine the wall clock also counts
+// the time other programs had the core): the median aggregate where there are repetitions, else the
+// median of the runs it saw.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Coloured only on a terminal, so that a log or a pipe gets plain text.
+    MedianReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const double us = r.GetAdjustedRealTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const double us = r.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
             const std::string name = r.run_name.str();
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[name] = us;
             else if (r.run_type == Run::RT_Iteration) runsSeen[name].push_back(us);
