@@ -243,19 +243,28 @@ void SharpScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
                            uint32_t* dst, int dstPitch, const SharpAxis& xs, const SharpAxis& ys,
                            std::vector<uint32_t>& rows, const Rect& part, const std::vector<uint64_t>* pairs) {
     if (srcWidth <= 0 || xs.first.empty() || part.right <= part.left) return;
-    // Each source row is converted once, only over the columns the part reads, into a row of its own
-    // behind the two scaled ones.
+    // Each source row is converted once, only over the columns the part reads, into rows of their own
+    // behind the two scaled ones: a few rows per call (a call has a cost of its own), as the scale
+    // asks for them in order.
     const int x0 = std::clamp<int>(part.left, 0, int(xs.first.size()) - 1);
     const int x1 = std::clamp<int>(part.right, x0 + 1, int(xs.first.size()));
     const int from = std::clamp(xs.first[size_t(x0)], 0, srcWidth - 1);
     const int to = std::clamp(xs.second[size_t(x1 - 1)] + 1, from + 1, srcWidth);
+    const int bottom = std::clamp<int>(part.bottom, 1, int(ys.second.size()));
+    const int last = std::clamp(ys.second[size_t(bottom - 1)], 0, srcHeight - 1);
+    constexpr int kBand = 8;
     const size_t lines = 2 * xs.first.size();
-    if (rows.size() < lines + size_t(srcWidth)) rows.resize(lines + size_t(srcWidth));
+    if (rows.size() < lines + size_t(srcWidth) * kBand) rows.resize(lines + size_t(srcWidth) * kBand);
     uint32_t* converted = rows.data() + lines;
+    int bandFirst = 0, bandRows = 0;
     auto rowAt = [&](int y) {
-        ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, 1, table, converted + from,
-                            srcWidth * 4, pairs);
-        return static_cast<const uint32_t*>(converted);
+        if (y < bandFirst || y >= bandFirst + bandRows) {
+            bandFirst = y;
+            bandRows = std::clamp(last + 1 - y, 1, kBand);
+            ConvertIndexedFrame(src + ptrdiff_t(y) * srcPitch + from, srcPitch, to - from, bandRows, table,
+                                converted + from, srcWidth * 4, pairs);
+        }
+        return static_cast<const uint32_t*>(converted + size_t(y - bandFirst) * size_t(srcWidth));
     };
     ScaleRows(rowAt, srcWidth, srcHeight, dst, dstPitch, xs, ys, rows, part);
 }
