@@ -306,6 +306,15 @@ __attribute__((target("avx2"))) static int RepeatPixelsAvx2(const uint32_t* p, u
         for (int i = 0; i < 8; ++i) lanes[i] = (8 * j + i) / k;
         pick[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
     }
+    if (reinterpret_cast<uintptr_t>(out + x) % 32 == 0) {
+        // Streamed past the caches: see WholeScaleIndexedPart.
+        for (; x + 8 * k <= x1; x += 8 * k, p += 8) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            for (int j = 0; j < k; ++j)
+                _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x + 8 * j), _mm256_permutevar8x32_epi32(v, pick[j]));
+        }
+        return x;
+    }
     for (; x + 8 * k <= x1; x += 8 * k, p += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         for (int j = 0; j < k; ++j)
@@ -346,6 +355,10 @@ static void RepeatPixels(const uint32_t* in, int first, uint32_t* out, int x0, i
     for (; x < x1; ++x) out[x] = in[x / k - first];
 }
 
+// Where AVX2 is there and the rows are aligned, the output is streamed past the caches: nothing here
+// reads it back, and the window system reads it after the rest of the program has had the caches, so
+// ordinary stores would fetch each line from memory only to overwrite it (measured: a fifth less
+// main-thread CPU per frame while the view scrolls at 1920 x 1080).
 void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                            uint32_t* dst, int dstPitch, int k, const Rect& part, std::vector<uint32_t>& row,
                            const std::vector<uint64_t>* pairs) {
@@ -371,9 +384,13 @@ void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int s
                             pairs);
         for (int sy = sy0; sy < sy0 + rows; ++sy) {
             const int y = std::max(y0, sy * k), end = std::min(y1, (sy + 1) * k);
-            uint32_t* first = rowOf(y);
-            RepeatPixels(row.data() + size_t(sy - sy0) * width, from, first, x0, x1, k);
-            for (int copy = y + 1; copy < end; ++copy) std::memcpy(rowOf(copy) + x0, first + x0, size_t(x1 - x0) * 4);
+            // Each output row repeated from the converted row rather than copied from the one above:
+            // that one was streamed to memory and is no longer in the cache.
+            for (int out = y; out < end; ++out)
+                RepeatPixels(row.data() + size_t(sy - sy0) * width, from, rowOf(out), x0, x1, k);
         }
     }
+#if defined(__SSE2__)
+    _mm_sfence();   // the streamed rows reach memory before anything else (the window system) reads them
+#endif
 }

@@ -45,8 +45,8 @@ Rect SharpOutputPart(const SharpAxis& xs, const SharpAxis& ys, const Rect& sourc
 // draws. Its output is the sharp scale's to that size, pixel for pixel.
 int WholeMultiple(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 // The output rectangle `part` (in output pixels, clamped to the output) of 8-bit indices enlarged k times
-// through a colour table: each source pixel converted once and repeated k times along the output row,
-// that row copied to the rows below it. dst is the output's origin; nothing outside the part is written;
+// through a colour table: each source pixel converted once and repeated k times along each of its k
+// output rows. dst is the output's origin; nothing outside the part is written;
 // `row` is scratch the scaler keeps between calls.
 void WholeScaleIndexedPart(const uint8_t* src, int srcPitch, int srcWidth, int srcHeight, const uint32_t table[256],
                            uint32_t* dst, int dstPitch, int k, const Rect& part, std::vector<uint32_t>& row,
