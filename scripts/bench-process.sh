@@ -163,7 +163,9 @@ if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
         for label in "${labels[@]}"; do timedemo_run "$label"; done
     done
 fi
-printf '%-26s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%12s' "$label"; done; echo
+# Columns wide enough for their labels.
+width=12; for label in "${labels[@]}"; do [ $((${#label} + 2)) -gt $width ] && width=$((${#label} + 2)); done
+printf '%-26s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%*s' $width "$label"; done; echo
 parts=$(for p in stand scroll loop; do printf '%s ' ${p}_cpu_percent ${p}_x_cpu_percent ${p}_main_ms_per_frame ${p}_x_ms_per_frame; done)
 for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms $parts fps main_ms_per_frame redrawn_percent \
            game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_main_ms_per_frame \
@@ -171,7 +173,7 @@ for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start
     printf '%-26s' "$key"
     for label in "${labels[@]}"; do
         v=$(awk -v k=$key '$1 == k { print $2 }' "$out/$label" | median)
-        printf '%12s' "$v"
+        printf '%*s' $width "$v"
     done
     echo
 done
