@@ -15,7 +15,8 @@ void AskCanvasFullScreen(bool on);
 // Whether the system hands out display frames itself (a page): each present then waits for the next
 // one, and the game keeps no deadlines of its own.
 bool SystemPacesFrames();
-// Waits for the system's next display frame, giving it its turn meanwhile (where SystemPacesFrames()).
-void WaitForDisplayFrame();
+// Waits for the system's next display frame, giving it its turn meanwhile (where SystemPacesFrames()):
+// after a frame was `presented`, or for input to come in while nothing is drawn.
+void WaitForDisplayFrame(bool presented);
 // Sleeps until `untilNs` on the monotonic clock.
 void SleepUntilNs(int64_t untilNs);

@@ -13,7 +13,7 @@ void AskCanvasFullScreen(bool) {}
 
 bool SystemPacesFrames() { return false; }
 
-void WaitForDisplayFrame() {}
+void WaitForDisplayFrame(bool) {}
 
 void SleepUntilNs(int64_t untilNs) {
     timespec due{time_t(untilNs / 1000000000), long(untilNs % 1000000000)};

@@ -81,7 +81,7 @@ static int64_t MonotonicNs() {
 // settings: a frame that did not wait would never give the browser its turn.
 static void PaceFrame(bool presentMayWait) {
     if (SystemPacesFrames()) {
-        WaitForDisplayFrame();
+        WaitForDisplayFrame(true);
         return;
     }
     // Without vsync frames go out as fast as they are drawn.
@@ -437,7 +437,7 @@ void ForgetDisplayWindow(SdlWindow* w) {
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
     if (!display || width != frameWidth || height != frameHeight) {
-        if (SystemPacesFrames()) WaitForDisplayFrame();
+        if (SystemPacesFrames()) WaitForDisplayFrame(false);
         return;
     }
     TakeFrameChanges(pixels, pitch, width, height, frame8.data(), frameChanges);

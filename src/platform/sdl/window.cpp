@@ -452,8 +452,11 @@ void BackendPumpEvents(bool wait) {
     static bool stopSeen = false;
     if (wait && onWait) onWait();
     SDL_Event e;
-    // A bounded wait, so that nothing missed (a signal among them) can keep the loop asleep for long.
-    if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
+    // Where the system hands out display frames (a page), waiting is until the next one: the browser
+    // takes its input meanwhile, and a hidden page does not wake at all. Elsewhere a bounded wait, so
+    // that nothing missed (a signal among them) can keep the loop asleep for long.
+    if (wait && SystemPacesFrames()) WaitForDisplayFrame(false);
+    else if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (StopRequested() && !stopSeen) {
         stopSeen = true;

@@ -5,9 +5,9 @@
 #include <emscripten.h>
 
 // The game's own loop blocks; ASYNCIFY unwinds it here and resumes it from requestAnimationFrame.
-// Module.vxFrames counts the frames, for the page's tests and figures.
-EM_ASYNC_JS(void, vx_wait_display_frame, (), {
-    Module.vxFrames = (Module.vxFrames || 0) + 1;
+// Module.vxFrames counts the frames presented, for the page's tests and figures.
+EM_ASYNC_JS(void, vx_wait_display_frame, (int presented), {
+    if (presented) Module.vxFrames = (Module.vxFrames || 0) + 1;
     await new Promise(function(done) { requestAnimationFrame(done); });
 });
 
@@ -34,7 +34,7 @@ void AskCanvasFullScreen(bool on) { vx_ask_canvas_full_screen(on ? 1 : 0); }
 
 bool SystemPacesFrames() { return true; }
 
-void WaitForDisplayFrame() { vx_wait_display_frame(); }
+void WaitForDisplayFrame(bool presented) { vx_wait_display_frame(presented ? 1 : 0); }
 
 // Only reached where the system does not pace frames; a page never sleeps a deadline away.
-void SleepUntilNs(int64_t) { vx_wait_display_frame(); }
+void SleepUntilNs(int64_t) { vx_wait_display_frame(0); }
