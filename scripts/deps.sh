@@ -21,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   openbox       # a stacking window manager that honours sizes, beside matchbox which fills the screen
+  xrestop       # e2e: what the game leaves on the X server after each game
   time          # make bench: CPU and peak memory of whole runs
   stress-ng     # make e2e-stress: the end-to-end run with every core busy
   weston zenity # native Wayland: a compositor inside Xvfb, and the message boxes SDL shows there

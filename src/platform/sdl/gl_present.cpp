@@ -180,7 +180,7 @@ bool HardwareGlPresent() {
         known = SoftwareRenderer(renderer) ? 0 : 1;
         SDL_GL_DeleteContext(c);
     }
-    SDL_DestroyWindow(probe);   // the last GL window gone, SDL unloads the driver
+    X11DestroyWindow(probe);   // the last GL window gone, SDL unloads the driver
     return known == 1;
 }
 

@@ -16,3 +16,6 @@ bool X11AskFullscreen(SDL_Window* window, bool on);
 // Asks the window manager to give the window's client area this place and size, and returns at once.
 // False where the window is not on X11 or no window manager runs; nothing is asked then.
 bool X11AskPlacement(SDL_Window* window, const SDL_Rect& area);
+// Destroys the window with SDL_DestroyWindow, and then the colormap SDL made for it, which SDL 2.26
+// leaves on the X server (one resource for every window ever made: one per game).
+void X11DestroyWindow(SDL_Window* window);

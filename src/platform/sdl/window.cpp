@@ -17,6 +17,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
+#include "platform/sdl/sdl_x11.h"
 #include "platform/stop_request.h"
 #include "platform/window.h"
 
@@ -172,7 +173,7 @@ void BackendDestroyWindow(Window* window) {
         if (w->window != window) continue;
         ForgetDisplayWindow(w);
         const bool shared = SharesSdlWindow(w);
-        if (!shared) SDL_DestroyWindow(w->sdl);
+        if (!shared) X11DestroyWindow(w->sdl);
         sdlWindows.erase(it);
         // The window below on the same canvas shows again.
         if (shared && !sdlWindows.empty()) {

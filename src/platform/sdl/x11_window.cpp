@@ -112,8 +112,30 @@ bool X11AskPlacement(SDL_Window* window, const SDL_Rect& area) {
     return true;
 }
 
+static int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+void X11DestroyWindow(SDL_Window* window) {
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    Colormap colormap = None;
+    XWindowAttributes attrs;
+    if (X11Handles(window, &display, &xwindow) && XGetWindowAttributes(display, xwindow, &attrs) &&
+        attrs.colormap != DefaultColormapOfScreen(attrs.screen))
+        colormap = attrs.colormap;
+    SDL_DestroyWindow(window);
+    if (colormap == None) return;
+    // An SDL that frees it itself has done so by now: that refusal is expected, and only that one
+    // is let pass (the errors of everything before are flushed first).
+    XSync(display, False);
+    XErrorHandler before = XSetErrorHandler(IgnoreXError);
+    XFreeColormap(display, colormap);
+    XSync(display, False);
+    XSetErrorHandler(before);
+}
+
 #else
 
+void X11DestroyWindow(SDL_Window* window) { SDL_DestroyWindow(window); }
 bool X11AskFullscreen(SDL_Window*, bool) { return false; }
 bool X11AskPlacement(SDL_Window*, const SDL_Rect&) { return false; }
 bool X11WindowArea(SDL_Window*, SDL_Rect*) { return false; }
