@@ -61,8 +61,12 @@ bench: build data web
 # libraries built once from Debian's sources, carrying the native build's pack and resources.
 web: build
 	@$(EMENV) scripts/web-deps.sh
-	@$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DVX_WEB_DEPS=$$(scripts/web-deps.sh --prefix) -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	@# New library versions are a new folder: what CMake found in the old one must not stay.
+	@deps=$$(scripts/web-deps.sh --prefix); \
+	  if [ "$$(cat $(WEB_BUILD)/web-deps.txt 2>/dev/null)" != "$$deps" ]; then \
+	    rm -rf $(WEB_BUILD) && mkdir -p $(WEB_BUILD) && echo "$$deps" >$(WEB_BUILD)/web-deps.txt; fi; \
+	  $(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	    -DVX_WEB_DEPS=$$deps -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The Debian package of the release build: build/<preset>/vexmire_<version>_<arch>.deb.
