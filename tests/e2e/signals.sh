@@ -110,6 +110,27 @@ e2e_wait_drawn "$view" || fail "the game window showed no game"   # the game has
 expect_end TERM 0 "a game"
 [ "$(ls "$replays"/*.vxr 2>/dev/null | wc -l)" -eq 1 ] || fail "the game ended by SIGTERM was not saved as a replay"
 
+# A paused game (the loop waits for messages then): P darkens the picture, then SIGINT.
+brightness() { import -window root -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null; }
+start "$out/run" "$build/vexmire"
+e2e_click_launcher "$launcher" 166 155
+view=$(e2e_wait_window "VX Game Window" 10) || fail "Start did not open the game window"
+lit=0
+for i in $(seq 100); do
+    lit=$(brightness)
+    awk -v b="$lit" 'BEGIN { exit !(b > 0.1) }' && break
+    sleep 0.1
+done
+xdotool key --window "$view" p
+paused=0
+for i in $(seq 100); do
+    now=$(brightness)
+    awk -v b="$now" -v l="$lit" 'BEGIN { exit !(b < 0.75 * l) }' && { paused=1; break; }
+    sleep 0.1
+done
+[ $paused -eq 1 ] || fail "the game did not show its pause (brightness $lit, then $now)"
+expect_end INT 0 "a paused game"
+
 # Killed during a game: what it wrote as it went is kept at the next start as a replay cut off,
 # which vxplay verifies up to where it ends.
 start "$out/run" "$build/vexmire"
