@@ -30,6 +30,9 @@ test_packages=(
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
   # the page for browsers (make web) and its end-to-end test in headless Chromium
   emscripten chromium
+  # the Windows build: the cross compiler, Wine to run its tests, and zlib for Windows (the other
+  # libraries are cross-built from Debian's sources by scripts/windows-deps.sh)
+  g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 )
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
@@ -44,28 +47,55 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "deps: installing ${missing[*]}" >&2
 if [ "$(id -u)" -eq 0 ]; then
   run=()
 elif command -v sudo >/dev/null 2>&1; then
   run=(sudo)
 else
-  echo "deps: missing Debian packages: ${missing[*]}" >&2
-  echo "deps: install them as root: apt-get install ${missing[*]}" >&2
-  exit 1
+  run=(false)
 fi
-
 export DEBIAN_FRONTEND=noninteractive
 # Another install running at the same time (a second build, the system's own updates) holds the
 # package lock for a while: wait for it instead of failing.
 apt=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900)
-if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
-  "${run[@]}" "${apt[@]}" update
-  if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
-    echo "deps: could not install: ${missing[*]}" >&2
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deps: installing ${missing[*]}" >&2
+  if [ "${run[*]}" = false ]; then
+    echo "deps: missing Debian packages: ${missing[*]}" >&2
     echo "deps: install them as root: apt-get install ${missing[*]}" >&2
     exit 1
   fi
+  if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+    "${run[@]}" "${apt[@]}" update
+    if ! "${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"; then
+      echo "deps: could not install: ${missing[*]}" >&2
+      echo "deps: install them as root: apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
 fi
+
+[ "$set_name" = test ] || exit 0
+
+# The Windows build's libraries come from Debian's source packages: apt-get source needs a
+# deb-src entry for the mirror the machine already uses.
+if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  src_list=/etc/apt/sources.list.d/vexmire-deb-src.sources
+  echo "deps: adding the source entries $src_list" >&2
+  if [ "${run[*]}" = false ]; then
+    echo "deps: add a deb-src entry for your Debian mirror as root, then run apt-get update" >&2
+    exit 1
+  fi
+  # The deb822 entries of the machine with their type turned into deb-src; a one-line
+  # sources.list becomes deb822 entries of the same mirror and suites.
+  entries=$(
+    { cat /etc/apt/sources.list.d/*.sources 2>/dev/null; echo; } |
+      awk -v RS= '/Types:[^\n]*deb/ && /debian/ { sub(/Types:[^\n]*/, "Types: deb-src"); print; print "" }'
+    { grep -hs '^deb .*debian' /etc/apt/sources.list || true; } |
+      awk '{ printf "Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\n\n", $2, $3 }'
+  )
+  printf '%s\n' "$entries" | "${run[@]}" tee "$src_list" >/dev/null
+  "${run[@]}" "${apt[@]}" update
+fi
+"$(dirname "$0")/windows-deps.sh"
