@@ -1,15 +1,13 @@
 // Builds the data set under the build tree once, guarded by a lock so parallel tests share it.
 #include "data_set_fixture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "support/test_system.h"
 
 const std::vector<std::string> kGameFiles = {
     "LEVEL01.FMP", "ROBOT.GFX",   "REDBLOB.GFX", "BLUEBLOB.GFX", "FIREBLOB.GFX", "BULLET1.GFX", "BULLET2.GFX",
@@ -17,28 +15,28 @@ const std::vector<std::string> kGameFiles = {
     "EXPL1S.WAV",  "SPACDOOR.WAV", "THUD1.WAV",  "VXM01.WAV",    "VXM03.WAV"};
 
 bool RunVxdata(const std::string& dir) {
-    std::string cmd = std::string(VX_BINARY_DIR) + "/vxdata --data " + VX_SOURCE_DIR + "/data --out " + dir + " > /dev/null";
-    return std::system(cmd.c_str()) == 0;
+    std::string cmd = ShellWord(BuiltProgram("vxdata")) + " --data " + ShellWord(VX_SOURCE_DIR "/data") + " --out " +
+                      ShellWord(dir) + DiscardOutput();
+    return RunCommand(cmd) == 0;
 }
 
-static long MTime(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? long(st.st_mtime) : -1;
+static std::filesystem::file_time_type MTime(const std::string& path) {
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(path, error);
+    return error ? std::filesystem::file_time_type::min() : time;
 }
 
 const std::string& DataSetDir() {
     static std::string dir;
     if (!dir.empty()) return dir;
     std::string candidate = std::string(VX_BINARY_DIR) + "/test-data-set";
-    int lock = open((candidate + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
-    if (lock >= 0) flock(lock, LOCK_EX);
+    FileLock lock(candidate + ".lock");
     std::string stamp = candidate + "/VXDATA.GWP";
-    long tool = MTime(std::string(VX_BINARY_DIR) + "/vxdata"), made = MTime(stamp);
-    bool stale = made < 0 || made < tool;
+    auto tool = MTime(BuiltProgram("vxdata")), made = MTime(stamp);
+    bool stale = made == std::filesystem::file_time_type::min() || made < tool;
     for (const char* src : {"level.txt", "palette.txt", "music.txt", "recipes.txt"})
         if (MTime(std::string(VX_SOURCE_DIR) + "/data/" + src) > made) stale = true;
     if (stale && !RunVxdata(candidate)) std::fprintf(stderr, "vxdata failed\n");
-    if (lock >= 0) flock(lock, LOCK_UN), close(lock);
     dir = candidate;
     return dir;
 }

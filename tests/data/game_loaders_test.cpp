@@ -32,7 +32,7 @@ protected:
         fs::create_directories(dir / "nothing");
         fs::copy_file(DataSetDir() + "/VXDATA.GWP", dir / "VXDATA.GWP");
         fs::current_path(dir);
-        SetPackFallbackFolders((dir / "nothing").c_str(), (dir / "nothing").c_str());
+        SetPackFallbackFolders((dir / "nothing").string().c_str(), (dir / "nothing").string().c_str());
         ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
     }
     void TearDown() override {

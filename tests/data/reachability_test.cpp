@@ -2,10 +2,10 @@
 // can get back to the start, its feet never stand inside a solid block, and the map's foreground
 // never hides most of it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -150,8 +150,8 @@ std::vector<uint8_t> ForegroundMask(const std::vector<uint8_t>& cells) {
 class Reachability : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldDir = get_current_dir_name();
-        ASSERT_EQ(chdir(DataSetDir().c_str()), 0);
+        oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(DataSetDir());
         ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
         size_t length = 0;
         uint8_t* image = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
@@ -166,10 +166,9 @@ protected:
         FreeSpriteImages();
         FreeLevelMap();
         Release(device);
-        if (oldDir) EXPECT_EQ(chdir(oldDir), 0);
-        free(oldDir);
+        if (!oldDir.empty()) std::filesystem::current_path(oldDir);
     }
-    char* oldDir = nullptr;
+    std::filesystem::path oldDir;
     VideoDevice* device = nullptr;
 };
 

@@ -9,6 +9,7 @@
 
 #include "file_writers.h"
 #include "res/resource_file.h"
+#include "support/test_system.h"
 
 struct Window;
 
@@ -55,11 +56,10 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         old = std::filesystem::current_path();
-        std::string tmpl = "/tmp/vx_dev_" + std::string(6, 'X');   // mkdtemp's pattern
-        root = mkdtemp(tmpl.data());
+        root = MakeTempFolder("vx_dev_");
         std::filesystem::create_directories(root / "none");
         std::filesystem::current_path(root);
-        SetPackFallbackFolders((root / "none").c_str(), (root / "none").c_str());
+        SetPackFallbackFolders((root / "none").string().c_str(), (root / "none").string().c_str());
     }
     ~ScratchFolder() {
         std::filesystem::current_path(old);

@@ -1,8 +1,6 @@
 // Replays through vxplay on the default data set: the kept golden traces, repeatability, recorded
 // replays played back and checked, and its errors.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "res/replay_file.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -36,21 +35,21 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 fs::path Scratch(const std::string& name) {
-    return fs::temp_directory_path() / ("vx_golden_" + std::to_string(getpid()) + "_" + name);
+    return fs::temp_directory_path() / ("vx_golden_" + std::to_string(ProcessId()) + "_" + name);
 }
 
 // Runs vxplay with the arguments; its exit status, with stderr kept in *errors (and stdout in
 // *output when given).
 int Play(const std::string& arguments, std::string* errors = nullptr, std::string* output = nullptr) {
     const fs::path err = Scratch("stderr"), out = Scratch("stdout");
-    std::string command = (kBinary / "vxplay").string() + " " + arguments + " 2>" + err.string();
-    if (output) command += " >" + out.string();
-    int status = std::system(command.c_str());
+    std::string command = ShellWord(BuiltProgram("vxplay")) + " " + arguments + " 2>" + ShellWord(err.string());
+    if (output) command += " >" + ShellWord(out.string());
+    int status = RunCommand(command);
     if (errors) *errors = Slurp(err);
     if (output) *output = Slurp(out);
     fs::remove(err);
     fs::remove(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 class Replay : public ::testing::Test {

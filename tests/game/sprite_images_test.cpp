@@ -61,7 +61,7 @@ protected:
         fs::current_path(dir);
         // No installed pack may stand in for a file a test removes.
         fs::create_directories(dir / "none");
-        SetPackFallbackFolders((dir / "none").c_str(), (dir / "none").c_str());
+        SetPackFallbackFolders((dir / "none").string().c_str(), (dir / "none").string().c_str());
         for (int i = 0; i < 10; ++i) WriteSheet(kSheets[i], i);
         ASSERT_TRUE(WriteWholeFile("ARB11I.FNT", BlankFont()));
         ASSERT_EQ(DirectDrawCreate(&device), DD_OK);

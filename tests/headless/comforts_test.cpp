@@ -36,6 +36,7 @@
 #include "render/warp.h"
 #include "res/resource_file.h"
 #include "res/sprite_images.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,7 @@ protected:
     void SetUp() override {
         fs::path data = BuiltDataSetDir();
         if (data.empty()) GTEST_SKIP() << "no default data set built yet";
-        char pattern[] = "/tmp/vx-keys-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("vx-keys-");
         home = fs::current_path();
         fs::current_path(folder);
         settingsPath = (folder / "vexmire.ini").string();
@@ -57,7 +57,7 @@ protected:
         LoadSettings(settingsPath.c_str());
         testing::internal::GetCapturedStdout();
         ApplySettings();
-        SetDataFolder(data.c_str());
+        SetDataFolder(data.string().c_str());
         NullInputReset();
         NullClearMessageBoxes();
         SetNullTickCount(50000);
@@ -72,7 +72,7 @@ protected:
         SetDataFolder(nullptr);
         ResetSettings();
         ApplySettings();
-        unsetenv("XDG_PICTURES_DIR");
+        SetEnvironment("XDG_PICTURES_DIR", nullptr);
         fs::current_path(home);
         fs::remove_all(folder);
     }
@@ -266,7 +266,7 @@ std::vector<fs::path> PngsIn(const fs::path& dir) {
 }
 
 TEST_F(GameKeys, AScreenshotHoldsTheFramesIndicesAndPalette) {
-    setenv("XDG_PICTURES_DIR", (folder / "pictures").c_str(), 1);
+    SetEnvironment("XDG_PICTURES_DIR", (folder / "pictures").string().c_str());
     ASSERT_EQ(StartGame(), 0) << StartErrorText();
     Frames(30, 16);
     testing::internal::CaptureStdout();
@@ -320,7 +320,7 @@ TEST_F(GameKeys, AScreenshotTakenTheMomentThePlayerIsBackAtAPausedGameIsThePause
 
 TEST_F(GameKeys, AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory) {
     std::ofstream(folder / "plain") << "x";
-    setenv("XDG_PICTURES_DIR", (folder / "plain").c_str(), 1);   // a file where a folder should be
+    SetEnvironment("XDG_PICTURES_DIR", (folder / "plain").string().c_str());   // a file where a folder should be
     ASSERT_EQ(StartGame(), 0) << StartErrorText();
     Frames(3, 16);
     testing::internal::CaptureStdout();

@@ -35,7 +35,7 @@ protected:
         fs::remove_all(run);
         fs::create_directories(run);
         // Only what a test puts into its run folder counts, not the pack beside the test program.
-        SetPackFallbackFolders((run / "none").c_str(), (run / "none").c_str());
+        SetPackFallbackFolders((run / "none").string().c_str(), (run / "none").string().c_str());
         NullClearMessageBoxes();
         SetNullTickCount(50000);
         SetNullCalendarTime(1234);

@@ -1,9 +1,6 @@
 // The vxpack and vxmap command-line tools, run as a person runs them, on hand-built files.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 
 #include "map_bytes.h"
 #include "png_io.h"
+#include "support/test_system.h"
 
 using namespace mapbytes;
 namespace fs = std::filesystem;
@@ -27,17 +25,16 @@ class Tools : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/vx_tools_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = MakeTempFolder("vx_tools_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string P(const char* name) { return (dir / name).string(); }
     // Runs a built tool (from `folder`, the build's by default) in the test's folder.
     ToolRun Tool(const std::string& args, const std::string& folder = VX_BINARY_DIR) {
-        std::string cmd = "cd '" + dir.string() + "' && '" + folder + "'/" + args + " >out.txt 2>err.txt";
-        int status = std::system(cmd.c_str());
-        ToolRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+        size_t space = args.find(' ');
+        std::string cmd = ShellWord(folder + "/" + args.substr(0, space)) + args.substr(space) + " >out.txt 2>err.txt";
+        ToolRun r{RunCommand(InFolder(dir.string(), cmd)), "", ""};
         Bytes b;
         if (ReadWholeFile(P("out.txt"), &b)) r.out.assign(b.begin(), b.end());
         if (ReadWholeFile(P("err.txt"), &b)) r.err.assign(b.begin(), b.end());
@@ -231,7 +228,7 @@ TEST_F(Tools, VxmapFindsTheWarpSourceBesideTheLevel) {
     // With none anywhere (a copy of the tool without the built pack beside it): black, with a note.
     fs::remove(dir / "level/PARALAYR.GFX");
     fs::create_directories(dir / "bin");
-    fs::copy_file(VX_BINARY_DIR "/vxmap", dir / "bin/vxmap");
+    ASSERT_TRUE(CopyBuiltProgram("vxmap", (dir / "bin").string()));
     r = Tool("vxmap render level/LEVEL01.FMP view.png --camera 0,0", (dir / "bin").string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("see-through blocks show black"), std::string::npos) << r.err;

@@ -194,7 +194,7 @@ TEST_F(FontCodes, LoadFontReadsTheFileByNameOrSaysWhatIsMissing) {
     fs::path dir = fs::temp_directory_path() / ("vx_font_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
-    SetPackFallbackFolders(dir.c_str(), dir.c_str());
+    SetPackFallbackFolders(dir.string().c_str(), dir.string().c_str());
     EXPECT_EQ(LoadFont(), -1);
     EXPECT_NE(std::string(FontErrorText()).find("ARB11I.FNT"), std::string::npos) << FontErrorText();
     ASSERT_TRUE(WriteWholeFile("ARB11I.FNT", Font({{'A', Glyph(3, {{3, 1, 1, 1}})}})));

@@ -157,7 +157,7 @@ protected:
         dir = fs::temp_directory_path() / ("vx_warp_" + std::to_string(getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
-        SetPackFallbackFolders(dir.c_str(), dir.c_str());
+        SetPackFallbackFolders(dir.string().c_str(), dir.string().c_str());
     }
     void TearDown() override {
         FreeWarpTexture();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "device/sound.h"
 #include "device/wav_fixture.h"
 #include "platform/audio.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ Bytes Sine(double hz, uint32_t rate, double seconds, double amplitude) {
     Bytes out;
     size_t frames = size_t(rate * seconds);
     for (size_t i = 0; i < frames; ++i) {
-        auto v = int16_t(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * double(i) / rate)));
+        auto v = int16_t(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * hz * double(i) / rate)));
         PutLE16(out, uint16_t(v));
     }
     return out;
@@ -197,7 +199,7 @@ Bytes Tones(int channels, const double* hz, uint32_t rate, double seconds, doubl
     size_t frames = size_t(rate * seconds);
     for (size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channels; ++c) {
-            double v = amplitude * std::sin(2 * M_PI * hz[c] * double(i) / rate);
+            double v = amplitude * std::sin(2 * std::numbers::pi * hz[c] * double(i) / rate);
             if (bits == 8) {
                 out.push_back(uint8_t(std::lround(128 + 127 * v)));
             } else {
@@ -251,12 +253,12 @@ TEST(SdlSound, TonesReachTheOutputAtTheirPitchLevelAndLength) {
         {"24-bit stereo", 2, 2, 6, 24, 48000, {550, 275}, 550, 275},
         {"32-bit mono", 1, 1, 4, 32, 22050, {400}, 400, 400},
     };
-    std::string folder = "/tmp/vx_disk_" + std::string(6, 'X');   // mkdtemp's pattern
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string folder = MakeTempFolder("vx_disk_");
+    ASSERT_FALSE(folder.empty());
     for (const Case& c : cases) {
         std::string raw = folder + "/out.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+        SetEnvironment("SDL_AUDIODRIVER", "disk");
+        SetEnvironment("SDL_DISKAUDIOFILE", raw.c_str());
         SoundDevice* device = nullptr;
         ASSERT_EQ(DirectSoundCreate(nullptr, &device), DS_OK) << AudioErrorText();
         WaveFormat out{};
@@ -279,7 +281,7 @@ TEST(SdlSound, TonesReachTheOutputAtTheirPitchLevelAndLength) {
         while (FileSize(raw) < ended + tail && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Release(device);
-        unsetenv("SDL_AUDIODRIVER");
+        SetEnvironment("SDL_AUDIODRIVER", nullptr);
 
         std::ifstream in(raw, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/window.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ protected:
     void SetUp() override {
         // The dummy video driver never gives a window SDL's keyboard focus, without which SDL
         // ignores presses on joysticks; a focused window on a real desktop has it.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        SetEnvironment("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         changes.clear();
         WindowClass wc{};
         wc.windowProc = Proc;
@@ -322,8 +323,7 @@ namespace {
 // removed after the first game, the next game (SDL's game-controller support started anew) still
 // gets the pad's mapping.
 TEST(SdlGamepadMappings, TheFileIsReadOnceAndEachPadGetsItsOwnLine) {
-    char pattern[] = "/tmp/vx-mappings-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const std::string folder = MakeTempFolder("vx-mappings-");
     const std::string path = folder + "/gamecontrollerdb.txt";
     int stick = SdlAttachVirtualJoystick(false, 2, 6, 0);
     ASSERT_GE(stick, 0);

@@ -1,0 +1,37 @@
+// What the tests need of the system that differs between POSIX and Windows, one file per system.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A new empty folder of the test's own under the system's temporary folder, its name starting
+// with `prefix`; "" when none can be made.
+std::string MakeTempFolder(const std::string& prefix);
+// Sets an environment variable for this process and what it starts; a null `value` removes it.
+void SetEnvironment(const char* name, const char* value);
+// Runs a command line through the system's shell (sh, cmd.exe): the exit code of what it ran, -1
+// when that did not end by exiting.
+int RunCommand(const std::string& command);
+// The end of a command line that throws its standard output away.
+std::string DiscardOutput();
+// A path written into a std::system command as one word, in the system shell's quoting.
+std::string ShellWord(const std::string& path);
+// The command that runs `command` with `folder` as its working directory.
+std::string InFolder(const std::string& folder, const std::string& command);
+// The path of a built program of this build folder: "vxplay" and so on.
+std::string BuiltProgram(const std::string& name);
+// Copies a built program into `folder` with what it needs beside it to start (on Windows its DLLs).
+bool CopyBuiltProgram(const std::string& name, const std::string& folder);
+// This process's id, for names of scratch files.
+int ProcessId();
+
+// Holds an exclusive lock on `path` (made if missing) for as long as it lives, across processes.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    intptr_t handle_;
+};
