@@ -18,9 +18,9 @@ endforeach()
 # it when the working directory has none: the built game starts from any folder.
 list(APPEND VX_DATASET_OUTPUTS ${CMAKE_BINARY_DIR}/VXDATA.GWP)
 add_custom_command(OUTPUT ${VX_DATASET_OUTPUTS}
-  COMMAND vxdata --data ${CMAKE_SOURCE_DIR}/data --out ${VX_DATASET_DIR}
+  COMMAND ${VX_VXDATA} --data ${CMAKE_SOURCE_DIR}/data --out ${VX_DATASET_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${VX_DATASET_DIR}/VXDATA.GWP ${CMAKE_BINARY_DIR}/VXDATA.GWP
-  DEPENDS vxdata ${VX_DATA_SOURCES}
+  DEPENDS ${VX_VXDATA} ${VX_DATA_SOURCES}
   COMMENT "Generating the default data set")
 
 set(VX_LOGO_FILE ${VX_DATASET_DIR}/resources/VXLOGO.BMP)

@@ -25,28 +25,28 @@ if(NOT VX_LOGO_FILE)
   set(VX_LOGO_FILE ${VX_RESOURCE_DIR}/placeholder_logo.bmp)
   add_custom_command(OUTPUT ${VX_LOGO_FILE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_RESOURCE_DIR}
-    COMMAND vxembed logo ${VX_LOGO_FILE} ${VX_UI_FONT_TTF}
-    DEPENDS vxembed COMMENT "Drawing the placeholder logo")
+    COMMAND ${VX_VXEMBED} logo ${VX_LOGO_FILE} ${VX_UI_FONT_TTF}
+    DEPENDS ${VX_VXEMBED} COMMENT "Drawing the placeholder logo")
 endif()
 if(NOT VX_ICON_FILE)
   set(VX_ICON_FILE ${VX_RESOURCE_DIR}/placeholder_icon.bmp)
   add_custom_command(OUTPUT ${VX_ICON_FILE}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_RESOURCE_DIR}
-    COMMAND vxembed icon ${VX_ICON_FILE}
-    DEPENDS vxembed COMMENT "Drawing the placeholder icon")
+    COMMAND ${VX_VXEMBED} icon ${VX_ICON_FILE}
+    DEPENDS ${VX_VXEMBED} COMMENT "Drawing the placeholder icon")
 endif()
 set(VX_UI_FONT_FILE ${VX_RESOURCE_DIR}/ui_font.bin)
 add_custom_command(OUTPUT ${VX_UI_FONT_FILE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_RESOURCE_DIR}
-  COMMAND vxembed font ${VX_UI_FONT_FILE} ${VX_UI_FONT_TTF} 12
-  DEPENDS vxembed COMMENT "Rasterising the launcher's caption font")
+  COMMAND ${VX_VXEMBED} font ${VX_UI_FONT_FILE} ${VX_UI_FONT_TTF} 12
+  DEPENDS ${VX_VXEMBED} COMMENT "Rasterising the launcher's caption font")
 
 set(VX_RESOURCE_SOURCES ${VX_RESOURCE_DIR}/embedded_resources.cpp)
 # The logo that was embedded is also left as resources/VXLOGO.bmp: the end-to-end test compares
 # the launcher on screen with it.
 add_custom_command(OUTPUT ${VX_RESOURCE_SOURCES}
   COMMAND ${CMAKE_COMMAND} -E copy ${VX_LOGO_FILE} ${VX_RESOURCE_DIR}/VXLOGO.bmp
-  COMMAND vxembed source ${VX_RESOURCE_SOURCES}
+  COMMAND ${VX_VXEMBED} source ${VX_RESOURCE_SOURCES}
           VXLOGO=${VX_LOGO_FILE} VXICON=${VX_ICON_FILE} VXUIFONT=${VX_UI_FONT_FILE}
-  DEPENDS vxembed ${VX_LOGO_FILE} ${VX_ICON_FILE} ${VX_UI_FONT_FILE} ${VX_RESOURCE_DEPENDS}
+  DEPENDS ${VX_VXEMBED} ${VX_LOGO_FILE} ${VX_ICON_FILE} ${VX_UI_FONT_FILE} ${VX_RESOURCE_DEPENDS}
   COMMENT "Embedding the executable's resources")

@@ -1,5 +1,5 @@
-// vxembed: makes the game executable's resources: placeholder logo and icon, the caption font, and
-// the C++ source that carries resource files into the executable.
+// vxembed: makes the game executable's resources: placeholder logo and icon, the caption font, the
+// C++ source that carries resource files into the executable, and the Windows icon file.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -230,6 +230,46 @@ int MakeSource(const std::string& out, int argc, char** argv) {
     return WriteWholeFile(out, bytes) ? 0 : 1;
 }
 
+// A Windows icon file holding the given PNG images as they are (an ICO entry may be a whole PNG),
+// each entry's size taken from its image header.
+int MakeIco(const std::string& out, int argc, char** argv) {
+    std::vector<Bytes> images;
+    for (int i = 0; i < argc; ++i) {
+        Bytes png;
+        static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (!ReadWholeFile(argv[i], &png) || png.size() < 24 || std::memcmp(png.data(), signature, 8) != 0 ||
+            std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
+            std::fprintf(stderr, "vxembed: %s is not a PNG file\n", argv[i]);
+            return 1;
+        }
+        images.push_back(std::move(png));
+    }
+    Bytes file;
+    PutLE16(file, 0);
+    PutLE16(file, 1);   // an icon, not a cursor
+    PutLE16(file, uint16_t(images.size()));
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (const Bytes& png : images) {
+        auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+        uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 256 || h > 256) {
+            std::fprintf(stderr, "vxembed: an icon image is %u x %u; 1 to 256 pixels a side fit\n", w, h);
+            return 1;
+        }
+        file.push_back(uint8_t(w & 0xff));   // 256 is written as 0
+        file.push_back(uint8_t(h & 0xff));
+        file.push_back(0);   // no colour table
+        file.push_back(0);
+        PutLE16(file, 1);    // planes
+        PutLE16(file, 32);   // bits per pixel
+        PutLE32(file, uint32_t(png.size()));
+        PutLE32(file, offset);
+        offset += uint32_t(png.size());
+    }
+    for (const Bytes& png : images) file.insert(file.end(), png.begin(), png.end());
+    return WriteWholeFile(out, file) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,8 +278,9 @@ int main(int argc, char** argv) {
     if (mode == "icon" && argc == 3) return MakeIcon(argv[2]);
     if (mode == "font" && argc == 5) return MakeFont(argv[2], argv[3], std::atoi(argv[4]));
     if (mode == "source") return MakeSource(argv[2], argc - 3, argv + 3);
+    if (mode == "ico" && argc > 3) return MakeIco(argv[2], argc - 3, argv + 3);
     std::fprintf(stderr,
                  "usage: vxembed logo OUT.bmp FONT.ttf | icon OUT.bmp | font OUT FONT.ttf PIXELS |\n"
-                 "       vxembed source OUT.cpp NAME=FILE...\n");
+                 "       vxembed source OUT.cpp NAME=FILE... | ico OUT.ico IMAGE.png...\n");
     return 2;
 }

@@ -1,0 +1,54 @@
+# The Windows cross build (the `windows` preset): libraries from scripts/windows-deps.sh, the data set
+# made by a native build's tools, the DLLs beside the executables, and the tests run under Wine.
+
+# SDL's CMake packages: the plain library, without SDL2main, since the game has its own entry.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+set(VX_SDL_LIBRARIES SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+add_compile_definitions(SDL_MAIN_HANDLED)
+# Unicode system calls (the W functions) and no min/max macros from the few files that see windows.h.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+
+# The data set and the embedded resources come from a native build's tools (VX_HOST_TOOLS, its build
+# folder): the same data set as the Linux build, and nothing cross-built has to run at build time.
+set(VX_HOST_TOOLS ${CMAKE_SOURCE_DIR}/build/release CACHE PATH "Build folder of a native build, for vxdata and vxembed")
+set(VX_VXDATA ${VX_HOST_TOOLS}/vxdata)
+set(VX_VXEMBED ${VX_HOST_TOOLS}/vxembed)
+foreach(tool ${VX_VXDATA} ${VX_VXEMBED})
+  if(NOT EXISTS ${tool})
+    message(FATAL_ERROR "${tool} is missing: build the release preset first (make build)")
+  endif()
+endforeach()
+
+# The DLLs every executable needs, beside them in the build folder as in the zip: the libraries
+# built from Debian's sources, zlib, and the compiler's C++ and threads runtime.
+file(GLOB VX_WINDOWS_DLLS ${VX_WINDOWS_DEPS}/bin/*.dll)
+set(VX_MINGW_GCC_DIR /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
+list(APPEND VX_WINDOWS_DLLS /usr/x86_64-w64-mingw32/lib/zlib1.dll
+     /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
+     ${VX_MINGW_GCC_DIR}/libstdc++-6.dll ${VX_MINGW_GCC_DIR}/libgcc_s_seh-1.dll)
+file(COPY ${VX_WINDOWS_DLLS} DESTINATION ${CMAKE_BINARY_DIR})
+
+# The game's icon and version in its resources, for Explorer and the taskbar; the icon is the
+# data set's own, at every size it is drawn in.
+set(VX_WINDOWS_ICO ${CMAKE_BINARY_DIR}/resources/vexmire.ico)
+set(VX_WINDOWS_ICO_SIZES 16 24 32 48 64 128 256)
+set(vx_ico_inputs)
+foreach(size ${VX_WINDOWS_ICO_SIZES})
+  list(APPEND vx_ico_inputs ${CMAKE_BINARY_DIR}/data-set/resources/vexmire-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${VX_WINDOWS_ICO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
+  COMMAND ${VX_VXEMBED} ico ${VX_WINDOWS_ICO} ${vx_ico_inputs}
+  DEPENDS ${VX_VXEMBED} ${vx_ico_inputs} COMMENT "Making the Windows icon")
+string(REPLACE "." "," VX_VERSION_COMMAS "${PROJECT_VERSION}.0.0")
+configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/vexmire.rc.in ${CMAKE_BINARY_DIR}/resources/vexmire.rc @ONLY)
+set(VX_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/resources/vexmire.rc)
+set_source_files_properties(${VX_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEPENDS ${VX_WINDOWS_ICO})
+
+# One CTest test per test executable, run whole by Wine: starting Wine once for each of several
+# hundred cases would cost more than the cases themselves.
+function(vx_add_wine_test target)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endfunction()
