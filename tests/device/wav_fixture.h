@@ -68,7 +68,7 @@ public:
     }
     void Write(const std::string& name, const Bytes& data) const {
         if (data.empty()) {
-            std::fclose(std::fopen((root / name).c_str(), "wb"));
+            std::fclose(std::fopen((root / name).string().c_str(), "wb"));
             return;
         }
         WriteWholeFile((root / name).string(), data);

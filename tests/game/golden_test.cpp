@@ -138,7 +138,7 @@ TEST_F(Replay, ARecordedGamePlaysBackToTheSameTraceAndPassesTheCheck) {
     Run("hunt", "--record " + replay.string());
     ReplayData r;
     std::string error;
-    ASSERT_EQ(ReadReplayFile(replay, &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(replay.string(), &r, &error), 0) << error;
     EXPECT_EQ(r.seed, 7u);
     EXPECT_EQ(r.ticks, 3000u);
     EXPECT_EQ(r.checks.size(), 30u);
@@ -160,7 +160,7 @@ TEST_F(Replay, AChangedControlWordIsCaughtAtTheNextCheckRecord) {
     Run("combat", "--record " + replay.string());
     ReplayData r;
     std::string error;
-    ASSERT_EQ(ReadReplayFile(replay, &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(replay.string(), &r, &error), 0) << error;
     // One tick of moving left where the robot stood or went elsewhere: its position differs at once.
     struct Case {
         size_t tick;
@@ -172,7 +172,7 @@ TEST_F(Replay, AChangedControlWordIsCaughtAtTheNextCheckRecord) {
         ASSERT_LT(c.tick, words.size());
         words[c.tick - 1] = (words[c.tick - 1] & 0x04) ? 0x08 : 0x04;
         Pack(&changed, words);
-        ASSERT_EQ(WriteReplayFile(replay, EncodeReplay(changed), &error), 0) << error;
+        ASSERT_EQ(WriteReplayFile(replay.string(), EncodeReplay(changed), &error), 0) << error;
         const std::string args = "--data " + kData.string() + " --replay " + replay.string();
         std::string output;
         EXPECT_EQ(Play(args + " --verify", &error, &output), 1) << c.tick;
@@ -186,7 +186,7 @@ TEST_F(Replay, AChangedControlWordIsCaughtAtTheNextCheckRecord) {
     // A final score that was never reached.
     ReplayData lying = r;
     lying.finalScore += 50;
-    ASSERT_EQ(WriteReplayFile(replay, EncodeReplay(lying), &error), 0) << error;
+    ASSERT_EQ(WriteReplayFile(replay.string(), EncodeReplay(lying), &error), 0) << error;
     EXPECT_EQ(Play("--data " + kData.string() + " --replay " + replay.string() + " --verify", &error), 1);
     EXPECT_NE(error.find("at tick 1500: final score"), std::string::npos) << error;
     fs::remove(replay);

@@ -110,7 +110,7 @@ TEST_F(ReplayShell, EveryGameIsSavedWithDateTimeAndScoreAndPlaysBackThroughStart
     EXPECT_EQ(saved[0].filename().string(), ReplayFileName(1766677200, score));
     ReplayData r;
     std::string error;
-    ASSERT_EQ(ReadReplayFile(saved[0], &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(saved[0].string(), &r, &error), 0) << error;
     EXPECT_EQ(r.endReason, REPLAY_END_ESCAPE);
     EXPECT_EQ(r.frames, 700u);
     EXPECT_GT(r.frameRuns.size(), 3u) << "frames of 0, 1 and 2 ticks";
@@ -159,7 +159,7 @@ TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
     const fs::path saved = Saved(run / "replays").at(0);
     ReplayData r;
     std::string error;
-    ASSERT_EQ(ReadReplayFile(saved, &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(saved.string(), &r, &error), 0) << error;
     // From tick 150 on, the robot holds still: its position differs at the check after tick 200.
     uint32_t at = 0;
     std::vector<ReplayWordRun> words;
@@ -176,7 +176,7 @@ TEST_F(ReplayShell, AReplayThatGoesItsOwnWayStopsWithAMessageNamingTheTick) {
     EXPECT_EQ(NullMessageBoxes()[0].owner, launcherWindow);
 
     // Made on another data set: refused before its first tick, with a message saying so.
-    ASSERT_EQ(ReadReplayFile(saved, &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(saved.string(), &r, &error), 0) << error;
     r.fingerprint ^= 1;
     ASSERT_EQ(WriteReplayFile((run / "other.vxr").string(), EncodeReplay(r), &error), 0) << error;
     ASSERT_EQ(SetReplayToPlay((run / "other.vxr").string(), false, &error), 0) << error;

@@ -176,7 +176,7 @@ TEST(ReplayFile, WritingIntoAMissingFolderFailsWithItsReason) {
     ReplayData r;
     EXPECT_EQ(ReadReplayFile("/nonexistent-folder/x.vxr", &r, &error), -1);
     EXPECT_NE(error.find("/nonexistent-folder/x.vxr cannot be read: No such file"), std::string::npos) << error;
-    const std::string path = std::filesystem::temp_directory_path() / ("vx_replay_" + std::to_string(getpid()));
+    const std::string path = (std::filesystem::temp_directory_path() / ("vx_replay_" + std::to_string(getpid()))).string();
     ASSERT_EQ(WriteReplayFile(path, File(GoodBody(), 250, 126), &error), 0) << error;
     EXPECT_EQ(ReadReplayFile(path, &r, &error), 0) << error;
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));

@@ -1,8 +1,6 @@
 // Resource files: loose files before the pack, the pack's directory rules, buffers and fallbacks.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "file_writers.h"
 #include "res/resource_file.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -49,15 +48,14 @@ protected:
     fs::path oldCwd;
     void SetUp() override {
         oldCwd = fs::current_path();
-        char tmpl[] = "/tmp/vx_res_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = MakeTempFolder("vx_res_");
+        ASSERT_FALSE(root.empty());
         work = root / "work";
         fs::create_directories(work);
         fs::create_directories(root / "exe");
         fs::create_directories(root / "share");
         fs::current_path(work);
-        SetPackFallbackFolders((root / "exe").c_str(), (root / "share").c_str());
+        SetPackFallbackFolders((root / "exe").string().c_str(), (root / "share").string().c_str());
     }
     void TearDown() override {
         SetPackFallbackFolders(nullptr, nullptr);
@@ -166,7 +164,7 @@ TEST_F(ResourceFile, ALooseNameThatCannotBeReadFailsInsteadOfThePack) {
         {"a folder", [] { fs::create_directories("A.BIN"); }, "A.BIN in the working directory is a folder"},
         {"a link to nothing", [] { fs::create_symlink("gone", "A.BIN"); }, "A.BIN in the working directory cannot be read: No such file"},
         {"a link to itself", [] { fs::create_symlink("A.BIN", "A.BIN"); }, "cannot be read: Too many levels of symbolic links"},
-        {"a pipe", [] { ASSERT_EQ(mkfifo("A.BIN", 0600), 0); }, "A.BIN in the working directory is a named pipe (FIFO), not a file"},
+        {"a pipe", [] { ASSERT_TRUE(MakeNamedPipe("A.BIN")); }, "A.BIN in the working directory is a named pipe (FIFO), not a file"},
     };
     for (const Case& c : cases) {
         c.make();
@@ -179,7 +177,7 @@ TEST_F(ResourceFile, ALooseNameThatCannotBeReadFailsInsteadOfThePack) {
     // Permissions hold only for a user other than root.
     Write("A.BIN", {7});
     fs::permissions("A.BIN", fs::perms::none);
-    if (geteuid() != 0) {
+    if (PermissionBitsHold()) {
         EXPECT_EQ(Load("A.BIN"), "null");
         EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN in the working directory cannot be read: Permission denied"),
                   std::string::npos) << ResourceErrorText();
@@ -356,7 +354,7 @@ TEST(PackDirectory, AListingStopsWhereTheDirectoryRunsIntoTheStoredBytes) {
 
 TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
     Bytes good = ThreeFilePack();
-    std::FILE* f = fmemopen(good.data(), good.size(), "rb");
+    std::FILE* f = StreamOfBytes(good.data(), good.size());
     std::vector<PackListing> files;
     std::string error;
     ASSERT_EQ(ReadPackDirectory(f, &files, &error), 0) << error;
@@ -376,7 +374,7 @@ TEST(PackDirectory, ListsEntriesAndNamesWhatIsWrong) {
         {[] { Bytes p = Header(); Entry(p, "A", 96); Entry(p, "END", 100); return p; }(), "entry \"A\": runs past the end of the pack"},
     };
     for (Case& c : cases) {
-        std::FILE* m = fmemopen(c.pack.data(), c.pack.size(), "rb");
+        std::FILE* m = StreamOfBytes(c.pack.data(), c.pack.size());
         EXPECT_EQ(ReadPackDirectory(m, nullptr, &error), -1) << c.message;
         EXPECT_EQ(error, c.message);
         std::fclose(m);
@@ -393,7 +391,7 @@ TEST_F(ResourceFile, ADataFolderReplacesTheWorkingDirectoryAndTheFallbacks) {
     Write("A.BIN", {7});                          // in the working directory: not looked at
     Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
     Write(data / "B.BIN", {8, 8});
-    SetDataFolder(data.c_str());
+    SetDataFolder(data.string().c_str());
     EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));
     EXPECT_EQ(Load("A.BIN"), "null") << "neither the working directory nor a fallback pack counts";
     EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + data.string()),

@@ -1,6 +1,8 @@
 // What the tests need of the system that differs between POSIX and Windows, one file per system.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // A new empty folder of the test's own under the system's temporary folder, its name starting
@@ -21,6 +23,13 @@ std::string InFolder(const std::string& folder, const std::string& command);
 std::string BuiltProgram(const std::string& name);
 // Copies a built program into `folder` with what it needs beside it to start (on Windows its DLLs).
 bool CopyBuiltProgram(const std::string& name, const std::string& folder);
+// A stream reading `size` bytes from `bytes` (fmemopen where there is one); the caller closes it.
+std::FILE* StreamOfBytes(const void* bytes, size_t size);
+// Makes a named pipe (FIFO) at `path`; false where the file system has none (Windows).
+bool MakeNamedPipe(const std::string& path);
+// Whether a file's permission bits can keep this process from reading it: not for root, and not
+// on Windows, where access is by lists rather than mode bits.
+bool PermissionBitsHold();
 // This process's id, for names of scratch files.
 int ProcessId();
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,14 @@ bool CopyBuiltProgram(const std::string& name, const std::string& folder) {
     std::error_code error;
     return std::filesystem::copy_file(BuiltProgram(name), folder + "/" + name, error);
 }
+
+std::FILE* StreamOfBytes(const void* bytes, size_t size) {
+    return fmemopen(const_cast<void*>(bytes), size, "rb");
+}
+
+bool MakeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+bool PermissionBitsHold() { return geteuid() != 0; }
 
 int ProcessId() { return int(getpid()); }
 

@@ -10,12 +10,17 @@
 
 static std::wstring Wide(const std::string& s) { return std::filesystem::u8path(s).wstring(); }
 
+static std::string Utf8(const std::filesystem::path& path) {
+    std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::string MakeTempFolder(const std::string& prefix) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path folder =
             std::filesystem::temp_directory_path() / (prefix + std::to_string(random() % 1000000000u));
-        if (CreateDirectoryW(folder.wstring().c_str(), nullptr)) return folder.u8string();
+        if (CreateDirectoryW(folder.wstring().c_str(), nullptr)) return Utf8(folder);
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     return "";
@@ -55,6 +60,25 @@ bool CopyBuiltProgram(const std::string& name, const std::string& folder) {
             ok = fs::copy_file(entry.path(), fs::u8path(folder) / entry.path().filename(), error) && ok;
     return ok;
 }
+
+std::FILE* StreamOfBytes(const void* bytes, size_t size) {
+    // A temporary file the system deletes when it is closed ("T": kept in memory where it can be).
+    std::string path = MakeTempFolder("vx_stream_");
+    if (path.empty()) return nullptr;
+    std::FILE* f = _wfopen(Wide(path + "/bytes").c_str(), L"w+bTD");
+    RemoveDirectoryW(Wide(path).c_str());   // goes once the file does
+    if (!f) return nullptr;
+    if (std::fwrite(bytes, 1, size, f) != size) {
+        std::fclose(f);
+        return nullptr;
+    }
+    std::rewind(f);
+    return f;
+}
+
+bool MakeNamedPipe(const std::string&) { return false; }
+
+bool PermissionBitsHold() { return false; }
 
 int ProcessId() { return _getpid(); }
 
