@@ -6,6 +6,8 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 set(VX_SDL_LIBRARIES SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 add_compile_definitions(SDL_MAIN_HANDLED)
+# What differs by system: src/platform/windows/ behind src/platform/system.h.
+set(VX_SYSTEM windows)
 # Unicode system calls (the W functions) and no min/max macros from the few files that see windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
@@ -52,3 +54,9 @@ function(vx_add_wine_test target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# Test files of POSIX behaviour only, left out of the Windows test build.
+set(VX_POSIX_ONLY_TEST_SOURCES
+  # the POSIX side of system.h (XDG variables, FIFOs, sockets, mode bits, TZ); the Windows side is
+  # tested by tests/platform/system_windows_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/system_test.cpp)

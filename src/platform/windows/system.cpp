@@ -1,0 +1,248 @@
+// The Windows side of system.h: known folders, UTF-8 paths turned into wide ones at every system
+// call, binary files, and files replaced the Windows way.
+#include "platform/system.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/windows/wide.h"
+
+std::string SystemErrorText(unsigned long code) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = n ? Narrow(std::wstring(text, n)) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.'))
+        out.pop_back();
+    return out;
+}
+
+static std::string LastErrorText() { return SystemErrorText(GetLastError()); }
+
+// A folder of the user's, as the system names it (it may have been moved, or be in another language).
+static std::string KnownFolder(const KNOWNFOLDERID& id) {
+    wchar_t* path = nullptr;
+    std::string out;
+    if (SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path) == S_OK) out = PathFromSystem(path);
+    CoTaskMemFree(path);
+    return out.empty() ? "" : out + "/Vexmire";
+}
+
+std::string SettingsFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
+std::string StateFolder() { return KnownFolder(FOLDERID_LocalAppData); }
+std::string PicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
+
+std::string ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (n == 0) return "";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);   // a long path: the name was cut short
+    }
+    std::string exe = PathFromSystem(path);
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "" : exe.substr(0, slash);
+}
+
+std::string WorkingFolder() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring path(n, L'\0');
+    if (n == 0 || GetCurrentDirectoryW(n, path.data()) + 1 != n) return ".";
+    path.resize(n - 1);
+    return PathFromSystem(path);
+}
+
+static bool IsMissingError(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+           code == ERROR_BAD_NETPATH || code == ERROR_DIRECTORY;
+}
+
+bool NameExists(const std::string& path) {
+    if (GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    return !IsMissingError(GetLastError());
+}
+
+bool IsFolder(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeFolders(const std::string& path, bool privateFolders, std::string* error) {
+    // Folders under the user's profile are the user's already; privateFolders asks nothing more here.
+    (void)privateFolders;
+    // The parts that are not folders to make: "C:/", "//server/share/".
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':') start = path.size() > 2 ? 3 : 2;
+    if (path.rfind("//", 0) == 0) {
+        size_t server = path.find('/', 2);
+        start = server == std::string::npos ? path.size() : path.find('/', server + 1);
+        if (start == std::string::npos) start = path.size();
+    }
+    for (size_t slash = path.find('/', start);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (part.size() > start && !CreateDirectoryW(Widen(part).c_str(), nullptr) &&
+            GetLastError() != ERROR_ALREADY_EXISTS && !IsFolder(part)) {
+            if (error) *error = LastErrorText();
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    if (IsFolder(path)) return true;
+    if (error) *error = SystemErrorText(ERROR_DIRECTORY);
+    return false;
+}
+
+// A C stream over a handle the caller opened; the stream owns the handle from then on.
+static std::FILE* StreamOf(HANDLE handle, bool write) {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, write ? "wb" : "rb");
+    if (!f) _close(fd);
+    return f;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    const std::wstring target = Widen(path);
+    const std::wstring temporary = target + L".new" + std::to_wstring(GetCurrentProcessId());
+    HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *error = "cannot write beside it: " + LastErrorText();
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD written = 0;
+        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1 << 20));
+        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+        done += written;
+    }
+    ok = ok && FlushFileBuffers(h);
+    DWORD code = ok ? 0 : GetLastError();
+    CloseHandle(h);
+    // ReplaceFile keeps what the old file had (its attributes, its permissions, a link to it);
+    // a file that is not there yet is simply renamed into place.
+    if (ok && !ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr)) {
+        code = GetLastError();
+        ok = (code == ERROR_FILE_NOT_FOUND || code == ERROR_UNABLE_TO_REMOVE_REPLACED) &&
+             MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (!ok) code = GetLastError();
+    }
+    if (!ok) {
+        DeleteFileW(temporary.c_str());
+        *error = SystemErrorText(code ? code : ERROR_WRITE_FAULT);
+    }
+    return ok;
+}
+
+std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
+    if (exists) *exists = false;
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           replace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (exists) *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        if (error) *error = SystemErrorText(code);
+        return nullptr;
+    }
+    std::FILE* f = StreamOf(h, true);
+    if (!f && error) *error = "no stream for the file";
+    return f;
+}
+
+bool FlushToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+}
+
+InputFile OpenInputFile(const std::string& path) {
+    InputFile in;
+    const std::wstring wide = Widen(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        in.why = "is a folder, not a file";
+        in.error = EISDIR;
+        return in;
+    }
+    // Opening never waits: a pipe with no free end fails at once, and a device is refused below
+    // before anything is read from it.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        in.missing = IsMissingError(code);
+        in.error = in.missing ? ENOENT : code == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        in.why = in.missing ? "cannot be read: No such file or directory" : "cannot be read: " + SystemErrorText(code);
+        return in;
+    }
+    DWORD type = GetFileType(h);
+    LARGE_INTEGER size;
+    if (type != FILE_TYPE_DISK) {
+        in.why = type == FILE_TYPE_PIPE ? "is a named pipe, not a file" : "is a device, not a file";
+        in.error = EINVAL;
+    } else if (!GetFileSizeEx(h, &size)) {
+        in.why = "cannot be read: " + LastErrorText();
+        in.error = EIO;
+    }
+    if (in.error) {
+        CloseHandle(h);
+        return in;
+    }
+    in.size = size.QuadPart;
+    in.file = StreamOf(h, false);
+    if (!in.file) {
+        in.why = "cannot be read: no stream for the file";
+        in.error = EIO;
+    }
+    return in;
+}
+
+LocalTime ToLocalTime(int64_t secondsSince1970) {
+    // FILETIME counts 100 ns steps from 1601.
+    ULARGE_INTEGER ticks;
+    ticks.QuadPart = uint64_t(secondsSince1970) * 10000000ULL + 116444736000000000ULL;
+    FILETIME utc{ticks.LowPart, ticks.HighPart};
+    SYSTEMTIME universal{}, local{};
+    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+        local = universal;
+    return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
+bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std::string* error) {
+    entries->clear();
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileExW(Widen(path + "/*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND && IsFolder(path)) return true;   // no entries at all
+        if (error) *error = SystemErrorText(code);
+        return false;
+    }
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        ULARGE_INTEGER written;
+        written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+        written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+        int64_t modified = written.QuadPart ? (int64_t(written.QuadPart) - 116444736000000000LL) * 100 : 0;
+        entries->push_back({Narrow(name), !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY), modified});
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return true;
+}
