@@ -242,7 +242,7 @@ namespace {
 // reason, and never waits on it. `timeout` turns a tool that waits into a failure, not a hang.
 TEST_F(Tools, InputsThatAreNoFilesOrTooLargeAreRefusedWithTheirReason) {
     fs::create_directory(dir / "DIR");
-    ASSERT_EQ(mkfifo(P("FIFO").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeNamedPipe(P("FIFO")));
     fs::create_symlink("/dev/zero", dir / "ZERO");
     fs::create_symlink("/dev/null", dir / "NULL");
     fs::create_symlink("LOOP", dir / "LOOP");

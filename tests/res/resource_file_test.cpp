@@ -189,7 +189,7 @@ TEST_F(ResourceFile, APackThatCannotBeReadFailsInsteadOfAnotherPack) {
     Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
     struct Case { const char* what; std::function<void()> make; std::string reason; } cases[] = {
         {"a folder", [] { fs::create_directories("VXDATA.GWP"); }, "is a folder, not a file"},
-        {"a pipe", [] { ASSERT_EQ(mkfifo("VXDATA.GWP", 0600), 0); }, "is a named pipe (FIFO), not a file"},
+        {"a pipe", [] { ASSERT_TRUE(MakeNamedPipe("VXDATA.GWP")); }, "is a named pipe (FIFO), not a file"},
         {"a device", [] { fs::create_symlink("/dev/zero", "VXDATA.GWP"); }, "is a device, not a file"},
         {"a link to nothing", [] { fs::create_symlink("gone", "VXDATA.GWP"); }, "cannot be read: No such file or directory"},
         {"a link to itself", [] { fs::create_symlink("VXDATA.GWP", "VXDATA.GWP"); },
@@ -198,7 +198,7 @@ TEST_F(ResourceFile, APackThatCannotBeReadFailsInsteadOfAnotherPack) {
          "is " + std::to_string(PACK_FILE_MAX + 1) + " bytes, more than the " + std::to_string(PACK_FILE_MAX) +
              " a pack may have"},
     };
-    alarm(20);   // a pipe that is waited on ends the run: a failure, not a hang
+    SetHangAlarm(20);   // a pipe that is waited on ends the run: a failure, not a hang
     for (const Case& c : cases) {
         c.make();
         EXPECT_EQ(Load("A.BIN"), "null") << c.what;
@@ -207,11 +207,11 @@ TEST_F(ResourceFile, APackThatCannotBeReadFailsInsteadOfAnotherPack) {
         EXPECT_EQ(FoundPackPath(), "VXDATA.GWP") << c.what << ": the data is there, not missing";
         fs::remove("VXDATA.GWP");
     }
-    alarm(0);
+    SetHangAlarm(0);
     EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));   // with none there, the fallback
     Write("VXDATA.GWP", ThreeFilePack());
     fs::permissions("VXDATA.GWP", fs::perms::none);
-    if (geteuid() != 0) {
+    if (PermissionBitsHold()) {
         EXPECT_EQ(Load("A.BIN"), "null");
         EXPECT_NE(std::string(ResourceErrorText()).find("cannot be read: Permission denied"), std::string::npos)
             << ResourceErrorText();

@@ -370,16 +370,15 @@ TEST(SdlGamepadMappings, TheFileIsReadOnceAndEachPadGetsItsOwnLine) {
 }
 
 TEST(SdlGamepadMappings, APipeInThePlaceOfTheFileIsRefusedWithoutWaiting) {
-    char pattern[] = "/tmp/vx-mappings-XXXXXX";
-    std::string folder = mkdtemp(pattern);
+    std::string folder = MakeTempFolder("vx-mappings-");
     std::string path = folder + "/gamecontrollerdb.txt";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(MakeNamedPipe(path));
     SetGamepadMappingsFile(path.c_str());
     testing::internal::CaptureStderr();
-    alarm(20);   // a reader that waits for a writer ends the run: a failure, not a frozen Start
+    SetHangAlarm(20);   // a reader that waits for a writer ends the run: a failure, not a frozen Start
     InputSystem* system = nullptr;
     EXPECT_EQ(DirectInputCreate(DIRECTINPUT_VERSION, &system), DI_OK);
-    alarm(0);
+    SetHangAlarm(0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find(path + " is a named pipe (FIFO), not a file; no gamepad mappings read"), std::string::npos) << err;
     Release(system);

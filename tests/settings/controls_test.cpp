@@ -11,6 +11,7 @@
 #include "app/settings_apply.h"
 #include "device/input.h"
 #include "platform/null/null_input.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ protected:
     void SetUp() override {
         CloseInput();
         NullInputReset();
-        char pattern[] = "/tmp/vx-controls-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("vx-controls-");
     }
     void TearDown() override {
         CloseInput();

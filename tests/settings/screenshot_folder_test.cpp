@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/screenshot.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -15,13 +16,12 @@ struct SavedVariable {
     std::string value;
     bool set;
     explicit SavedVariable(const char* n) : name(n), value(std::getenv(n) ? std::getenv(n) : ""), set(std::getenv(n)) {}
-    ~SavedVariable() { set ? setenv(name, value.c_str(), 1) : unsetenv(name); }
+    ~SavedVariable() { SetEnvironment(name, set ? value.c_str() : nullptr); }
 };
 
 TEST(ScreenshotFolder, FollowsThePicturesFolderOfTheUsersDirectories) {
     SavedVariable home("HOME"), config("XDG_CONFIG_HOME"), pictures("XDG_PICTURES_DIR");
-    char pattern[] = "/tmp/vx-pictures-XXXXXX";
-    std::string root = mkdtemp(pattern);
+    std::string root = MakeTempFolder("vx-pictures-");
     struct Case {
         const char* environment;   // XDG_PICTURES_DIR, null for unset
         const char* userDirs;      // the user-dirs.dirs line, null for no file
@@ -36,20 +36,20 @@ TEST(ScreenshotFolder, FollowsThePicturesFolderOfTheUsersDirectories) {
         {nullptr, "# XDG_PICTURES_DIR=\"/no\"", "H/Pictures/vexmire"},
         {"/env/wins", "XDG_PICTURES_DIR=\"/file/loses\"", "/env/wins/vexmire"},
     };
-    setenv("HOME", root.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/conf").c_str(), 1);
+    SetEnvironment("HOME", root.c_str());
+    SetEnvironment("XDG_CONFIG_HOME", (root + "/conf").c_str());
     std::filesystem::create_directories(root + "/conf");
     for (const Case& c : cases) {
-        c.environment ? setenv("XDG_PICTURES_DIR", c.environment, 1) : unsetenv("XDG_PICTURES_DIR");
+        SetEnvironment("XDG_PICTURES_DIR", c.environment);
         std::filesystem::remove(root + "/conf/user-dirs.dirs");
         if (c.userDirs) std::ofstream(root + "/conf/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" << c.userDirs << "\n";
         std::string expected = c.expected;
         if (expected[0] == 'H') expected = root + expected.substr(1);
         EXPECT_EQ(ScreenshotFolder(), expected) << (c.userDirs ? c.userDirs : "no user-dirs.dirs");
     }
-    unsetenv("XDG_PICTURES_DIR");
-    unsetenv("HOME");
-    unsetenv("XDG_CONFIG_HOME");
+    SetEnvironment("XDG_PICTURES_DIR", nullptr);
+    SetEnvironment("HOME", nullptr);
+    SetEnvironment("XDG_CONFIG_HOME", nullptr);
     EXPECT_EQ(ScreenshotFolder(), "");
     std::filesystem::remove_all(root);
 }

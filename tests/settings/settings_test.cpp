@@ -13,6 +13,7 @@
 #include "app/settings_apply.h"
 #include "platform/input_device.h"
 #include "platform/present_options.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +22,7 @@ namespace {
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx-settings-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("vx-settings-");
         path = folder + "/vexmire.ini";
     }
     void TearDown() override {
@@ -490,12 +490,12 @@ TEST(SettingsPlace, FollowsXdgConfigHomeThenHome) {
     std::string savedXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
     std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     for (const Case& c : cases) {
-        c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
-        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        SetEnvironment("XDG_CONFIG_HOME", c.xdg);
+        SetEnvironment("HOME", c.home);
         EXPECT_EQ(SettingsPath(), c.expected);
     }
-    savedXdg.empty() ? unsetenv("XDG_CONFIG_HOME") : setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    setenv("HOME", savedHome.c_str(), 1);
+    SetEnvironment("XDG_CONFIG_HOME", savedXdg.empty() ? nullptr : savedXdg.c_str());
+    SetEnvironment("HOME", savedHome.c_str());
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ bool CopyBuiltProgram(const std::string& name, const std::string& folder);
 std::FILE* StreamOfBytes(const void* bytes, size_t size);
 // Makes a named pipe (FIFO) at `path`; false where the file system has none (Windows).
 bool MakeNamedPipe(const std::string& path);
+// Ends the test run after `seconds` (0: no longer), so that a read that waits fails the run instead
+// of hanging it; where no named pipes can be made (Windows) nothing can wait, and it does nothing.
+void SetHangAlarm(unsigned seconds);
 // Whether a file's permission bits can keep this process from reading it: not for root, and not
 // on Windows, where access is by lists rather than mode bits.
 bool PermissionBitsHold();

@@ -49,6 +49,8 @@ std::FILE* StreamOfBytes(const void* bytes, size_t size) {
 
 bool MakeNamedPipe(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 
+void SetHangAlarm(unsigned seconds) { alarm(seconds); }
+
 bool PermissionBitsHold() { return geteuid() != 0; }
 
 int ProcessId() { return int(getpid()); }

@@ -78,6 +78,8 @@ std::FILE* StreamOfBytes(const void* bytes, size_t size) {
 
 bool MakeNamedPipe(const std::string&) { return false; }
 
+void SetHangAlarm(unsigned) {}
+
 bool PermissionBitsHold() { return false; }
 
 int ProcessId() { return _getpid(); }
