@@ -28,6 +28,9 @@ set(VX_ICON_FILE ${VX_DATASET_DIR}/resources/VXICON.BMP)
 set(VX_RESOURCE_DEPENDS ${VX_DATASET_OUTPUTS})
 
 install(FILES ${VX_DATASET_DIR}/VXDATA.GWP DESTINATION ${VX_INSTALL_GAMEDATADIR})
+if(WIN32)
+  return()   # the desktop entry and the icon theme are Linux's; the zip's icon is in vexmire.exe
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/data/io.github.vexmire.Vexmire.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${VX_ICON_SIZES})
   install(FILES ${VX_DATASET_DIR}/resources/vexmire-${size}.png

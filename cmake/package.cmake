@@ -6,6 +6,11 @@ if(VX_FUZZ)
   return()
 endif()
 
+if(WIN32)
+  include(cmake/windows_package.cmake)
+  return()
+endif()
+
 set(VX_APP_ID io.github.vexmire.Vexmire)
 
 # The tools a player or modder uses; vxembed only serves the build.

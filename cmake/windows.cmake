@@ -6,8 +6,10 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 set(VX_SDL_LIBRARIES SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 add_compile_definitions(SDL_MAIN_HANDLED)
-# What differs by system: src/platform/windows/ behind src/platform/system.h.
+# What differs by system: src/platform/windows/ behind src/platform/system.h, with the system
+# libraries it calls (known folders, the command line, the message box).
 set(VX_SYSTEM windows)
+set(VX_SYSTEM_LIBRARIES shell32 ole32 user32)
 # Unicode system calls (the W functions) and no min/max macros from the few files that see windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 

@@ -1,6 +1,7 @@
 // The game's entry: the command line and the settings file, then the shell with the resources built into the executable.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/embedded_resources.h"
 #include "app/options.h"
@@ -11,12 +12,13 @@
 #include "platform/stop_request.h"
 #include "platform/system.h"
 
-int main(int argc, char** argv) {
+static int RunGame(int argc, char** argv, bool* outputAnswers) {
     Options options;
     std::string out, err;
     int code = ParseOptions(argc, argv, &options, &out, &err);
     std::fputs(out.c_str(), stdout);
     std::fputs(err.c_str(), stderr);
+    *outputAnswers = code == 0;   // --help, --version
     if (code != OPTIONS_RUN) return code;
     // Where the system keeps the folders elsewhere (a page: in the browser), they come in first.
     std::string error;
@@ -38,4 +40,16 @@ int main(int argc, char** argv) {
     CatchStopRequests();
     const Instance instance{EMBEDDED_RESOURCES, EMBEDDED_RESOURCE_COUNT};
     return WinMain(&instance, nullptr, "", SW_SHOWNORMAL);
+}
+
+int main(int argc, char** argv) {
+    KeepOutputWithoutTerminal();
+    // The arguments in UTF-8 whatever the system hands main.
+    std::vector<std::string> arguments = ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& a : arguments) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    bool outputAnswers = false;
+    int code = RunGame(int(arguments.size()), pointers.data(), &outputAnswers);
+    return ReportExit(code, outputAnswers);
 }

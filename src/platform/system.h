@@ -89,3 +89,14 @@ void SavedFoldersChanged();
 // A file made for the player to take away (a screenshot, a replay), as a page offers it for download:
 // `atOnce` hands it over now (a screenshot), else it stays on offer until the next one.
 void OfferToPlayer(const std::string& path, bool atOnce);
+
+// The program's command line in UTF-8, argv[0] first. POSIX: argv as given; Windows: read from
+// the wide command line, since argv there is in the ANSI code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// A program started without a terminal (on Windows, the game from Explorer) has nowhere to print:
+// KeepOutputWithoutTerminal keeps what it prints instead, and ReportExit shows what was kept in a
+// message box when the program ends with an error, or when `outputAnswers` (--help, --version:
+// the printed text is what was asked for). ReportExit returns `code`. POSIX: both do nothing.
+void KeepOutputWithoutTerminal();
+int ReportExit(int code, bool outputAnswers);

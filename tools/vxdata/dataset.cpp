@@ -6,11 +6,19 @@
 #include <cstdio>
 
 #include "logo.h"
+#include "platform/system.h"
 #include "sound.h"
 
 bool BuildDataSet(const std::string& dataDir, DataSet* set) {
     Settings settings;
     if (!LoadSettings(dataDir + "/recipes.txt", &settings)) return false;
+    // A copy of the sources on a system without that font installed (the Windows zip) carries the
+    // face beside them: it is looked for there under its file name.
+    auto face = settings.values.find("font.face");
+    if (face != settings.values.end() && !NameExists(face->second)) {
+        std::string beside = dataDir + "/" + face->second.substr(face->second.find_last_of("/\\") + 1);
+        if (NameExists(beside)) face->second = beside;
+    }
     if (!LoadPalette(dataDir + "/palette.txt", &set->palette)) return false;
     if (!BuildLevel(dataDir + "/level.txt", &set->level)) return false;
     set->files.push_back({"LEVEL01.FMP", WriteLevelFile(set->level, set->palette)});

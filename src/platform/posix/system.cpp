@@ -292,3 +292,9 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     closedir(dir);
     return true;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+// A terminal, or whatever the program was started with, takes what it prints.
+void KeepOutputWithoutTerminal() {}
+int ReportExit(int code, bool) { return code; }

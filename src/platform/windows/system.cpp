@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -245,4 +246,57 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries, std:
     } while (FindNextFileW(h, &found));
     FindClose(h);
     return true;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+
+// Where the output of a program without a terminal is kept: the state folder's vexmire.log, the
+// last run's, which a player can also open after a run that ended well.
+static std::wstring keptOutput;
+
+static bool HasStandardHandle(DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
+
+void KeepOutputWithoutTerminal() {
+    if (HasStandardHandle(STD_OUTPUT_HANDLE) || HasStandardHandle(STD_ERROR_HANDLE)) return;
+    std::string folder = StateFolder();
+    if (folder.empty() || !MakeFolders(folder, true, nullptr)) return;
+    keptOutput = Widen(folder + "/vexmire.log");
+    // Both streams into the one file, in the order they were written.
+    if (!_wfreopen(keptOutput.c_str(), L"w", stdout)) {
+        keptOutput.clear();
+        return;
+    }
+    if (_dup2(_fileno(stdout), 2) == 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+int ReportExit(int code, bool outputAnswers) {
+    if (keptOutput.empty() || (code == 0 && !outputAnswers)) return code;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::wstring text;
+    if (std::FILE* f = _wfopen(keptOutput.c_str(), L"rb")) {
+        std::string bytes;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+        std::fclose(f);
+        // The end of a long report is what matters: it says why the program stopped.
+        if (bytes.size() > 8000) bytes = "...\n" + bytes.substr(bytes.size() - 8000);
+        text = Widen(bytes);
+    }
+    if (text.empty()) return code;
+    MessageBoxW(nullptr, text.c_str(), L"Vexmire",
+                MB_OK | MB_SETFOREGROUND | (code == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+    return code;
 }

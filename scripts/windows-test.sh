@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The Windows build's checks under Wine: the unit tests (headless, as on Linux) with the golden
+# traces and the kept replays through vxplay.exe, then the game itself in Xvfb:
+# scripts/windows-test.sh BUILD DATA (build/windows, build/data)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/${1:-build/windows}
+data=$root/${2:-build/data}
+jobs=${JOBS:-6}
+# shellcheck source=scripts/wine.sh
+. "$root/scripts/wine.sh"
+trap wine_stop EXIT
+
+wine_start
+start=$SECONDS
+(cd "$build" && ctest -j "$jobs" --output-on-failure)
+echo "windows-test: unit tests under Wine in $((SECONDS - start)) s"
+start=$SECONDS
+bash "$root/tests/windows/e2e.sh" "$build" "$data"
+echo "windows-test: e2e under Wine in $((SECONDS - start)) s"

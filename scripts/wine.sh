@@ -1,0 +1,29 @@
+# Sourced by the Windows checks: a Wine prefix of this run's own in a temporary folder, with its own
+# wineserver, so runs side by side never share a Windows installation or a server.
+
+# Makes and boots the prefix and keeps its wineserver running until wine_stop; exports WINEPREFIX.
+# Wine's first boot of a prefix (its registry, its system folders) takes the longest part.
+wine_start() {
+  WINEPREFIX=$(mktemp -d /tmp/vx-wine.XXXXXX)
+  export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+  # No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  local start=$SECONDS
+  wineserver -p
+  wine wineboot --init >/dev/null 2>&1
+  echo "wine: prefix $WINEPREFIX booted in $((SECONDS - start)) s"
+}
+
+# Ends every process of the prefix with its server, and removes the prefix.
+wine_stop() {
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  case "$WINEPREFIX" in /tmp/vx-wine.*) rm -rf "$WINEPREFIX" ;; esac
+  unset WINEPREFIX
+}
+
+# The Unix path of a folder of the Wine user's profile: "AppData/Roaming", "Pictures", ...
+wine_user_folder() {
+  echo "$WINEPREFIX/drive_c/users/$(id -un)/$1"
+}
