@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/read_file.h"
+#include "platform/system.h"
 
 static const char MAGIC[4] = {'V', 'X', 'R', 'P'};
 static constexpr uint8_t TAG_WORDS = 'W', TAG_FRAMES = 'F', TAG_CHECK = 'C', TAG_END = 'E';
@@ -199,26 +200,11 @@ int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error)
 }
 
 int WriteReplayFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    // Written beside and renamed, so a full disk never leaves half a replay under the real name.
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-        return -1;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int savedErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        if (error) *error = "cannot write " + path + ": " + std::strerror(savedErrno);
+    // Written beside and renamed over the old one, so a full disk never leaves half a replay under
+    // the real name (and on Windows a replay of that name already there is replaced too).
+    std::string why;
+    if (!ReplaceFileAtomically(path, std::string(bytes.begin(), bytes.end()), &why)) {
+        if (error) *error = "cannot write " + path + ": " + why;
         return -1;
     }
     return 0;

@@ -384,7 +384,7 @@ std::string MissingDataAdvice() {
     for (const DataPlace& place : PackPlaces()) {
         std::string folder = place.folder;
         if (folder == ".") folder = WorkingFolder();
-        text += "  " + place.what + " (" + std::filesystem::path(folder).lexically_normal().string() + ")\n";
+        text += "  " + place.what + " (" + std::filesystem::path(folder).lexically_normal().generic_string() + ")\n";
     }
     return text + "build it with `make run` in the source folder, or install the game";
 }

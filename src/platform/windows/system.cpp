@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "platform/windows/wide.h"
@@ -116,10 +117,37 @@ static std::FILE* StreamOf(HANDLE handle, bool write) {
     return f;
 }
 
+static std::wstring TemporarySuffix() {
+    static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static uint64_t state = GetTickCount64() ^ (uint64_t(GetCurrentProcessId()) << 32);
+    std::wstring suffix;
+    for (int i = 0; i < 6; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        suffix += letters[(state >> 33) % 62];
+    }
+    return suffix;
+}
+
+static bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
+    if (name.size() != fileName.size() + 7 || name.compare(0, fileName.size(), fileName) != 0 ||
+        name[fileName.size()] != '.')
+        return false;
+    for (size_t i = fileName.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
     const std::wstring target = Widen(path);
-    const std::wstring temporary = target + L".new" + std::to_wstring(GetCurrentProcessId());
-    HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Beside it under its name, a dot and six letters or digits, as on POSIX; held unshared while
+    // it is written, so that RemoveUnfinishedReplacements of another program leaves it alone.
+    std::wstring temporary;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = target + L"." + TemporarySuffix();
+        h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
     if (h == INVALID_HANDLE_VALUE) {
         *error = "cannot write beside it: " + LastErrorText();
         return false;
@@ -151,9 +179,23 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
     return ok;
 }
 
+void RemoveUnfinishedReplacements(const std::string& path) {
+    size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, &entries, nullptr)) return;
+    for (const FolderEntry& e : entries)
+        // A writer still at it holds the file without sharing it: then the deletion fails.
+        if (e.isFile && IsTemporaryOf(e.name, fileName)) DeleteFileW(Widen(folder + "/" + e.name).c_str());
+}
+
+bool GraphicsDeviceMayExist() { return true; }   // a display driver is always installed
+
 std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
     if (exists) *exists = false;
-    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+    // Shared for deletion too: a file being written can be removed, as on POSIX.
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                            replace ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
