@@ -50,15 +50,45 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/vexmire.rc.in ${CMAKE_BINAR
 set(VX_WINDOWS_RESOURCES ${CMAKE_BINARY_DIR}/resources/vexmire.rc)
 set_source_files_properties(${VX_WINDOWS_RESOURCES} PROPERTIES OBJECT_DEPENDS ${VX_WINDOWS_ICO})
 
+# Test cases of POSIX behaviour only, left out of the Windows run, each with why.
+set(VX_POSIX_ONLY_TESTS
+  # symbolic links, named pipes, /dev/zero and mode bits: file kinds and permissions of POSIX
+  ResourceFile.ALooseNameThatCannotBeReadFailsInsteadOfThePack
+  ResourceFile.APackThatCannotBeReadFailsInsteadOfAnotherPack
+  SettingsFile.ALinkedSettingsFileStaysALink
+  SettingsFile.ALinkToNothingYetIsWrittenThroughToWhereItPoints
+  SettingsFile.SavingKeepsThePermissionsAndLineEndingsThePlayerGaveTheFile
+  SettingsInput.APipeOrADeviceInThePlaceOfTheFileGivesTheDefaultsWithoutWaiting
+  SdlGamepadMappings.APipeInThePlaceOfTheFileIsRefusedWithoutWaiting
+  Tools.InputsThatAreNoFilesOrTooLargeAreRefusedWithTheirReason
+  # XDG_CONFIG_HOME, HOME and XDG_PICTURES_DIR choose the folders on POSIX only; Windows' known
+  # folders are tested by tests/platform/system_windows_test.cpp
+  SettingsPlace.FollowsXdgConfigHomeThenHome
+  ScreenshotFolder.FollowsThePicturesFolderOfTheUsersDirectories
+  GameKeys.AScreenshotHoldsTheFramesIndicesAndPalette
+  GameKeys.AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory
+  # the reader there opens the file with the C library, which shares no deletion: Windows then
+  # refuses to replace the file, where POSIX lets the reader keep the old one
+  SettingsFile.SavingReplacesTheFileWhole
+  # the joystick GUID of the mapping is the form SDL gives on Linux
+  SdlGamepadMappings.TheMappingsFileIsReadWhenInputOpens
+  # SDL's disk audio driver keeps its output file open after the device is released, and Windows
+  # removes no open file
+  SdlSound.TonesReachTheOutputAtTheirPitchLevelAndLength)
+list(JOIN VX_POSIX_ONLY_TESTS ":" VX_WINE_FILTER)
+
 # One CTest test per test executable, run whole by Wine: starting Wine once for each of several
 # hundred cases would cost more than the cases themselves.
 function(vx_add_wine_test target)
-  add_test(NAME ${target} COMMAND ${target})
+  add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${VX_WINE_FILTER})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endfunction()
 
+file(GLOB VX_APP_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/app/*.cpp)
 # Test files of POSIX behaviour only, left out of the Windows test build.
 set(VX_POSIX_ONLY_TEST_SOURCES
   # the POSIX side of system.h (XDG variables, FIFOs, sockets, mode bits, TZ); the Windows side is
   # tested by tests/platform/system_windows_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/system_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/platform/system_test.cpp
+  # the shell's doubles are bound by the linker's --wrap under the manglings of Linux's size_t
+  ${VX_APP_TEST_SOURCES})

@@ -1,6 +1,8 @@
 // The generated sheets, font, sounds and pack: the sizes and layouts the game takes for granted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "data_set_fixture.h"
 #include "file_writers.h"
 #include "png_io.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -398,16 +401,16 @@ namespace {
 
 // The modders' converter: a sheet survives the trip to PNG and back, and foreign colours are refused.
 TEST(VxgfxTool, SheetsRoundTripThroughPngAndStrayColoursAreRefused) {
-    std::string tool = std::string(VX_BINARY_DIR) + "/vxgfx", dir = DataSetDir(), tmp = std::string(VX_BINARY_DIR) + "/test-vxgfx";
-    ASSERT_EQ(std::system(("mkdir -p " + tmp).c_str()), 0);
+    std::string tool = ShellWord(BuiltProgram("vxgfx")), dir = DataSetDir(), tmp = std::string(VX_BINARY_DIR) + "/test-vxgfx";
+    std::filesystem::create_directories(tmp);
     for (const char* name : {"ROBOT.GFX", "BULLET2.GFX", "VXICONS.GFX", "PARALAYR.GFX"}) {
         FileBytes sheet = ReadDataFile(name);
         std::string png = tmp + "/" + name + ".png", back = tmp + "/" + name;
         std::string toPng = tool + " topng " + dir + "/" + name + " --palette " + dir + "/LEVEL01.FMP " + png;
         std::string fromPng = tool + " frompng " + png + " --frame-height " + std::to_string(Le32(sheet, 4)) +
                               " --palette " + dir + "/LEVEL01.FMP " + back;
-        ASSERT_EQ(std::system(toPng.c_str()), 0) << toPng;
-        ASSERT_EQ(std::system(fromPng.c_str()), 0) << fromPng;
+        ASSERT_EQ(RunCommand(toPng), 0) << toPng;
+        ASSERT_EQ(RunCommand(fromPng), 0) << fromPng;
         EXPECT_TRUE(ReadFileAt(back) == sheet) << name;
     }
     // A picture in colours of its own is not a sheet of this palette.
@@ -416,8 +419,8 @@ TEST(VxgfxTool, SheetsRoundTripThroughPngAndStrayColoursAreRefused) {
     odd[7] = {0x12, 0x34, 0x57, 0};
     std::vector<uint8_t> pixels(64, 7);
     ASSERT_TRUE(WriteIndexedPng(stray, pixels.data(), 8, 8, 8, odd));
-    std::string cmd = tool + " frompng " + stray + " --frame-height 8 --palette " + dir + "/LEVEL01.FMP " + tmp + "/stray.gfx 2>/dev/null";
-    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::string cmd = tool + " frompng " + stray + " --frame-height 8 --palette " + dir + "/LEVEL01.FMP " + tmp + "/stray.gfx";
+    EXPECT_NE(RunCommand(cmd + " 2>" + ShellWord(tmp + "/stray.err")), 0);
 }
 
 }  // namespace
@@ -440,15 +443,18 @@ TEST(VxdataTool, RefusesBrokenSourcesWithAReason) {
     std::string base = std::string(VX_BINARY_DIR) + "/test-broken-data";
     for (const Case& c : cases) {
         std::string src = base + "/src", out = base + "/out";
-        ASSERT_EQ(std::system(("rm -rf " + base + " && mkdir -p " + base + " && cp -r " + VX_SOURCE_DIR + "/data " + src).c_str()), 0);
+        std::filesystem::remove_all(base);
+        std::filesystem::create_directories(base);
+        std::filesystem::copy(VX_SOURCE_DIR "/data", src, std::filesystem::copy_options::recursive);
         FileBytes text = ReadFileAt(src + "/" + c.file);
         std::string s(text.begin(), text.end());
         size_t at = s.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.from;
         s.replace(at, std::strlen(c.from), c.to);
         ASSERT_TRUE(WriteWholeFile(src + "/" + c.file, Bytes(s.begin(), s.end())));
-        std::string cmd = std::string(VX_BINARY_DIR) + "/vxdata --data " + src + " --out " + out + " 2> " + base + "/err";
-        EXPECT_NE(std::system(cmd.c_str()), 0) << c.file << ": " << c.to;
+        std::string cmd = ShellWord(BuiltProgram("vxdata")) + " --data " + ShellWord(src) + " --out " + ShellWord(out) +
+                          " 2> " + ShellWord(base + "/err");
+        EXPECT_NE(RunCommand(cmd), 0) << c.file << ": " << c.to;
         FileBytes err = ReadFileAt(base + "/err");
         EXPECT_NE(std::string(err.begin(), err.end()).find(c.message), std::string::npos)
             << c.file << ": " << std::string(err.begin(), err.end());

@@ -250,8 +250,10 @@ TEST_F(ReplayShell, RecordWritesTheNextGameToItsFileAsWell) {
     ASSERT_TRUE(fs::exists(extra));
     const std::vector<fs::path> saved = Saved(run / "replays");
     ASSERT_EQ(saved.size(), 1u);
-    std::ifstream a(extra, std::ios::binary), b(saved[0], std::ios::binary);
-    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)));
+    {
+        std::ifstream a(extra, std::ios::binary), b(saved[0], std::ios::binary);
+        EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)));
+    }   // closed: Windows removes no open file
     // Only the next game: the one after it is saved in the folder alone.
     fs::remove(extra);
     SetNullCalendarTime(1766677300);

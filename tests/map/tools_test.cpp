@@ -21,6 +21,14 @@ struct ToolRun {
     std::string out, err;
 };
 
+// A tool's printed text with the line ends of Windows' text mode read as plain ones.
+std::string TextOf(const Bytes& b) {
+    std::string text;
+    for (size_t i = 0; i < b.size(); ++i)
+        if (!(b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n')) text += char(b[i]);
+    return text;
+}
+
 class Tools : public ::testing::Test {
 protected:
     fs::path dir;
@@ -36,8 +44,8 @@ protected:
         std::string cmd = ShellWord(folder + "/" + args.substr(0, space)) + args.substr(space) + " >out.txt 2>err.txt";
         ToolRun r{RunCommand(InFolder(dir.string(), cmd)), "", ""};
         Bytes b;
-        if (ReadWholeFile(P("out.txt"), &b)) r.out.assign(b.begin(), b.end());
-        if (ReadWholeFile(P("err.txt"), &b)) r.err.assign(b.begin(), b.end());
+        if (ReadWholeFile(P("out.txt"), &b)) r.out = TextOf(b);
+        if (ReadWholeFile(P("err.txt"), &b)) r.err = TextOf(b);
         return r;
     }
 };

@@ -48,7 +48,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 }
 
 // A header for `body`; `bodyLength` < 0 tells the truth about its length.
-Bytes File(const Bytes& body, uint32_t ticks, uint32_t frames, long bodyLength = -1, int version = 1,
+Bytes File(const Bytes& body, uint32_t ticks, uint32_t frames, int64_t bodyLength = -1, int version = 1,
            const char* magic = "VXRP", uint16_t options = 0) {
     Bytes out(magic, magic + 4);
     PutLE16(out, uint16_t(version));
@@ -57,7 +57,7 @@ Bytes File(const Bytes& body, uint32_t ticks, uint32_t frames, long bodyLength =
     PutLE32(out, 42);
     PutLE32(out, ticks);
     PutLE32(out, frames);
-    PutLE32(out, uint32_t(bodyLength < 0 ? long(body.size()) : bodyLength));
+    PutLE32(out, uint32_t(bodyLength < 0 ? int64_t(body.size()) : bodyLength));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -120,9 +120,9 @@ TEST(ReplayFile, BadInputIsRefusedWithItsReason) {
         {"wrong magic", File(GoodBody(), 250, 126, -1, 1, "VXRQ"), "not a replay"},
         {"newer version", File(GoodBody(), 250, 126, -1, 2), "version 2"},
         {"unknown option", File(GoodBody(), 250, 126, -1, 1, "VXRP", 0x0003), "options this program does not know (3)"},
-        {"length says more", File(GoodBody(), 250, 126, long(GoodBody().size()) + 1), "bytes of records"},
+        {"length says more", File(GoodBody(), 250, 126, int64_t(GoodBody().size()) + 1), "bytes of records"},
         {"length says less", File(GoodBody(), 250, 126, 4), "bytes of records"},
-        {"length far past the end", File(GoodBody(), 250, 126, 0xFFFFFFF0L), "bytes of records"},
+        {"length far past the end", File(GoodBody(), 250, 126, int64_t(0xFFFFFFF0)), "bytes of records"},
         {"unknown record", File(Cat({Bytes{'Z'}, GoodBody()}), 250, 126), "unknown record"},
         {"record cut short", File(Cat({Words(0, 250), Frames(250, 1), Check(100), Check(200), Bytes{'E', 1}}), 250, 1),
          "runs past the end"},

@@ -55,14 +55,14 @@ protected:
         fs::create_directories(root / "exe");
         fs::create_directories(root / "share");
         fs::current_path(work);
-        SetPackFallbackFolders((root / "exe").string().c_str(), (root / "share").string().c_str());
+        SetPackFallbackFolders((root / "exe").generic_string().c_str(), (root / "share").generic_string().c_str());
     }
     void TearDown() override {
         SetPackFallbackFolders(nullptr, nullptr);
         fs::current_path(oldCwd);
         fs::remove_all(root);
     }
-    void Write(const fs::path& path, const Bytes& bytes) { ASSERT_TRUE(WriteWholeFile(path.string(), bytes)); }
+    void Write(const fs::path& path, const Bytes& bytes) { ASSERT_TRUE(WriteWholeFile(path.generic_string(), bytes)); }
     // Loads `name` and returns its bytes, or "null" when the load failed.
     std::string Load(const char* name) {
         size_t length = 12345;
@@ -139,7 +139,7 @@ TEST_F(ResourceFile, MalformedPacksFailSayingWhatIsDamaged) {
         {"name without NUL never matches", [] { Bytes p = Header(); Entry(p, std::string(28, 'N'), 96); Entry(p, "END", 97); p.push_back(1); return p; }(),
          "NNNNNNNNNNNNNNNNNNNNNNNNNNNN", "found neither in the working directory nor in the pack"},
     };
-    const std::string path = (work / "VXDATA.GWP").string();
+    const std::string path = (work / "VXDATA.GWP").generic_string();
     for (const Case& c : cases) {
         Write("VXDATA.GWP", c.pack);
         EXPECT_EQ(Load(c.name), "null") << c.what;
@@ -202,7 +202,7 @@ TEST_F(ResourceFile, APackThatCannotBeReadFailsInsteadOfAnotherPack) {
     for (const Case& c : cases) {
         c.make();
         EXPECT_EQ(Load("A.BIN"), "null") << c.what;
-        const std::string expected = "A.BIN: the pack " + (work / "VXDATA.GWP").string() + " " + c.reason;
+        const std::string expected = "A.BIN: the pack " + (work / "VXDATA.GWP").generic_string() + " " + c.reason;
         EXPECT_EQ(ResourceErrorText(), expected) << c.what;
         EXPECT_EQ(FoundPackPath(), "VXDATA.GWP") << c.what << ": the data is there, not missing";
         fs::remove("VXDATA.GWP");
@@ -245,7 +245,7 @@ TEST_F(ResourceFile, AFilePastTheBoundOfItsKindIsRefusedUnread) {
         Write("VXDATA.GWP", pack);
         fs::resize_file("VXDATA.GWP", 96 + c.bound + 1);
         EXPECT_EQ(Load(c.name), "null") << c.name;
-        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the pack " + (work / "VXDATA.GWP").string() + " " + over);
+        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the pack " + (work / "VXDATA.GWP").generic_string() + " " + over);
         fs::remove("VXDATA.GWP");
     }
 }
@@ -266,7 +266,7 @@ TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
     installed.push_back('s');
     Write(root / "share" / "VXDATA.GWP", Header("XXXX"));
     EXPECT_EQ(Load("A.BIN"), "null");
-    EXPECT_NE(std::string(ResourceErrorText()).find("the pack " + (root / "share" / "VXDATA.GWP").string() + " is damaged"),
+    EXPECT_NE(std::string(ResourceErrorText()).find("the pack " + (root / "share" / "VXDATA.GWP").generic_string() + " is damaged"),
               std::string::npos) << ResourceErrorText();
     Write(root / "share" / "VXDATA.GWP", installed);
     EXPECT_EQ(Load("A.BIN"), "s");
@@ -288,20 +288,20 @@ TEST_F(ResourceFile, WithoutDataTheAdviceNamesEveryPlaceLookedAndWhatToDo) {
     std::vector<DataPlace> places = PackPlaces();
     ASSERT_EQ(places.size(), 3u);
     EXPECT_EQ(places[0].folder, ".");
-    EXPECT_EQ(places[1].folder, (root / "exe").string());
-    EXPECT_EQ(places[2].folder, (root / "share").string());
+    EXPECT_EQ(places[1].folder, (root / "exe").generic_string());
+    EXPECT_EQ(places[2].folder, (root / "share").generic_string());
     std::string advice = MissingDataAdvice();
-    const std::vector<std::string> named = {"VXDATA.GWP", "the working directory (" + fs::current_path().string() + ")\n",
-                                            "beside the program (" + (root / "exe").string() + ")\n",
-                                            "the installed data folder (" + (root / "share").string() + ")\n",
+    const std::vector<std::string> named = {"VXDATA.GWP", "the working directory (" + fs::current_path().generic_string() + ")\n",
+                                            "beside the program (" + (root / "exe").generic_string() + ")\n",
+                                            "the installed data folder (" + (root / "share").generic_string() + ")\n",
                                             "`make run`", "install"};
     for (const std::string& expected : named)
         EXPECT_NE(advice.find(expected), std::string::npos) << expected << " in: " << advice;
     // The pack a lookup would read, in the order of the places.
     Write(root / "share" / "VXDATA.GWP", ThreeFilePack());
-    EXPECT_EQ(FoundPackPath(), (root / "share" / "VXDATA.GWP").string());
+    EXPECT_EQ(FoundPackPath(), (root / "share" / "VXDATA.GWP").generic_string());
     Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
-    EXPECT_EQ(FoundPackPath(), (root / "exe" / "VXDATA.GWP").string());
+    EXPECT_EQ(FoundPackPath(), (root / "exe" / "VXDATA.GWP").generic_string());
     Write("VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(FoundPackPath(), "VXDATA.GWP");
 }
@@ -391,14 +391,14 @@ TEST_F(ResourceFile, ADataFolderReplacesTheWorkingDirectoryAndTheFallbacks) {
     Write("A.BIN", {7});                          // in the working directory: not looked at
     Write(root / "exe" / "VXDATA.GWP", ThreeFilePack());
     Write(data / "B.BIN", {8, 8});
-    SetDataFolder(data.string().c_str());
+    SetDataFolder(data.generic_string().c_str());
     EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));
     EXPECT_EQ(Load("A.BIN"), "null") << "neither the working directory nor a fallback pack counts";
-    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + data.string()),
+    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + data.generic_string()),
               std::string::npos) << ResourceErrorText();
     fs::create_directories(data / "C.BIN");
     EXPECT_EQ(Load("C.BIN"), "null");
-    EXPECT_NE(std::string(ResourceErrorText()).find("C.BIN in the data folder " + data.string() + " is a folder"),
+    EXPECT_NE(std::string(ResourceErrorText()).find("C.BIN in the data folder " + data.generic_string() + " is a folder"),
               std::string::npos) << ResourceErrorText();
     Write(data / "VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));

@@ -40,7 +40,13 @@ int RunCommand(const std::string& command) {
 std::string DiscardOutput() { return " >NUL"; }
 
 std::string ShellWord(const std::string& path) {
+    // A path from the root without a drive ("/work/...", as the build's folder is under Wine) is
+    // on the drive this program was started from, wherever cmd.exe stands.
     std::string word = "\"";
+    if (!path.empty() && path[0] == '/' && (path.size() < 2 || path[1] != '/')) {
+        wchar_t self[MAX_PATH];
+        if (GetModuleFileNameW(nullptr, self, MAX_PATH) >= 2 && self[1] == L':') word += {char(self[0]), ':'};
+    }
     for (char c : path) word += c == '/' ? '\\' : c;
     return word + "\"";
 }
