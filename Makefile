@@ -9,7 +9,7 @@ WEB_BUILD := build/web-build
 # Debian's emscripten finds Debian's acorn only through this when it runs on a newer node.
 EMENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean web
+.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean web windows windows-test
 
 all: build data
 
@@ -50,7 +50,7 @@ e2e: build data web
 e2e-stress: build data web
 	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
-test: unit fuzz e2e
+test: unit fuzz e2e windows-test
 
 bench: build data web
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
@@ -68,6 +68,17 @@ web: build
 	  $(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	    -DVX_WEB_DEPS=$$deps -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The Windows zip, build/windows/vexmire-<version>-windows-x64.zip: cross-built with mingw-w64
+# against libraries built once from Debian's sources (deps.sh), with the native build's data tools.
+windows: build
+	@cmake --preset windows -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	@cmake --build build/windows -j $(JOBS)
+	@cd build/windows && cpack -G ZIP >/dev/null && ls $(CURDIR)/build/windows/vexmire-*-windows-x64.zip
+
+# The Windows build's unit tests, golden traces and replays, and its e2e, under Wine.
+windows-test: windows data
+	@scripts/windows-test.sh build/windows $(DATA) $(BUILD)
 
 # The Debian package of the release build: build/<preset>/vexmire_<version>_<arch>.deb.
 package: build data

@@ -13,11 +13,11 @@ set(VX_SYSTEM_LIBRARIES shell32 ole32 user32)
 # Unicode system calls (the W functions) and no min/max macros from the few files that see windows.h.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
-# The data set and the embedded resources come from a native build's tools (VX_HOST_TOOLS, its build
+# The data set and the embedded resources come from a native build's tools (VX_HOST_BUILD, its build
 # folder): the same data set as the Linux build, and nothing cross-built has to run at build time.
-set(VX_HOST_TOOLS ${CMAKE_SOURCE_DIR}/build/release CACHE PATH "Build folder of a native build, for vxdata and vxembed")
-set(VX_VXDATA ${VX_HOST_TOOLS}/vxdata)
-set(VX_VXEMBED ${VX_HOST_TOOLS}/vxembed)
+set(VX_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/release CACHE PATH "Build folder of a native build, for vxdata and vxembed")
+set(VX_VXDATA ${VX_HOST_BUILD}/vxdata)
+set(VX_VXEMBED ${VX_HOST_BUILD}/vxembed)
 foreach(tool ${VX_VXDATA} ${VX_VXEMBED})
   if(NOT EXISTS ${tool})
     message(FATAL_ERROR "${tool} is missing: build the release preset first (make build)")

@@ -11,7 +11,7 @@ install(FILES ${VX_DATA_TEXT} /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.t
 # The licences: the program's own, then each library and runtime it carries.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION licenses RENAME vexmire.txt)
 install(FILES /usr/share/doc/fonts-dejavu-core/copyright DESTINATION licenses RENAME dejavu-fonts.txt)
-install(DIRECTORY ${VX_WINDOWS_DEPS}/licenses/ DESTINATION licenses)
+install(DIRECTORY ${VX_WINDOWS_DEPS}/licenses/ DESTINATION licenses PATTERN googletest.txt EXCLUDE)   # the tests are not shipped
 configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 

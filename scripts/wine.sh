@@ -11,6 +11,12 @@ wine_start() {
   local start=$SECONDS
   wineserver -p
   wine wineboot --init >/dev/null 2>&1
+  # Wine links the user's Desktop, Pictures, ... to the Unix home folder: folders of the prefix's
+  # own instead, so nothing a run writes lands in the home of whoever runs it.
+  local link
+  for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+    [ -L "$link" ] && rm "$link" && mkdir "$link"
+  done
   echo "wine: prefix $WINEPREFIX booted in $((SECONDS - start)) s"
 }
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# End-to-end for Windows: the zip unpacked into a folder with spaces and letters outside ASCII,
+# vexmire.exe run there under Wine in Xvfb: the settings file in the Wine user's AppData, the
+# launcher, Start, F12 into the user's Pictures\Vexmire, Escape back to the launcher, the replay the
+# game saved in LocalAppData verified by the Linux build's vxplay, and closing the launcher ending
+# the program with exit code 0: tests/windows/e2e.sh BUILD DATA [NATIVE] (build/windows, build/data,
+# build/release)
+set -u
+build=$(cd "$1" && pwd); data=$(cd "$2" && pwd); native=$(cd "${3:-$(dirname "$0")/../../build/release}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-x11.sh
+source "$root/scripts/e2e-x11.sh"
+# shellcheck source=../../scripts/wine.sh
+source "$root/scripts/wine.sh"
+out=$build/e2e/windows
+rm -rf "$out" && mkdir -p "$out"
+own_prefix=no
+cleanup() {
+    e2e_cleanup
+    [ $own_prefix = yes ] && wine_stop
+}
+trap cleanup EXIT
+fail() { echo "e2e windows: FAIL: $*"; sed 's/^/  game: /' "$out/game.txt" 2>/dev/null | tail -20; exit 1; }
+# A run of its own has no prefix yet (scripts/windows-test.sh shares one with the unit tests).
+if [ -z "${WINEPREFIX:-}" ]; then
+    wine_start
+    own_prefix=yes
+fi
+
+zip=$(ls "$build"/vexmire-*-windows-x64.zip 2>/dev/null | head -1)
+[ -n "$zip" ] || fail "no zip in $build (make windows)"
+place="$out/Spiele für Jörg"
+mkdir -p "$place" && (cd "$place" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
+game_dir=$(ls -d "$place"/vexmire-*-windows-x64)
+for f in vexmire.exe vxplay.exe vxpack.exe vxmap.exe vxgfx.exe vxdata.exe VXDATA.GWP README.txt SDL2.dll \
+         SDL2_mixer.dll libpng16.dll zlib1.dll licenses/libsdl2.txt sources/level.txt; do
+    [ -e "$game_dir/$f" ] || fail "the zip lacks $f"
+done
+# No console window: the executable is a GUI one (subsystem 2 in its PE optional header).
+pe=$(od -An -tu4 -j 60 -N 4 "$game_dir/vexmire.exe" | tr -d ' ')
+subsystem=$(od -An -tu2 -j $((pe + 92)) -N 2 "$game_dir/vexmire.exe" | tr -d ' ')
+[ "$subsystem" = 2 ] || fail "vexmire.exe is not a windowed program (subsystem $subsystem)"
+echo "e2e windows: the zip unpacked into '$place' with the game, the tools and their DLLs"
+
+appdata=$(wine_user_folder AppData/Roaming)/Vexmire
+localdata=$(wine_user_folder AppData/Local)/Vexmire
+shots=$(wine_user_folder Pictures)/Vexmire
+# Run from the user's folder: the pack is found beside the executable, not in the working directory.
+run() { (cd "$(wine_user_folder .)" && exec wine "$game_dir/vexmire.exe" "$@"); }
+
+# The first start, with no display, writes the settings file and ends, its reason kept.
+DISPLAY= run --version >"$out/version.txt" 2>&1
+version=$(sed -n 's/^project(vexmire VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+grep -q "vexmire $version" "$out/version.txt" || fail "--version said: $(cat "$out/version.txt")"
+
+# openbox keeps the sizes windows ask for: the Windows build does not follow a size the window
+# manager imposes, which is asked of the X server on Linux.
+E2E_WM=openbox e2e_start_x
+# Wine's desktop process, which holds the windows of every program of the prefix, starts with the
+# server: a new one now, on this display.
+wineserver -k 2>/dev/null
+wineserver -w
+run --window >"$out/game.txt" 2>&1 &
+game=$!
+alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 120) || fail "the launcher did not appear"
+e2e_wait_drawn "$launcher" 120 || fail "the launcher showed no picture"
+[ -f "$appdata/vexmire.ini" ] || fail "no settings file in $appdata"
+grep -q '^fire = Left Ctrl, Right Ctrl' "$appdata/vexmire.ini" || fail "the settings file lacks the default fire keys"
+echo "e2e windows: the launcher is up; the settings file is $appdata/vexmire.ini"
+
+e2e_click_launcher "$launcher" 166 155
+window=$(e2e_wait_window "VX Game Window" 120) || fail "Start did not open the game window"
+e2e_wait_drawn "$window" 120 || fail "the game window showed no game"
+alive "the start of the game"
+echo "e2e windows: Start showed the game"
+
+xdotool key F12
+found_shot() { ls "$shots"/vexmire-*.png >/dev/null 2>&1; }
+e2e_wait_for 60 found_shot || fail "F12 wrote no screenshot into $shots"
+shot=$(ls "$shots"/vexmire-*.png | head -1)
+[ "$(identify -format '%w x %h' "$shot")" = "640 x 480" ] || fail "the screenshot is $(identify -format '%w x %h' "$shot")"
+[ "$(od -A n -t x1 -j 24 -N 2 "$shot" | tr -d ' \n')" = "0803" ] || fail "the screenshot is not 8-bit indexed"
+cp "$shot" "$out/windows-shot.png"
+echo "e2e windows: F12 wrote $(basename "$shot") into the Pictures folder, 640 x 480 indexed"
+
+xdotool key Escape
+e2e_wait_gone "VX Game Window" 60 || fail "Escape did not close the game window"
+e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after Escape"
+found_replay() { ls "$localdata"/replays/*.vxr >/dev/null 2>&1; }
+e2e_wait_for 60 found_replay || fail "the game saved no replay in $localdata/replays"
+replay=$(ls "$localdata"/replays/*.vxr | head -1)
+# What Windows recorded is the same game on Linux, and the frame the Linux build draws at the
+# replay's end has the screenshot's palette.
+linux=$native
+if [ -x "$linux/vxplay" ] && [ -f "$data/VXDATA.GWP" ]; then
+    "$linux/vxplay" --data "$data" --replay "$replay" --verify --frame "$out/linux-end.png" >"$out/verify.txt" 2>&1 ||
+        fail "the Linux vxplay refused the replay recorded on Windows: $(cat "$out/verify.txt")"
+    palette() { od -A n -t x1 -j 41 -N 768 "$1" | tr -d ' \n'; }
+    [ "$(palette "$shot")" = "$(palette "$out/linux-end.png")" ] ||
+        fail "the screenshot's palette is not the one the Linux build draws the game in"
+    echo "e2e windows: the replay recorded on Windows verifies on Linux"
+fi
+
+wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
+e2e_wait_exit $game 60 || { kill $game; fail "closing the launcher did not end the program"; }
+wait $game
+code=$?
+[ $code -eq 0 ] || fail "exit code $code after closing the launcher"
+echo "e2e windows: ok"
