@@ -70,8 +70,10 @@ set(VX_POSIX_ONLY_TESTS
   # the reader there opens the file with the C library, which shares no deletion: Windows then
   # refuses to replace the file, where POSIX lets the reader keep the old one
   SettingsFile.SavingReplacesTheFileWhole
-  # the joystick GUID of the mapping is the form SDL gives on Linux
-  SdlGamepadMappings.TheMappingsFileIsReadWhenInputOpens
+  # the mapping lines say platform:Linux, which SDL on Windows passes over
+  SdlGamepadMappings.TheFileIsReadOnceAndEachPadGetsItsOwnLine
+  # without HOME and the XDG variables POSIX has no place for replays; Windows' known folders stay
+  ReplayShell.WithoutHomeOrXdgFoldersOneWarningSaysGamesAreNotSaved
   # SDL's disk audio driver keeps its output file open after the device is released, and Windows
   # removes no open file
   SdlSound.TonesReachTheOutputAtTheirPitchLevelAndLength)

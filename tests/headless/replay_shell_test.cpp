@@ -31,6 +31,7 @@
 #include "platform/null/null_platform.h"
 #include "render/warp.h"
 #include "res/sprite_images.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -336,14 +337,14 @@ TEST_F(ReplayShell, WithoutHomeOrXdgFoldersOneWarningSaysGamesAreNotSaved) {
                              "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR"})
         if (const char* value = std::getenv(name)) {
             kept.emplace_back(name, value);
-            unsetenv(name);
+            SetEnvironment(name, nullptr);
         }
     testing::internal::CaptureStderr();
     UseDefaultReplayFolder();
     PlayAGame(50);
     PlayAGame(50);
     const std::string errors = testing::internal::GetCapturedStderr();
-    for (const auto& [name, value] : kept) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : kept) SetEnvironment(name.c_str(), value.c_str());
     size_t count = 0;
     for (size_t at = 0; (at = errors.find("games are not saved as replays", at)) != std::string::npos; ++at) ++count;
     EXPECT_EQ(count, 1u) << errors;
@@ -382,7 +383,7 @@ TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
     // One written just now may be another running game's: left alone. Last written two minutes
     // ago, it is kept as a replay named by that time, its score and "_cut", and the part goes.
     const fs::path copy = crashed / part.filename();
-    SetReplayFolder(crashed.string());
+    SetReplayFolder(crashed.generic_string());
     KeepCutOffReplays();
     EXPECT_EQ(Saved(crashed), std::vector<fs::path>{copy});
     const auto twoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
@@ -394,10 +395,10 @@ TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
     ASSERT_EQ(kept.size(), 1u);
     const std::string name = kept[0].filename().string();
     EXPECT_NE(name.find("_cut.vxr"), std::string::npos) << name;
-    EXPECT_NE(said.find(kept[0].string()), std::string::npos) << said;
+    EXPECT_NE(said.find(kept[0].generic_string()), std::string::npos) << said;
     ReplayData r;
     std::string error;
-    ASSERT_EQ(ReadReplayFile(kept[0], &r, &error), 0) << error;
+    ASSERT_EQ(ReadReplayFile(kept[0].string(), &r, &error), 0) << error;
     EXPECT_EQ(r.endReason, REPLAY_END_CUT);
     EXPECT_GT(r.ticks, 0u);
     EXPECT_LE(r.finalScore, scoreAtCopy);

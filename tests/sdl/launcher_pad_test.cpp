@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "render/warp.h"
 #include "res/sprite_images.h"
+#include "support/test_system.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     void SetUp() override {
         ResetSettings();
         // The dummy driver never gives a window SDL's keyboard focus, without which SDL drops pad input.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        SetEnvironment("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         static const Instance instance{nullptr, 0};
         haveData = CreateWarpTexture() == 0;
         RegisterWindowClasses(&instance);

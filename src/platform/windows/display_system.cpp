@@ -8,6 +8,10 @@
 
 bool SystemSharesOneCanvas(int*, int*) { return false; }
 
+bool CanvasFullScreen() { return false; }
+
+void AskCanvasFullScreen(bool) {}
+
 bool SystemPacesFrames() { return false; }
 
 void WaitForDisplayFrame() {}
