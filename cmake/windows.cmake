@@ -67,6 +67,7 @@ set(VX_POSIX_ONLY_TESTS
   ScreenshotFolder.FollowsThePicturesFolderOfTheUsersDirectories
   GameKeys.AScreenshotHoldsTheFramesIndicesAndPalette
   GameKeys.AScreenshotFolderThatCannotBeMadeFallsBackToTheWorkingDirectory
+  GameKeys.AScreenshotTakenTheMomentThePlayerIsBackAtAPausedGameIsThePausedPicture
   # the reader there opens the file with the C library, which shares no deletion: Windows then
   # refuses to replace the file, where POSIX lets the reader keep the old one
   SettingsFile.SavingReplacesTheFileWhole

@@ -299,7 +299,7 @@ TEST_F(GameKeys, AScreenshotHoldsTheFramesIndicesAndPalette) {
 }
 
 TEST_F(GameKeys, AScreenshotTakenTheMomentThePlayerIsBackAtAPausedGameIsThePausedPicture) {
-    setenv("XDG_PICTURES_DIR", (folder / "pictures").c_str(), 1);
+    SetEnvironment("XDG_PICTURES_DIR", (folder / "pictures").string().c_str());
     ASSERT_EQ(StartGame(), 0) << StartErrorText();
     Frames(30, 16);
     WindowFocusEvent(gameWindow, false);   // the display memory is lost while away
