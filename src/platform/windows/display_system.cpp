@@ -14,7 +14,7 @@ void AskCanvasFullScreen(bool) {}
 
 bool SystemPacesFrames() { return false; }
 
-void WaitForDisplayFrame() {}
+void WaitForDisplayFrame(bool) {}
 
 // The monotonic clock the callers read: winpthreads' CLOCK_MONOTONIC, the performance counter.
 static int64_t NowNs() {
