@@ -57,9 +57,12 @@ target_link_options(vexmire PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web -sEXIT_RUNTIME=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-  # SDL's audio calls these from JS that emscripten does not see, and stops without them; the
-  # names start with $, which no build tool passes through unharmed, hence the file.
+  # SDL's audio and the page's frame wait call these from JS that emscripten does not see (SDL's
+  # audio stops without them); the names start with $, which no build tool passes through
+  # unharmed, hence the file.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json
+  # The page's frame wait (src/platform/web/display_system.cpp) unwinds the game's loop.
+  "-sASYNCIFY_IMPORTS=['vx_wait_display_frame']"
   --preload-file ${VX_HOST_BUILD}/VXDATA.GWP@/VXDATA.GWP)
 add_custom_command(TARGET vexmire POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${VX_WEB_OUT}/index.html

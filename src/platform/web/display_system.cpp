@@ -4,11 +4,15 @@
 
 #include <emscripten.h>
 
-// The game's own loop blocks; ASYNCIFY unwinds it here and resumes it from requestAnimationFrame.
-// Module.vxFrames counts the frames presented, for the page's tests and figures.
-EM_ASYNC_JS(void, vx_wait_display_frame, (int presented), {
-    if (presented) Module.vxFrames = (Module.vxFrames || 0) + 1;
-    await new Promise(function(done) { requestAnimationFrame(done); });
+// The game's own loop blocks; ASYNCIFY unwinds it here and resumes it from requestAnimationFrame,
+// as a callback of the program's, so that the program's end once its loop is over ends the page's
+// runtime too. Module.vxFrames counts the frames presented, for the page's tests and figures.
+EM_JS(void, vx_wait_display_frame, (int presented), {
+    // Called again when the game resumes: what happens once is inside.
+    Asyncify.handleSleep(function(wakeUp) {
+        if (presented) Module.vxFrames = (Module.vxFrames || 0) + 1;
+        requestAnimationFrame(function() { callUserCallback(wakeUp); });
+    });
 });
 
 bool SystemSharesOneCanvas(int* width, int* height) {
