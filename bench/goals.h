@@ -47,7 +47,9 @@ public:
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             const double us = r.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            const std::string name = r.run_name.str();
+            // The benchmark's own name and arguments, without the run's settings (a fixed count of
+            // iterations, say).
+            const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[name] = us;
             else if (r.run_type == Run::RT_Iteration) runsSeen[name].push_back(us);
         }
