@@ -203,6 +203,10 @@ std::string ValuesText(const SettingTarget& t) {
 
 // The key code or button number of one name of a list; -1 for none.
 int ListItemCode(SettingKind kind, const std::string& item) {
+    // A name with a control character in it (a NUL, a lone CR) is no name: looked up as a C string
+    // it would pass as the key its first letters name, and be written back with the rest.
+    for (unsigned char c : item)
+        if (c < 0x20 || c == 0x7F) return -1;
     if (kind == SETTING_KEYS) {
         int code = KeyCodeForName(Same(item, "Comma") ? "," : item.c_str());
         return code == 0 ? -1 : code;

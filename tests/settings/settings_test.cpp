@@ -230,6 +230,15 @@ TEST_F(SettingsFile, AListKeepsItsGoodNames) {
                                                                    : settings.gamepad.fire;
         EXPECT_EQ(list, c.codes) << c.text;
     }
+    // A NUL or a lone CR inside a name makes it no key, not the key its first letters name.
+    for (const std::string& text : {std::string("[keys]\nfire = [\0\0, Right Ctrl\n", 30),
+                                    std::string("[keys]\nfire = [ y\res, Right Ctrl\n")}) {
+        Write(text);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0);
+        EXPECT_EQ(SettingsWarnings().size(), 1u);
+        EXPECT_EQ(SettingText("keys.fire"), "Right Ctrl");
+        EXPECT_EQ(settings.keys.fire, (KeyList{DIK_RCONTROL}));
+    }
     // The command line has no line to keep part of: a bad name refuses the whole value there.
     ResetSettings();
     std::string error;
