@@ -455,9 +455,19 @@ void BackendPumpEvents(bool wait) {
     SDL_Event e;
     // Where the system hands out display frames (a page), waiting is until the next one: the browser
     // takes its input meanwhile, and a hidden page does not wake at all. Elsewhere a bounded wait, so
-    // that nothing missed (a signal among them) can keep the loop asleep for long.
-    if (wait && SystemPacesFrames()) WaitForDisplayFrame(false);
-    else if (wait && SDL_WaitEventTimeout(&e, 500)) HandleEvent(e);
+    // that nothing missed (a signal among them) can keep the loop asleep for long, in short sleeps,
+    // not in SDL_WaitEventTimeout: SDL 2.26 on X11 ends such a wait by sending an event from a second
+    // connection to one of the program's windows, which can reach the server before the window does
+    // and end the program with BadWindow (seen with the joystick support running beside the
+    // launcher). SDL itself polls like this while a pad is attached.
+    if (wait && SystemPacesFrames()) {
+        WaitForDisplayFrame(false);
+    } else if (wait) {
+        const Uint64 end = SDL_GetTicks64() + 500;
+        bool got = false;
+        while (!(got = SDL_PollEvent(&e) != 0) && SDL_GetTicks64() < end && !StopRequested()) SDL_Delay(10);
+        if (got) HandleEvent(e);
+    }
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (StopRequested() && !stopSeen) {
         stopSeen = true;
