@@ -89,7 +89,7 @@ void ShowInformationBox(Window* owner) {
     closing = false;
     Window* box = CreateWindowEx(0, INFORMATION_CLASS, INFORMATION_CAPTION, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                                  CW_USEDEFAULT, BOX_WIDTH + 2 * FRAME_BORDER,
-                                 BOX_HEIGHT + 2 * FRAME_BORDER + CAPTION_HEIGHT, nullptr, 0, appInstance, nullptr);
+                                 BOX_HEIGHT + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
     if (!box) {
         // Without a window of our own the system's box still tells it.
         MessageBox(owner, InformationBoxText().c_str(), INFORMATION_CAPTION, MB_OK | MB_ICONINFORMATION);

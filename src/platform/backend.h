@@ -20,6 +20,8 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height,
                         uint32_t style, uint32_t exStyle);
 void BackendDestroyWindow(Window* window);
+// `window` is a dialog of `owner` (both top-level): the window system keeps it over its owner.
+void BackendSetWindowOwner(Window* window, Window* owner);
 void BackendShowWindow(Window* window, bool show);
 void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int height);
 // The window's client picture changed (0x00RRGGBB pixels, rows `width` apart).

@@ -135,6 +135,11 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
             w->pixels.clear();
             return nullptr;
         }
+        // A top-level window given a parent is owned by it, as a dialog is: kept over it by the window manager.
+        if (parent && IsWindow(parent) && !(style & WS_CHILD)) {
+            w->owner = TopLevelOf(parent);
+            BackendSetWindowOwner(w, w->owner);
+        }
         if (cls->desc.icon) {
             int iw = 0, ih = 0;
             const uint32_t* argb = IconPixels(cls->desc.icon, &iw, &ih);

@@ -177,7 +177,7 @@ int RegisterClass(const WindowClass* windowClass);
 int UnregisterClass(const char* className, const Instance* instance);
 
 // Creates a window and sends WM_CREATE (lParam = param) before returning. `id` is a child's
-// control id. Null when the class is unknown or WM_CREATE answers -1. The built-in class
+// control id; a top-level window (no WS_CHILD) given a parent is owned by it, as a dialog is. Null when the class is unknown or WM_CREATE answers -1. The built-in class
 // "button" makes a push button that sends WM_COMMAND (id, BN_CLICKED) to its parent when clicked.
 Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* windowName, uint32_t style,
                        int x, int y, int width, int height, Window* parent, int id,

@@ -19,6 +19,7 @@ struct Window {
     uint32_t style = 0, exStyle = 0;
     int x = 0, y = 0, width = 0, height = 0;   // children: relative to the parent's client area
     Window* parent = nullptr;
+    Window* owner = nullptr;                    // a top-level window's owner (a box over its launcher)
     int id = 0;
     const Instance* instance = nullptr;
     bool visible = false;

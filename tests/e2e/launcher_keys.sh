@@ -46,6 +46,9 @@ box_closes_with() {
     e2e_geometry "$box"
     [ "$WX" -ge 0 ] && [ "$WY" -ge 0 ] && [ $((WX + WW)) -le 640 ] && [ $((WY + WH)) -le 480 ] ||
         fail "the Information box ($WW x $WH at $WX, $WY) does not fit a 640 x 480 screen"
+    # A dialog of the launcher: window managers keep it at its size, over the launcher.
+    [ "$(($(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')))" = "$((launcher))" ] ||
+        fail "the Information box is not a dialog of the launcher ($(xprop -id "$box" WM_TRANSIENT_FOR 2>&1))"
     focused "$box" || fail "the Information box did not get the keyboard"
     e2e_screenshot "$out/information.png"
     xdotool key "$1"

@@ -18,6 +18,7 @@ int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint
 void NullFailWindowCreation(bool fail) { failWindows = fail; }
 bool BackendCanShowWindows() { return !failWindows; }
 void BackendDestroyWindow(Window*) {}
+void BackendSetWindowOwner(Window*, Window*) {}
 void BackendShowWindow(Window*, bool) {}
 void BackendRaiseWindow(Window*) {}
 void BackendSetWindowIcon(Window*, const uint32_t*, int, int) {}

@@ -185,6 +185,13 @@ void BackendDestroyWindow(Window* window) {
     if (expectedFocus == window) expectedFocus = nullptr;
 }
 
+void BackendSetWindowOwner(Window* window, Window* owner) {
+    SdlWindow* w = FindSdlWindow(window);
+    SdlWindow* o = FindSdlWindow(owner);
+    // On X11 the transient-for hint: managers keep a dialog at its own size, over its owner.
+    if (w && o && w->sdl != o->sdl) SDL_SetWindowModalFor(w->sdl, o->sdl);
+}
+
 void BackendShowWindow(Window* window, bool show) {
     if (SdlWindow* w = FindSdlWindow(window)) {
         if (show) {
