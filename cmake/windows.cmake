@@ -95,3 +95,15 @@ set(VX_POSIX_ONLY_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/platform/system_test.cpp
   # the shell's doubles are bound by the linker's --wrap under the manglings of Linux's size_t
   ${VX_APP_TEST_SOURCES})
+
+# Every executable but the game (whose own resources carry it) gets the UTF-8 manifest: argv, the C
+# library's file names and std::filesystem's narrow strings are UTF-8 then, as inside the program.
+function(vx_windows_manifests)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND NOT target STREQUAL "vexmire")
+      target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/packaging/windows/utf8.rc)
+    endif()
+  endforeach()
+endfunction()

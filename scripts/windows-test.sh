@@ -17,6 +17,7 @@ wine_start
 start=$SECONDS
 (cd "$build" && ctest -j "$jobs" --output-on-failure)
 echo "windows-test: unit tests under Wine in $((SECONDS - start)) s"
+wine_stop
 start=$SECONDS
 bash "$root/tests/windows/e2e.sh" "$build" "$data" "$native"
 echo "windows-test: e2e under Wine in $((SECONDS - start)) s"

@@ -2,8 +2,10 @@
 # wineserver, so runs side by side never share a Windows installation or a server.
 
 # Makes and boots the prefix and keeps its wineserver running until wine_stop; exports WINEPREFIX.
-# Wine's first boot of a prefix (its registry, its system folders) takes the longest part.
+# Wine's first boot of a prefix (its registry, its system folders) takes the longest part. Wine
+# names the Windows user after $USER; $1, when given, is the name instead (and becomes $USER).
 wine_start() {
+  export USER=${1:-${USER:-$(id -un)}}
   WINEPREFIX=$(mktemp -d /tmp/vx-wine.XXXXXX)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
   # No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine.
@@ -14,7 +16,7 @@ wine_start() {
   # Wine links the user's Desktop, Pictures, ... to the Unix home folder: folders of the prefix's
   # own instead, so nothing a run writes lands in the home of whoever runs it.
   local link
-  for link in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+  for link in "$WINEPREFIX/drive_c/users/$USER"/*; do
     [ -L "$link" ] && rm "$link" && mkdir "$link"
   done
   echo "wine: prefix $WINEPREFIX booted in $((SECONDS - start)) s"
@@ -31,5 +33,5 @@ wine_stop() {
 
 # The Unix path of a folder of the Wine user's profile: "AppData/Roaming", "Pictures", ...
 wine_user_folder() {
-  echo "$WINEPREFIX/drive_c/users/$(id -un)/$1"
+  echo "$WINEPREFIX/drive_c/users/$USER/$1"
 }

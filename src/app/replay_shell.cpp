@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <regex>
 #include <system_error>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "render/font.h"
 #include "res/replay_stream.h"
 
-namespace fs = std::filesystem;
 
 static std::string replayFolder, recordFile;
 static bool warnedFolder = false;
@@ -105,30 +103,27 @@ void PruneReplayFolder(const std::string& folder, int keep, const std::string& j
     std::sort(saved.begin(), saved.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
     });
-    std::error_code ec;
-    for (size_t i = others; i < saved.size(); ++i) fs::remove(fs::path(folder) / saved[i].name, ec);
+    for (size_t i = others; i < saved.size(); ++i) RemoveFile(folder + "/" + saved[i].name, nullptr);
 }
 
 static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
     if (replayFolder.empty()) return;
-    std::error_code ec;
-    fs::create_directories(replayFolder, ec);
-    std::string error;
-    if (!ec) {
+    std::string error, why;
+    if (MakeFolders(replayFolder, false, &why)) {
         std::string base = ReplayFileName(CalendarTime(), score);
         base.resize(base.size() - 4);
-        fs::path path = fs::path(replayFolder) / (base + ".vxr");
+        std::string name = base + ".vxr";
         // Two games ended within one second keep both.
-        for (int n = 2; fs::exists(path, ec) && n < 100; ++n)
-            path = fs::path(replayFolder) / (base + "_" + std::to_string(n) + ".vxr");
-        if (WriteReplayFile(path.string(), bytes, &error) == 0) {
-            PruneReplayFolder(replayFolder, KEPT_REPLAYS, path.filename().string());
+        for (int n = 2; NameExists(replayFolder + "/" + name) && n < 100; ++n) name = base + "_" + std::to_string(n) + ".vxr";
+        const std::string path = replayFolder + "/" + name;
+        if (WriteReplayFile(path, bytes, &error) == 0) {
+            PruneReplayFolder(replayFolder, KEPT_REPLAYS, name);
             SavedFoldersChanged();
-            OfferToPlayer(path.string(), false);
+            OfferToPlayer(path, false);
             return;
         }
     } else {
-        error = "cannot create " + replayFolder + ": " + ec.message();
+        error = "cannot create " + replayFolder + ": " + why;
     }
     // One warning per run: a full disk or a read-only folder is not worth one per game.
     if (!warnedFolder) Warn("games are not saved as replays: " + error);
@@ -166,8 +161,7 @@ static bool OpenPart() {
 static void ClosePart(bool remove) {
     if (partFile) std::fclose(partFile);
     partFile = nullptr;
-    std::error_code ec;
-    if (remove && !partPath.empty()) fs::remove(partPath, ec);
+    if (remove && !partPath.empty()) RemoveFile(partPath, nullptr);
     partPath.clear();
     partFailed = false;
     partTicks = 0;
@@ -204,17 +198,15 @@ void KeepCutOffReplays() {
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadInputFile(part, size_t(REPLAY_MAX_FILE), "a replay", &bytes, &why)) continue;
-        std::error_code ec;
         if (DecodeReplay(bytes.data(), bytes.size(), &r, &error) == 0) {
             // Complete, only not renamed yet.
             const std::string whole = part.substr(0, part.size() - 5);
-            if (!NameExists(whole)) fs::rename(part, whole, ec);
-            if (!ec) kept = true;
+            if (RenameFile(part, whole, nullptr) || NameExists(whole)) kept = true;
             continue;
         }
         if (RecoverReplayStream(bytes.data(), bytes.size(), &r, &error) != 0) {
             Warn("removed " + part + ": " + error);
-            fs::remove(part, ec);
+            RemoveFile(part, nullptr);
             continue;
         }
         std::string base = ReplayFileName(e.modified / 1000000000, r.finalScore);
@@ -222,7 +214,7 @@ void KeepCutOffReplays() {
         std::string path = replayFolder + "/" + base + "_cut.vxr";
         for (int n = 2; NameExists(path) && n < 100; ++n) path = replayFolder + "/" + base + "_cut_" + std::to_string(n) + ".vxr";
         if (WriteReplayFile(path, EncodeReplay(r), &error) != 0) continue;
-        fs::remove(part, ec);
+        RemoveFile(part, nullptr);
         std::fprintf(stderr, "vexmire: a game cut short (%u ticks) is kept as the replay %s\n", r.ticks, path.c_str());
         kept = true;
     }

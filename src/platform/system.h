@@ -45,6 +45,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
 // its rename) left beside the file; one still being written by another running program stays.
 void RemoveUnfinishedReplacements(const std::string& path);
 
+// Removes the file at `path`; false (with *error, may be null) when it cannot be.
+bool RemoveFile(const std::string& path, std::string* error);
+// Gives the file `from` the name `to`, replacing nothing: false when `to` exists or it fails.
+bool RenameFile(const std::string& from, const std::string& to, std::string* error);
+
 // A new file for writing in binary mode. With `replace` an existing file of that name is emptied;
 // without, it is left alone and the call fails with *exists set. Null with *error on failure.
 std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error);

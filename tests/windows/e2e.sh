@@ -14,18 +14,16 @@ source "$root/scripts/e2e-x11.sh"
 source "$root/scripts/wine.sh"
 out=$build/e2e/windows
 rm -rf "$out" && mkdir -p "$out"
-own_prefix=no
-cleanup() {
-    e2e_cleanup
-    [ $own_prefix = yes ] && wine_stop
-}
-trap cleanup EXIT
+trap 'e2e_cleanup; wine_stop' EXIT
 fail() { echo "e2e windows: FAIL: $*"; sed 's/^/  game: /' "$out/game.txt" 2>/dev/null | tail -20; exit 1; }
-# A run of its own has no prefix yet (scripts/windows-test.sh shares one with the unit tests).
-if [ -z "${WINEPREFIX:-}" ]; then
-    wine_start
-    own_prefix=yes
-fi
+
+# openbox keeps the sizes windows ask for: the Windows build does not follow a size the window
+# manager imposes, which is asked of the X server on Linux.
+E2E_WM=openbox e2e_start_x
+# The prefix of its own after the display: Wine's desktop process, which holds the windows of every
+# program of the prefix, starts with it. Its user's name has letters outside ASCII, as players' do,
+# so the profile's folders (AppData, Pictures) take UTF-8 and wide paths through every call.
+wine_start "Jörg Müller"
 
 zip=$(ls "$build"/vexmire-*-windows-x64.zip 2>/dev/null | head -1)
 [ -n "$zip" ] || fail "no zip in $build (make windows)"
@@ -48,18 +46,10 @@ shots=$(wine_user_folder Pictures)/Vexmire
 # Run from the user's folder: the pack is found beside the executable, not in the working directory.
 run() { (cd "$(wine_user_folder .)" && exec wine "$game_dir/vexmire.exe" "$@"); }
 
-# The first start, with no display, writes the settings file and ends, its reason kept.
 DISPLAY= run --version >"$out/version.txt" 2>&1
 version=$(sed -n 's/^project(vexmire VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 grep -q "vexmire $version" "$out/version.txt" || fail "--version said: $(cat "$out/version.txt")"
 
-# openbox keeps the sizes windows ask for: the Windows build does not follow a size the window
-# manager imposes, which is asked of the X server on Linux.
-E2E_WM=openbox e2e_start_x
-# Wine's desktop process, which holds the windows of every program of the prefix, starts with the
-# server: a new one now, on this display.
-wineserver -k 2>/dev/null
-wineserver -w
 run --window >"$out/game.txt" 2>&1 &
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }
