@@ -17,11 +17,10 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
 // Windows. Each top-level window has a counterpart in the backend; children live only in the
 // window layer, which draws them into their parent's picture. x and y CW_USEDEFAULT: the backend
 // places the window (centred on the screen the mouse pointer is on).
+// `owner` (top-level, or null): the new window is a dialog of it, kept at its own size over it.
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height,
-                        uint32_t style, uint32_t exStyle);
+                        uint32_t style, uint32_t exStyle, Window* owner = nullptr);
 void BackendDestroyWindow(Window* window);
-// `window` is a dialog of `owner` (both top-level): the window system keeps it over its owner.
-void BackendSetWindowOwner(Window* window, Window* owner);
 void BackendShowWindow(Window* window, bool show);
 void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int height);
 // The window's client picture changed (0x00RRGGBB pixels, rows `width` apart).

@@ -130,15 +130,12 @@ Window* CreateWindowEx(uint32_t exStyle, const char* className, const char* wind
         w->pixels.assign(size_t(w->width) * size_t(w->height), BrushColor(cls->desc.background));
         // A default place is the backend's to choose (the middle of the screen the player looks at).
         const int bx = x == CW_USEDEFAULT ? CW_USEDEFAULT : w->x, by = x == CW_USEDEFAULT ? CW_USEDEFAULT : w->y;
-        if (BackendCreateWindow(w, w->title.c_str(), bx, by, w->width, w->height, style, exStyle) != 0) {
+        // A top-level window given a parent is owned by it, as a dialog is: kept over it by the window manager.
+        if (parent && IsWindow(parent) && !(style & WS_CHILD)) w->owner = TopLevelOf(parent);
+        if (BackendCreateWindow(w, w->title.c_str(), bx, by, w->width, w->height, style, exStyle, w->owner) != 0) {
             w->alive = false;
             w->pixels.clear();
             return nullptr;
-        }
-        // A top-level window given a parent is owned by it, as a dialog is: kept over it by the window manager.
-        if (parent && IsWindow(parent) && !(style & WS_CHILD)) {
-            w->owner = TopLevelOf(parent);
-            BackendSetWindowOwner(w, w->owner);
         }
         if (cls->desc.icon) {
             int iw = 0, ih = 0;

@@ -14,11 +14,10 @@ static int presentCount = 0;
 
 static bool failWindows = false;
 
-int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t) { return failWindows ? -1 : 0; }
+int BackendCreateWindow(Window*, const char*, int, int, int, int, uint32_t, uint32_t, Window*) { return failWindows ? -1 : 0; }
 void NullFailWindowCreation(bool fail) { failWindows = fail; }
 bool BackendCanShowWindows() { return !failWindows; }
 void BackendDestroyWindow(Window*) {}
-void BackendSetWindowOwner(Window*, Window*) {}
 void BackendShowWindow(Window*, bool) {}
 void BackendRaiseWindow(Window*) {}
 void BackendSetWindowIcon(Window*, const uint32_t*, int, int) {}

@@ -115,7 +115,7 @@ static int PointerDisplay() {
 }
 
 int BackendCreateWindow(Window* window, const char* title, int x, int y, int width, int height, uint32_t style,
-                        uint32_t exStyle) {
+                        uint32_t exStyle, Window* owner) {
     if (!InitVideo()) return -1;
     if (x == CW_USEDEFAULT) {
         const int display = PointerDisplay();
@@ -150,11 +150,17 @@ int BackendCreateWindow(Window* window, const char* title, int x, int y, int wid
         if (!w->sdl) std::fprintf(stderr, "vexmire: no OpenGL window (%s); drawing without it\n", SDL_GetError());
     }
     w->madeForGl = w->sdl != nullptr;
+    // A dialog of its owner (the Information box of the launcher): window managers keep it at its
+    // own size, over its owner (on X11 its window type and the transient-for hint).
+    SdlWindow* ownerWindow = FindSdlWindow(owner);
+    if (ownerWindow) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
     if (!w->sdl) w->sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (ownerWindow) SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
     if (!w->sdl) {
         std::fprintf(stderr, "vexmire: cannot open a window: %s\n", SDL_GetError());
         return -1;
     }
+    if (ownerWindow) SDL_SetWindowModalFor(w->sdl, ownerWindow->sdl);
     // A window with no picture to draw into would stay empty for ever where nobody can see why
     // (a video driver with neither window pictures nor a renderer to make them with).
     if (!w->madeForGl && !SDL_GetWindowSurface(w->sdl)) {
@@ -183,13 +189,6 @@ void BackendDestroyWindow(Window* window) {
         break;
     }
     if (expectedFocus == window) expectedFocus = nullptr;
-}
-
-void BackendSetWindowOwner(Window* window, Window* owner) {
-    SdlWindow* w = FindSdlWindow(window);
-    SdlWindow* o = FindSdlWindow(owner);
-    // On X11 the transient-for hint: managers keep a dialog at its own size, over its owner.
-    if (w && o && w->sdl != o->sdl) SDL_SetWindowModalFor(w->sdl, o->sdl);
 }
 
 void BackendShowWindow(Window* window, bool show) {
