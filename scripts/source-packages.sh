@@ -1,6 +1,6 @@
 # Helpers for building libraries from Debian's source packages into a cache outside the checkout.
 # Sourced by the scripts that build another system's libraries (scripts/web-deps.sh): it names the
-# versions, fetches and unpacks the sources, and keeps one folder per set of versions.
+# versions, fetches and unpacks the sources, keeps one folder per set of versions, and runs CMake.
 
 # source_version NAME[=VERSION]: the version apt-get source would fetch (the pinned one if given).
 source_version() {
@@ -34,4 +34,17 @@ unpack_source() {
   dsc=$(ls "$work/${name}_"*.dsc | head -1)
   dpkg-source --no-check -x "$dsc" "$work/src-$name" >>"$work/fetch-$name.log" 2>&1 ||
     { cat "$work/fetch-$name.log" >&2; return 1; }
+}
+
+# build_with_cmake TAG WORK NAME JOBS CONFIGURE...: runs the configure command CONFIGURE (cmake -S .. -B
+# WORK/build-NAME with its options, or a wrapper of it), then builds and installs that folder. The
+# log is WORK/NAME.log; a failure shows its end and says which step failed, after TAG.
+build_with_cmake() {
+  local tag=$1 work=$2 name=$3 jobs=$4
+  shift 4
+  "$@" >"$work/$name.log" 2>&1 ||
+    { tail -30 "$work/$name.log" >&2; echo "$tag: configuring $name failed" >&2; return 1; }
+  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
+    cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
+    { tail -30 "$work/$name.log" >&2; echo "$tag: building $name failed" >&2; return 1; }
 }

@@ -54,13 +54,9 @@ mkdir -p "$stage/licenses" "$stage/include" "$stage/lib"
 cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
   local src=$1 name=$2
   shift 2
-  emcmake cmake -S "$src" -B "$work/build-$name" -DCMAKE_INSTALL_PREFIX="$stage" \
-    -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$work/$name.log" 2>&1 ||
-    { tail -30 "$work/$name.log" >&2; echo "web-deps: configuring $name failed" >&2; return 1; }
-  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-    cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
-    { tail -30 "$work/$name.log" >&2; echo "web-deps: building $name failed" >&2; return 1; }
+  build_with_cmake web-deps "$work" "$name" "$jobs" emcmake cmake -S "$src" -B "$work/build-$name" \
+    -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_PREFIX_PATH="$stage" -DCMAKE_FIND_ROOT_PATH="$stage" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_LIBDIR=lib "$@"
 }
 
 for s in "${sources[@]}"; do
