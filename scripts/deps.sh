@@ -78,8 +78,8 @@ fi
 
 [ "$set_name" = test ] || exit 0
 
-# The Windows build's libraries come from Debian's source packages: apt-get source needs a
-# deb-src entry for the mirror the machine already uses.
+# The Windows build's and the page's libraries come from Debian's source packages (windows-deps.sh,
+# web-deps.sh): apt-get source needs a deb-src entry for the mirror the machine already uses.
 if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   src_list=/etc/apt/sources.list.d/vexmire-deb-src.sources
   echo "deps: adding the source entries $src_list" >&2
