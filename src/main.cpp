@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/best_scores.h"
 #include "app/embedded_resources.h"
 #include "app/options.h"
 #include "app/replay_shell.h"
@@ -28,6 +29,7 @@ static int RunGame(int argc, char** argv, bool* outputAnswers) {
     ApplySettings();
 
     UseDefaultReplayFolder();
+    SetBestScoresFile(DefaultBestScoresFile());
     if (!options.recordFile.empty()) SetRecordFile(options.recordFile);
     const bool timedemo = !options.timedemoFile.empty();
     const std::string& replay = timedemo ? options.timedemoFile : options.playFile;

@@ -6,6 +6,7 @@
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/game_keys.h"
+#include "app/game_summary.h"
 #include "app/pause.h"
 #include "app/replay.h"
 #include "app/replay_shell.h"
@@ -42,6 +43,7 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
     case WM_DESTROY: {
         ReplayGameEnding();
         ForgetPause();
+        ForgetGameSummary();
         FreeSpriteImages();
         ReleaseParallaxSurface();
         FreeLevelMap();
@@ -62,7 +64,7 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         // Switched away from, a running game pauses; the player ends the pause, not the return.
         // A game that is ending (lost, its replay over, Escape) or a timedemo is not paused.
         if (wParam == 0 && gameActive && playerObject && FrontSurface && BackSurface && !gameState.gameOver &&
-            !ReplayPlaybackOver() && !TimedemoRequested())
+            !ReplayPlaybackOver() && !TimedemoRequested() && !GameSummaryShowing())
             PauseForSwitchAway(FrontSurface, BackSurface);
         // Coming back goes on from where the game froze: the time away is not played.
         if (wParam != 0 && !gameActive) ResumeGameClock();
@@ -78,12 +80,14 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         SetCursor(nullptr);
         return 1;
     case WM_KEYDOWN:
-        HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
+        if (GameSummaryShowing()) GameSummaryKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
+        else HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
         return 0;
     case WM_KEYUP:
-        if (wParam == uintptr_t(VK_ESCAPE)) {
+        if (wParam == uintptr_t(VK_ESCAPE) && !GameSummaryShowing()) {
             gameActive = 0;
-            PostMessage(gameWindow, WM_CLOSE, 0, 0);
+            // The summary closes the window when it is over.
+            if (!BeginGameSummary()) PostMessage(gameWindow, WM_CLOSE, 0, 0);
         }
         return 0;
     case WM_COMMAND:

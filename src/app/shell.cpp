@@ -7,6 +7,7 @@
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/game_keys.h"
+#include "app/game_summary.h"
 #include "app/information_box.h"
 #include "app/launcher_keys.h"
 #include "app/launcher_pad.h"
@@ -107,6 +108,13 @@ bool MessageLoopPass(int* exitCode) {
         DispatchMessage(&msg);
         return true;
     }
+    if (GameSummaryShowing()) {
+        if (GameSummaryPass(FrontSurface, BackSurface)) {
+            DestroyWindow(gameWindow);
+            gameWindow = nullptr;
+        }
+        return true;
+    }
     if (gameActive) PollGamepadKeys();
     if (gameActive && GamePaused()) {
         ShowPausedFrame(FrontSurface, BackSurface);
@@ -116,6 +124,8 @@ bool MessageLoopPass(int* exitCode) {
     }
     if (!IsWindow(gameWindow)) PollLauncherPad(launcherWindow);
     if ((gameState.gameOver || ReplayPlaybackOver()) && gameWindow) {
+        // The game's last frame stays, with its score, until the summary is over.
+        if (BeginGameSummary()) return true;
         DestroyWindow(gameWindow);
         gameWindow = nullptr;
     } else if (!gameActive || GamePaused()) {

@@ -60,6 +60,7 @@ TEST_F(Launcher, ReturnOrSpaceStartsAGameFromStartAndTheMouseStillWorks) {
         EXPECT_EQ(gameActive, 1);
         Key(VK_ESCAPE, true);
         Key(VK_ESCAPE, false);
+        EndSummary();
         ASSERT_FALSE(IsWindow(gameWindow));
         EXPECT_EQ(GetForegroundWindow(), launcherWindow);
     }

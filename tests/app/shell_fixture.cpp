@@ -1,6 +1,7 @@
 // The shell tests' launcher, logo and loop helpers.
 #include "shell_fixture.h"
 
+#include "app/game_summary.h"
 #include "app/launcher_keys.h"
 #include "platform/backend.h"
 #include "file_writers.h"
@@ -93,6 +94,17 @@ bool ShellTest::IdlePass() {
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) << "a message is waiting: " << m.message;
     EXPECT_TRUE(gameActive) << "an idle pass without a game would wait";
     return MessageLoopPass(&exitCode);
+}
+
+bool ShellTest::SummaryPass() {
+    EXPECT_TRUE(GameSummaryShowing());
+    return MessageLoopPass(&exitCode);
+}
+
+void ShellTest::EndSummary() {
+    AdvanceNullClock(SUMMARY_SHOWN_MS);
+    SummaryPass();
+    Drain();
 }
 
 void ShellTest::Key(int vk, bool down, int keyCode) {

@@ -32,6 +32,10 @@ protected:
     void Drain();
     // One loop pass with the queue empty: a frame when the game is active.
     bool IdlePass();
+    // One loop pass while a game's summary shows (no game is active then, and the loop does not wait).
+    bool SummaryPass();
+    // The summary's time runs out: the game window goes and the launcher is back.
+    void EndSummary();
     // A key of the game window; keyCode (DIK_*) for the keys the window acts on at once (pause).
     void Key(int vk, bool down, int keyCode = 0);
     size_t Mark() const { return doubles.calls.size(); }

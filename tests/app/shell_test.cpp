@@ -1,6 +1,7 @@
 // The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
 #include <gmock/gmock.h>
 
+#include "app/game_summary.h"
 #include "app/information_box.h"
 #include "app/pause.h"
 #include "app/settings.h"
@@ -115,9 +116,17 @@ TEST_F(ShellTest, EscapeEndsTheGameOnReleaseAndTheLauncherStays) {
     ASSERT_TRUE(IdlePass());
     EXPECT_EQ(doubles.frames, 2);
 
-    size_t mark = Mark();
     Window* game = gameWindow;
     Key(VK_ESCAPE, false);
+    // The game is over: no tick runs, and its last picture stays with the score until the summary
+    // is over (its one redraw of the view is no frame of the game).
+    EXPECT_TRUE(IsWindow(game));
+    EXPECT_EQ(gameActive, 0);
+    ASSERT_TRUE(SummaryPass());
+    EXPECT_EQ(doubles.frames, 3);
+    EXPECT_EQ(doubles.ticks, 0);
+    size_t mark = Mark();
+    EndSummary();
     EXPECT_FALSE(IsWindow(game));
     EXPECT_EQ(gameActive, 0);
     EXPECT_EQ(CallsSince(mark), kDestroyCalls);
@@ -125,8 +134,8 @@ TEST_F(ShellTest, EscapeEndsTheGameOnReleaseAndTheLauncherStays) {
     EXPECT_TRUE(NullCursorVisible());
     EXPECT_EQ(GetForegroundWindow(), launcherWindow);
     EXPECT_FALSE(quit);
-    EXPECT_EQ(doubles.frames, 2);
-    EXPECT_EQ(gameWindow, game);   // stale until the next Start, as before
+    EXPECT_EQ(doubles.frames, 3);
+    EXPECT_EQ(gameWindow, nullptr);
 }
 
 TEST_F(ShellTest, OtherKeysDoNothing) {
@@ -203,9 +212,15 @@ TEST_F(ShellTest, SwitchingAwayFromAPausedGameKeepsItsPauseAndAnEndingGameIsNotP
     // Escape ends the game: its window's deactivation on the way out is no pause.
     Key(VK_PAUSE, true, DIK_P);
     ASSERT_FALSE(GamePaused());
-    int flips = NullFlipCount();
     Key(VK_ESCAPE, true);
     Key(VK_ESCAPE, false);
+    ASSERT_TRUE(GameSummaryShowing());
+    EXPECT_FALSE(GamePaused()) << "the window's deactivation on the way out paused the game";
+    WindowFocusEvent(gameWindow, false);
+    Drain();
+    EXPECT_FALSE(GamePaused()) << "switching away from the summary paused the game";
+    int flips = NullFlipCount();
+    EndSummary();
     EXPECT_FALSE(IsWindow(gameWindow));
     EXPECT_EQ(NullFlipCount(), flips) << "a paused picture was shown on the way out";
 }
@@ -259,11 +274,21 @@ TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
         if (doubles.ticks == 2) gameState.gameOver = 1;
     };
     AdvanceNullClock(35);   // three ticks in one frame
-    size_t mark = Mark();
     ASSERT_TRUE(IdlePass());
     ticksAtEnd = doubles.ticks;
     EXPECT_EQ(ticksAtEnd, 2);   // no tick after the one that lost the game; the frame is finished
-    EXPECT_EQ(doubles.frames, 1);
+    // Its last picture stays with the score, and no tick runs, until the summary is over.
+    ASSERT_TRUE(GameSummaryShowing());
+    EXPECT_TRUE(IsWindow(gameWindow));
+    AdvanceNullClock(SUMMARY_SHOWN_MS - 100);
+    ASSERT_TRUE(SummaryPass());
+    EXPECT_TRUE(IsWindow(gameWindow)) << "the summary ended before its time";
+    EXPECT_EQ(doubles.ticks, ticksAtEnd);
+    AdvanceNullClock(100);
+    size_t mark = Mark();
+    ASSERT_TRUE(SummaryPass());
+    EXPECT_EQ(doubles.ticks, ticksAtEnd);
+    EXPECT_EQ(doubles.frames, 2);   // the game's frame, then the summary's one redraw of its view
     EXPECT_EQ(gameWindow, nullptr);
     EXPECT_EQ(gameActive, 0);
     std::vector<std::string> calls = CallsSince(mark);
@@ -282,6 +307,7 @@ TEST_F(ShellTest, ASecondStartBeginsFromFreshState) {
     gameState.gameOver = 1;
     AdvanceNullClock(5);
     ASSERT_TRUE(IdlePass());
+    EndSummary();
     ASSERT_EQ(gameWindow, nullptr);
 
     size_t mark = Mark();
@@ -314,11 +340,12 @@ TEST_F(ShellTest, TheLauncherButtonsDoNothingWhileAGameRuns) {
 
     Key(VK_ESCAPE, true);
     Key(VK_ESCAPE, false);
+    EndSummary();
     EXPECT_FALSE(IsWindow(game));
     EXPECT_EQ(directDraw, nullptr);
     EXPECT_EQ(GetForegroundWindow(), launcherWindow);
 
-    // Once the game is gone, with gameWindow still naming it, the buttons work again.
+    // Once the game is gone the buttons work again.
     mark = Mark();
     ClickStart();
     EXPECT_EQ(CallsSince(mark), kStartCalls);
@@ -436,11 +463,13 @@ TEST_F(ShellTest, WinMainRunsLauncherGameEscapeAndCloseToExitCodeZero) {
             WindowKeyEvent(gameWindow, VK_ESCAPE, true);
             WindowKeyEvent(gameWindow, VK_ESCAPE, false);
         }
+        // The summary's redraw of the last view: its time then runs out.
+        if (doubles.frames == 6) AdvanceNullClock(SUMMARY_SHOWN_MS);
     };
     NullScriptEvent([] { WindowCloseEvent(launcherWindow); });
     EXPECT_EQ(WinMain(TestInstance(), nullptr, "", SW_SHOWNORMAL), 0);
     EXPECT_EQ(NullScriptLeft(), 0u);
-    EXPECT_EQ(doubles.frames, 5);
+    EXPECT_EQ(doubles.frames, 6);
     ASSERT_GE(doubles.calls.size(), 3u);
     EXPECT_EQ(doubles.calls.front(), "CreateWarpTexture");
     EXPECT_THAT(std::vector<std::string>(doubles.calls.end() - 2, doubles.calls.end()),

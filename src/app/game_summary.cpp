@@ -1,0 +1,132 @@
+// The picture a game ends on: the last frame darkened, "GAME OVER", the final score and the ten best.
+#include "app/game_summary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/best_scores.h"
+#include "app/display.h"
+#include "app/frozen_view.h"
+#include "app/game_keys.h"
+#include "app/launcher_pad.h"
+#include "app/replay.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "app/volume.h"
+#include "game/game_state.h"
+#include "platform/clock.h"
+#include "platform/surface.h"
+#include "platform/system.h"
+#include "platform/video.h"
+#include "platform/window.h"
+#include "render/font.h"
+
+static constexpr int VIEW_WIDTH = 640;
+static constexpr int TITLE_Y = 60, SCORE_Y = 96, TABLE_TITLE_Y = 144, TABLE_Y = 176, ROW_HEIGHT = 22;
+// The table's columns: the place and the score end at their x, the date starts at its own.
+static constexpr int PLACE_RIGHT = 236, SCORE_RIGHT = 364, DATE_LEFT = 392;
+
+static bool showing = false, over = false;
+static uint32_t shownAt = 0;
+static int32_t finalScore = 0;
+static int place = -1;   // this game's row in the table, -1 when it is not there
+
+bool GameSummaryShowing() { return showing; }
+
+bool BeginGameSummary() {
+    // A replay (watched or timed) ends as it always did: its game had its summary when it was played.
+    if (IsPlayingBack()) return false;
+    finalScore = gameState.score;
+    place = RecordBestScore(finalScore, CalendarTime());
+    shownAt = GetTickCount();
+    FreezeGameView(BackSurface);
+    // What the pad holds now (fire as the last life went) is no press.
+    ReadLauncherPad(gameWindow);
+    showing = true;
+    over = false;
+    return true;
+}
+
+static bool Deaf() { return GetTickCount() - shownAt < SUMMARY_DEAF_MS; }
+
+static bool Bound(const KeyList& keys, int keyCode) {
+    return keyCode != 0 && std::find(keys.begin(), keys.end(), keyCode) != keys.end();
+}
+
+void GameSummaryKey(int keyCode, bool repeat) {
+    if (!showing) return;
+    const Settings::Keys& k = settings.keys;
+    if (Bound(k.volumeDown, keyCode) || Bound(k.volumeUp, keyCode) || Bound(k.mute, keyCode) ||
+        Bound(k.screenshot, keyCode)) {
+        HandleGameKey(keyCode, repeat);
+        return;
+    }
+    if (!repeat && !Deaf()) over = true;
+}
+
+static void Centred(const SurfaceDesc* desc, const char* text, int y) {
+    DrawFontString(desc, text, (VIEW_WIDTH - FontStringWidth(text)) / 2, y);
+}
+
+static void DrawTable(const SurfaceDesc* desc) {
+    const BestScores& table = CurrentBestScores();
+    if (table.empty()) {
+        Centred(desc, "No best scores yet", TABLE_TITLE_Y);
+        return;
+    }
+    Centred(desc, "Best scores", TABLE_TITLE_Y);
+    char text[48];
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int y = TABLE_Y + int(i) * ROW_HEIGHT;
+        std::snprintf(text, sizeof text, "%d.", int(i) + 1);
+        DrawFontString(desc, text, PLACE_RIGHT - FontStringWidth(text), y);
+        std::snprintf(text, sizeof text, "%ld", long(table[i].score));
+        DrawFontString(desc, text, SCORE_RIGHT - FontStringWidth(text), y);
+        const LocalTime day = ToLocalTime(table[i].date);
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+        DrawFontString(desc, text, DATE_LEFT, y);
+        // This game's row is pointed at from both sides.
+        if (int(i) == place) {
+            const int dateRight = DATE_LEFT + FontStringWidth(text);
+            DrawFontString(desc, ">", PLACE_RIGHT - 56 - FontStringWidth(">"), y);
+            DrawFontString(desc, "<", dateRight + 20, y);
+        }
+    }
+}
+
+static bool DrawSummary(Surface* back) {
+    SurfaceDesc desc{};
+    desc.dwSize = sizeof desc;
+    if (Lock(back, nullptr, &desc, DDLOCK_WAIT) != DD_OK) return false;
+    DrawFrozenViewDarkened(&desc);
+    Centred(&desc, "GAME OVER", TITLE_Y);
+    char text[48];
+    std::snprintf(text, sizeof text, "Score: %ld", long(finalScore));
+    Centred(&desc, text, SCORE_Y);
+    DrawTable(&desc);
+    Unlock(back);
+    DrawVolumeLevel(back);
+    return true;
+}
+
+bool GameSummaryPass(Surface* front, Surface* back) {
+    if (!showing) return false;
+    const PadPresses pad = ReadLauncherPad(gameWindow);
+    if (pad.buttons && !Deaf()) over = true;
+    if (GetTickCount() - shownAt >= SUMMARY_SHOWN_MS) over = true;
+    if (over) return true;
+    // Display memory lost meanwhile comes back before the picture is drawn again; while it cannot,
+    // the loop sleeps until the next message instead of spinning.
+    if (!DrawSummary(back) && (Restore(front) != DD_OK || !DrawSummary(back))) {
+        WaitMessage();
+        return false;
+    }
+    Flip(front, nullptr, DDFLIP_WAIT);
+    return false;
+}
+
+void ForgetGameSummary() {
+    showing = over = false;
+    place = -1;
+    ForgetFrozenView();
+}

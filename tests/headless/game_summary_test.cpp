@@ -1,0 +1,212 @@
+// The end of a real game, headless: the last frame darkened under its score and the best scores,
+// no tick meanwhile, and what ends it (a key, a pad button, its time), with the scores file written.
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/best_scores.h"
+#include "app/display.h"
+#include "app/frame_driver.h"
+#include "app/game_summary.h"
+#include "app/launcher_pad.h"
+#include "app/settings.h"
+#include "app/settings_apply.h"
+#include "app/shell.h"
+#include "game/game_state.h"
+#include "headless_fixture.h"
+#include "platform/backend.h"
+#include "platform/null/null_input.h"
+#include "platform/null/null_platform.h"
+#include "platform/surface.h"
+#include "render/light.h"
+#include "render/warp.h"
+#include "res/resource_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Frame = std::vector<uint8_t>;
+
+class GameSummary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::path data = BuiltDataSetDir();
+        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
+        char pattern[] = "/tmp/vx-summary-XXXXXX";
+        folder = mkdtemp(pattern);
+        testing::internal::CaptureStdout();
+        LoadSettings((folder / "vexmire.ini").c_str());
+        testing::internal::GetCapturedStdout();
+        ApplySettings();
+        SetDataFolder(data.c_str());
+        NullInputReset();
+        NullClearMessageBoxes();
+        SetNullTickCount(50000);
+        SetNullCalendarTime(1766677200);
+        scores = folder / "state" / "scores.txt";
+        fs::create_directories(scores.parent_path());
+        std::ofstream(scores) << "vexmire-scores 1\n5000 100\n1000 200\n";
+        SetBestScoresFile(scores.string());
+        static const Instance instance{nullptr, 0};
+        ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
+        RegisterWindowClasses(&instance);
+    }
+    void TearDown() override {
+        if (folder.empty()) return;
+        EndGameAndRelease();
+        CloseLauncherPad();
+        SetBestScoresFile("");
+        SetDataFolder(nullptr);
+        ResetSettings();
+        ApplySettings();
+        fs::remove_all(folder);
+    }
+    // The messages waiting, then one pass with the queue empty, `ms` later.
+    static void Pass(uint32_t ms = 16) {
+        int code = 0;
+        Message m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) MessageLoopPass(&code);
+        AdvanceNullClock(ms);
+        MessageLoopPass(&code);
+    }
+    static Frame Shown() {
+        int w = 0, h = 0, pitch = 0;
+        const uint8_t* p = NullPresentedPixels(&w, &h, &pitch);
+        Frame f;
+        for (int y = 0; p && y < h; ++y) f.insert(f.end(), p + y * pitch, p + y * pitch + w);
+        return f;
+    }
+    // A game played a little, then lost with `score`: the loop's pass that ends it, then the
+    // summary's first picture. The game's last picture in *last.
+    void LoseAGame(int32_t score, Frame* last) {
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        for (int i = 0; i < 30; ++i) Pass();
+        gameState.score = score;
+        gameState.gameOver = 1;   // as the loss of the last life sets it
+        Pass();
+        *last = Shown();
+        ASSERT_TRUE(GameSummaryShowing());
+        ASSERT_TRUE(IsWindow(gameWindow));
+        Pass();
+    }
+    std::string ScoresText() const {
+        std::ifstream in(scores);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path folder, scores;
+};
+
+TEST_F(GameSummary, TheLastFrameStaysDarkenedUnderTheScoreAndTheBestScoresWithNoTick) {
+    Frame last;
+    LoseAGame(2500, &last);
+    EXPECT_EQ(ScoresText(), "vexmire-scores 1\n5000 100\n2500 1766677200\n1000 200\n");
+    const GameState atEnd = gameState;
+    const Frame summary = Shown();
+    ASSERT_EQ(summary.size(), last.size());
+    // Every pixel is the last frame's through the shadow table, but where the text is.
+    std::vector<int> rowsWithText(480, 0);
+    int left = 640, right = 0;
+    for (size_t i = 0; i < summary.size(); ++i) {
+        if (summary[i] == ShadowRemap[last[i]]) continue;
+        const int x = int(i % 640), y = int(i / 640);
+        ++rowsWithText[size_t(y)];
+        if (y < 82) left = std::min(left, x), right = std::max(right, x);
+    }
+    EXPECT_NEAR((left + right) / 2, 320, 6) << "GAME OVER is not centred";
+    // Lines of text: the title, the score, "Best scores" and one row per best score (below them,
+    // the robot blinking at the start of a game is shown in sight).
+    int lines = 0;
+    std::string bands;
+    for (int y = 1; y < 400; ++y)
+        if (rowsWithText[size_t(y)] && !rowsWithText[size_t(y) - 1]) ++lines, bands += " " + std::to_string(y);
+    EXPECT_EQ(lines, 3 + 3) << "the table has three rows; text begins on rows" << bands;
+    for (int y = 0; y < 50; ++y) EXPECT_EQ(rowsWithText[size_t(y)], 0) << "text over the HUD's row " << y;
+
+    // Four seconds and a half: the picture stands, no tick runs.
+    for (int i = 0; i < 280; ++i) Pass();
+    EXPECT_TRUE(IsWindow(gameWindow));
+    EXPECT_EQ(Shown(), summary);
+    EXPECT_EQ(gameState.logicClock, atEnd.logicClock) << "a tick ran during the summary";
+    EXPECT_EQ(gameState.score, 2500);
+}
+
+TEST_F(GameSummary, AKeyAPadButtonOrFiveSecondsEndIt) {
+    const int pad = NullAttachJoystick("Test Pad");
+    OpenLauncherPad();
+    struct Case {
+        const char* what;
+        void (*press)();   // once the first second has passed
+    } cases[] = {
+        {"a key", [] { WindowKeyEvent(gameWindow, VK_SPACE, true, DIK_SPACE); }},
+        {"a pad button", [] {
+             JoyState s{};
+             s.rgbButtons[2] = 0x80;
+             NullSetJoystickState(0, s);
+         }},
+        {"five seconds", [] { AdvanceNullClock(SUMMARY_SHOWN_MS); }},
+    };
+    for (const Case& c : cases) {
+        NullSetJoystickState(pad, JoyState{});
+        Frame last;
+        LoseAGame(100, &last);
+        // Keys and buttons of the first second are the game's: fire hammered as the last life went.
+        WindowKeyEvent(gameWindow, VK_SPACE, true, DIK_SPACE);
+        JoyState held{};
+        held.rgbButtons[0] = 0x80;
+        NullSetJoystickState(pad, held);
+        Pass(500);
+        NullSetJoystickState(pad, JoyState{});
+        Pass(500);
+        ASSERT_TRUE(IsWindow(gameWindow)) << c.what << ": ended in its first second";
+        // A held key's repeat ends nothing; the mute key mutes as always.
+        WindowKeyEvent(gameWindow, VK_SPACE, true, DIK_SPACE, true);
+        const bool muted = settings.audio.mute;
+        WindowKeyEvent(gameWindow, 'M', true, DIK_M);
+        Pass();
+        EXPECT_NE(settings.audio.mute, muted) << c.what;
+        ASSERT_TRUE(IsWindow(gameWindow)) << c.what << ": a repeat or the mute key ended it";
+        c.press();
+        Pass();
+        EXPECT_FALSE(IsWindow(gameWindow)) << c.what;
+        EXPECT_FALSE(GameSummaryShowing()) << c.what;
+        EXPECT_EQ(directDraw, nullptr) << c.what;
+    }
+    EXPECT_THAT(ScoresText(), testing::HasSubstr("\n100 1766677200\n100 1766677200\n100 1766677200\n"));
+}
+
+TEST_F(GameSummary, EscapeEndsTheGameWithItsSummaryAndAPausedGameIsShownUnpaused) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    for (int i = 0; i < 30; ++i) Pass();
+    gameState.score = 7000;
+    Pass();
+    const Frame last = Shown();
+    WindowKeyEvent(gameWindow, VK_PAUSE, true, DIK_P);
+    NullScriptEvent([] {});   // a paused game waits for the next message
+    Pass();
+    WindowKeyEvent(gameWindow, VK_ESCAPE, true);
+    WindowKeyEvent(gameWindow, VK_ESCAPE, false);
+    Pass();
+    ASSERT_TRUE(GameSummaryShowing());
+    EXPECT_EQ(ScoresText(), "vexmire-scores 1\n7000 1766677200\n5000 100\n1000 200\n");
+    // The game's own frame under the text, darkened once, not the paused picture darkened again.
+    const Frame summary = Shown();
+    size_t same = 0;
+    for (size_t i = 0; i < summary.size(); ++i) same += summary[i] == ShadowRemap[last[i]];
+    EXPECT_GT(same, summary.size() * 9 / 10);
+    AdvanceNullClock(SUMMARY_SHOWN_MS);
+    int code = 0;
+    MessageLoopPass(&code);
+    EXPECT_FALSE(IsWindow(gameWindow));
+}
+
+}  // namespace
