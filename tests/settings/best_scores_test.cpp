@@ -1,6 +1,5 @@
 // The best scores table: its order and ties, the ten kept, and its file (damaged, oversized, unwritable).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
