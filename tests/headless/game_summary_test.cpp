@@ -2,8 +2,6 @@
 // no tick meanwhile, and what ends it (a key, a pad button, its time), with the scores file written.
 #include <gmock/gmock.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +26,7 @@
 #include "render/light.h"
 #include "render/warp.h"
 #include "res/resource_file.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -40,13 +39,13 @@ protected:
     void SetUp() override {
         fs::path data = BuiltDataSetDir();
         if (data.empty()) GTEST_SKIP() << "no default data set built yet";
-        char pattern[] = "/tmp/vx-summary-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("vx-summary-");
+        ASSERT_FALSE(folder.empty());
         testing::internal::CaptureStdout();
-        LoadSettings((folder / "vexmire.ini").c_str());
+        LoadSettings((folder / "vexmire.ini").string().c_str());
         testing::internal::GetCapturedStdout();
         ApplySettings();
-        SetDataFolder(data.c_str());
+        SetDataFolder(data.string().c_str());
         NullInputReset();
         NullClearMessageBoxes();
         SetNullTickCount(50000);

@@ -1,6 +1,5 @@
 // The best scores table: its order and ties, the ten kept, and its file (damaged, oversized, unwritable).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "app/best_scores.h"
+#include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -119,8 +119,8 @@ TEST(BestScores, ADamagedFileIsRefusedWithItsReason) {
 class BestScoresFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vx-scores-XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = MakeTempFolder("vx-scores-");
+        ASSERT_FALSE(folder.empty());
         file = folder / "state" / "scores.txt";
     }
     void TearDown() override {
@@ -200,8 +200,8 @@ TEST_F(BestScoresFile, AFolderThatCannotBeWrittenGivesOneWarningAndKeepsTheTable
          [this] { std::ofstream(file.parent_path()) << "in the way"; }},
     };
     for (const Case& c : cases) {
-        // Permissions do not stop the superuser.
-        if (c.needsPermissions && geteuid() == 0) continue;
+        // Permission bits do not stop the superuser, nor anyone on Windows.
+        if (c.needsPermissions && !PermissionBitsHold()) continue;
         if (fs::exists(file.parent_path())) {
             fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::add);
             fs::remove_all(file.parent_path());
