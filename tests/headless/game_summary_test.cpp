@@ -53,7 +53,7 @@ protected:
         scores = folder / "state" / "scores.txt";
         fs::create_directories(scores.parent_path());
         std::ofstream(scores) << "vexmire-scores 1\n5000 100\n1000 200\n";
-        SetBestScoresFile(scores.string());
+        SetBestScoresFile(scores.generic_string());
         static const Instance instance{nullptr, 0};
         ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
         RegisterWindowClasses(&instance);

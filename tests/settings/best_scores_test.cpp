@@ -131,7 +131,7 @@ protected:
     // Sets the file and records the games, with what the program said on stderr.
     std::string Run(const std::vector<int32_t>& games) {
         testing::internal::CaptureStderr();
-        SetBestScoresFile(file.string());
+        SetBestScoresFile(file.generic_string());
         int64_t date = 1000;
         for (int32_t s : games) RecordBestScore(s, date++);
         return testing::internal::GetCapturedStderr();
@@ -151,7 +151,7 @@ TEST_F(BestScoresFile, GamesAreWrittenToANewFolderAndSeenByTheNextRun) {
     std::ofstream(file) << "vexmire-scores 1\n800 900\n700 1001\n300 1000\n";
     EXPECT_EQ(RecordBestScore(750, 2000), 1);
     EXPECT_EQ(Scores(CurrentBestScores()), "800@900 750@2000 700@1001 300@1000 ");
-    SetBestScoresFile(file.string());
+    SetBestScoresFile(file.generic_string());
     EXPECT_EQ(Scores(CurrentBestScores()), "800@900 750@2000 700@1001 300@1000 ");
     // Removed while the program runs: the player starts afresh.
     fs::remove(file);
@@ -173,16 +173,17 @@ TEST_F(BestScoresFile, ADamagedOrOversizedFileGivesOneWarningAndAFreshTable) {
         std::ofstream(file, std::ios::binary) << c.bytes;
         const std::string said = Run({40, 60});
         EXPECT_EQ(Count(said, "warning"), 1u) << c.what << ": " << said;
-        EXPECT_NE(said.find(file.string()), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(file.generic_string()), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(Scores(CurrentBestScores()), "60@1001 40@1000 ") << c.what;
         EXPECT_EQ(ReadText(file), "vexmire-scores 1\n60 1001\n40 1000\n") << c.what;
     }
-    // A folder where the file would be: the same one warning, and the game still goes on.
+    // A folder where the file would be: the same one warning, and the game still goes on (whether
+    // the file can then take the folder's place is the system's affair).
     fs::remove(file);
     fs::create_directories(file);
-    const std::string said = Run({9});
-    EXPECT_EQ(Count(said, "warning"), 2u) << said;   // cannot be read, then cannot be written
-    EXPECT_EQ(Scores(CurrentBestScores()), "9@1000 ");
+    const std::string said = Run({9, 8});
+    EXPECT_EQ(Count(said, "cannot be used"), 1u) << said;
+    EXPECT_EQ(Scores(CurrentBestScores()), "9@1000 8@1001 ");
 }
 
 TEST_F(BestScoresFile, AFolderThatCannotBeWrittenGivesOneWarningAndKeepsTheTableWhileRunning) {
