@@ -47,13 +47,20 @@ e2e_start_x() {
         xauth -q -f "$XAUTHORITY" nmerge - 2>/dev/null && [ -s "$XAUTHORITY" ] ||
         e2e_x_fail "could not write the X authority file $XAUTHORITY"
     mkfifo "$dir/displayfd"
-    Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
-        3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 &
+    # One server of ours at a time looks for its display: two doing so together can unlink each
+    # other's socket file (-displayfd takes no lock file), and a server that then resets when its
+    # last client leaves may drop the display for a moment; -noreset keeps it as it is.
+    local lock
+    exec {lock}>/tmp/.vx-e2e-xstart.lock
+    flock -w 120 "$lock" || e2e_x_fail "another e2e run held /tmp/.vx-e2e-xstart.lock for 120 s"
+    Xvfb -displayfd 3 -noreset -auth "$XAUTHORITY" -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
+        3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 {lock}>&- &
     local xvfb=$!
     E2E_PIDS+=("$xvfb")
     # The server writes its display number once it takes connections (generous: a loaded machine).
     local n=""
     read -r -t 120 n <"$dir/displayfd"
+    exec {lock}>&-
     case $n in
     '' | *[!0-9]*) e2e_x_fail "Xvfb gave no display number within 120 s ($(tail -3 "$dir/xvfb.log" | tr '\n' ' '))" ;;
     esac
