@@ -48,12 +48,12 @@ e2e_start_x() {
         e2e_x_fail "could not write the X authority file $XAUTHORITY"
     mkfifo "$dir/displayfd"
     # One server of ours at a time looks for its display: two doing so together can unlink each
-    # other's socket file (-displayfd takes no lock file), which once left a window manager unable
-    # to open the display.
+    # other's socket file (-displayfd takes no lock file). -noreset: a server resetting as our
+    # check's client leaves left the window manager, starting then, unable to open the display.
     local lock
     exec {lock}>/tmp/.vx-e2e-xstart.lock
     flock -w 120 "$lock" || e2e_x_fail "another e2e run held /tmp/.vx-e2e-xstart.lock for 120 s"
-    Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
+    Xvfb -displayfd 3 -noreset -auth "$XAUTHORITY" -screen 0 "${E2E_SCREEN:-1024x768}x24" -nolisten tcp \
         3>"$dir/displayfd" >"$dir/xvfb.log" 2>&1 {lock}>&- &
     local xvfb=$!
     E2E_PIDS+=("$xvfb")
