@@ -266,7 +266,7 @@ TEST_F(ShellTest, ClicksAndKeysBehindTheInformationBoxAreNotSeenOnceItCloses) {
     EXPECT_TRUE(IsWindow(gameWindow));
 }
 
-TEST_F(ShellTest, ALostGameIsDestroyedAtTheEndOfTheFrameThatSetGameOver) {
+TEST_F(ShellTest, ALostGameStopsAtTheFrameThatSetGameOverAndItsWindowGoesWhenTheSummaryIsOver) {
     ClickStart();
     doubles.logTicks = false;
     int ticksAtEnd = 0;
