@@ -10,38 +10,32 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=${VX_DEPS_JOBS:-4}
+# shellcheck source=scripts/source-packages.sh
+. "$root/scripts/source-packages.sh"
 # The source packages, newest the mirror serves; libpng's newest security upload has no source
 # there, so it is pinned to the one that has.
 sources=(libsdl2 libsdl2-mixer libpng1.6=1.6.39-2+deb12u5 freetype xxhash)
 
 # One line per ingredient: its name and version, then what decides how it is built.
 describe() {
-  local s name version
+  local s v
   for s in "${sources[@]}"; do
-    name=${s%%=*}
-    if [[ $s == *=* ]]; then
-      version=${s#*=}
-    else
-      version=$(apt-get source --print-uris "$name" 2>/dev/null |
-                sed -n "s/^'[^']*' ${name}_\([^ ]*\)\.dsc .*/\1/p")
-      [ -n "$version" ] || { echo "windows-deps: no source package $name: is there a deb-src entry?" >&2; return 1; }
-    fi
-    echo "$name $version"
+    v=$(source_version "$s") || return 1
+    echo "${s%%=*} $v"
   done
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
   echo "cli11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
   echo "zlib $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
   echo "compiler $(x86_64-w64-mingw32-g++-posix -dumpfullversion) $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
-  sha256sum "$0" "$toolchain" | cut -d' ' -f1
+  sha256sum "$0" "$toolchain" "$root/scripts/source-packages.sh" | cut -d' ' -f1
 }
 
 manifest=$(describe)
 version_of() { awk -v n="$1" '$1 == n { print $2 }' <<<"$manifest"; }
 key="sdl2-$(version_of libsdl2)_mixer-$(version_of libsdl2-mixer)_png-$(version_of libpng1.6)"
 key+="_ft-$(version_of freetype)_xxh-$(version_of xxhash)-$(sha256sum <<<"$manifest" | cut -c1-8)"
-key=${key//[^A-Za-z0-9._-]/_}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vexmire/windows-deps
-prefix=$cache/$key
+prefix=$cache/$(cache_key "$key")
 
 if [ "${1:-}" = --prefix ]; then
   echo "$prefix"
@@ -49,10 +43,8 @@ if [ "${1:-}" = --prefix ]; then
 fi
 [ -f "$prefix/.complete" ] && exit 0
 
-mkdir -p "$cache"
 # Two builds at once would build the same folder twice: the second waits for the first.
-exec 9>"$cache/.lock"
-flock 9
+lock_cache "$cache"
 [ -f "$prefix/.complete" ] && exit 0
 
 echo "windows-deps: building the Windows libraries into $prefix" >&2
@@ -76,13 +68,9 @@ cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
     { tail -30 "$work/$name.log" >&2; echo "windows-deps: building $name failed" >&2; return 1; }
 }
 
-cd "$work"
 for s in "${sources[@]}"; do
   name=${s%%=*}
-  apt-get source --download-only "$name=$(version_of "$name")" >"$work/fetch-$name.log" 2>&1 ||
-    { cat "$work/fetch-$name.log" >&2; exit 1; }
-  dsc=$(ls "$work"/"${name}"_*.dsc)
-  dpkg-source --no-check -x "$dsc" "$work/src-$name" >>"$work/fetch-$name.log" 2>&1
+  unpack_source "$name" "$(version_of "$name")" "$work" || exit 1
   cp "$work/src-$name/debian/copyright" "$stage/licenses/$name.txt"
 done
 

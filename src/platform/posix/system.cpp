@@ -15,6 +15,8 @@
 #include <ctime>
 #include <fstream>
 
+#include "platform/replacement_names.h"
+
 static std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -126,15 +128,6 @@ static std::string FollowLinks(const std::string& wanted) {
 // A temporary of ReplaceFileAtomically: the file's name, a dot and mkstemp's six letters.
 static std::string TemporaryFor(const std::string& path) { return path + ".XXXXXX"; }
 
-static bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
-    if (name.size() != fileName.size() + 7 || name.compare(0, fileName.size(), fileName) != 0 ||
-        name[fileName.size()] != '.')
-        return false;
-    for (size_t i = fileName.size() + 1; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
-
 bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, std::string* error) {
     const std::string path = FollowLinks(wanted);
     std::string temporary = TemporaryFor(path);
@@ -184,7 +177,7 @@ void RemoveUnfinishedReplacements(const std::string& wanted) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     while (dirent* entry = readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, fileName)) continue;
+        if (!IsReplacementTemporary(entry->d_name, fileName)) continue;
         const std::string temporary = folder + "/" + entry->d_name;
         int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "platform/replacement_names.h"
 #include "platform/windows/wide.h"
 
 std::string SystemErrorText(unsigned long code) {
@@ -128,15 +129,6 @@ static std::wstring TemporarySuffix() {
     return suffix;
 }
 
-static bool IsTemporaryOf(const std::string& name, const std::string& fileName) {
-    if (name.size() != fileName.size() + 7 || name.compare(0, fileName.size(), fileName) != 0 ||
-        name[fileName.size()] != '.')
-        return false;
-    for (size_t i = fileName.size() + 1; i < name.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
-
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
     const std::wstring target = Widen(path);
     // Beside it under its name, a dot and six letters or digits, as on POSIX; held unshared while
@@ -187,7 +179,7 @@ void RemoveUnfinishedReplacements(const std::string& path) {
     if (!ListFolder(folder, &entries, nullptr)) return;
     for (const FolderEntry& e : entries)
         // A writer still at it holds the file without sharing it: then the deletion fails.
-        if (e.isFile && IsTemporaryOf(e.name, fileName)) DeleteFileW(Widen(folder + "/" + e.name).c_str());
+        if (e.isFile && IsReplacementTemporary(e.name, fileName)) DeleteFileW(Widen(folder + "/" + e.name).c_str());
 }
 
 bool GraphicsDeviceMayExist() { return true; }   // a display driver is always installed
