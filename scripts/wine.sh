@@ -10,11 +10,15 @@ wine_start() {
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
   # No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine.
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine links the user's Desktop, Pictures, ... to folders of the Unix home: a home of the
+  # prefix's own, so that nothing a run writes lands in the home of whoever runs it.
+  VX_HOME_BEFORE_WINE=$HOME
+  export HOME=$WINEPREFIX/home
+  mkdir -p "$HOME"
   local start=$SECONDS
   wineserver -p
   wine wineboot --init >/dev/null 2>&1
-  # Wine links the user's Desktop, Pictures, ... to the Unix home folder: folders of the prefix's
-  # own instead, so nothing a run writes lands in the home of whoever runs it.
+  # ... and the links themselves become plain folders of the prefix.
   local link
   for link in "$WINEPREFIX/drive_c/users/$USER"/*; do
     [ -L "$link" ] && rm "$link" && mkdir "$link"
@@ -29,6 +33,7 @@ wine_stop() {
   wineserver -w 2>/dev/null || true
   case "$WINEPREFIX" in /tmp/vx-wine.*) rm -rf "$WINEPREFIX" ;; esac
   unset WINEPREFIX
+  export HOME=$VX_HOME_BEFORE_WINE
 }
 
 # The Unix path of a folder of the Wine user's profile: "AppData/Roaming", "Pictures", ...
