@@ -5,12 +5,12 @@ set -u
 command -v stress-ng >/dev/null ||
     { echo "e2e-stress: stress-ng is not installed (scripts/deps.sh test installs it)"; exit 1; }
 cores=$(nproc)
-# A session of its own, so that the load and all its workers end together; the timeout is a
-# backstop for a run killed too hard to clean up.
-setsid stress-ng --cpu "$cores" --timeout 3h --quiet &
+# SIGTERM to stress-ng ends its workers with it; the timeout is a backstop for a run killed too
+# hard to clean up.
+stress-ng --cpu "$cores" --timeout 3h --quiet &
 load=$!
 stop_load() {
-    kill -TERM -- "-$load" 2>/dev/null
+    kill -TERM "$load" 2>/dev/null
     wait "$load" 2>/dev/null
 }
 trap stop_load EXIT
