@@ -50,6 +50,19 @@ DISPLAY= run --version >"$out/version.txt" 2>&1
 version=$(sed -n 's/^project(vexmire VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 grep -q "vexmire $version" "$out/version.txt" || fail "--version said: $(cat "$out/version.txt")"
 
+# Started without a console (as from Explorer), what the program prints reaches the player in a
+# message box: a bad option's message, then exit code 2 once the box is closed.
+wine start /wait /unix "$game_dir/vexmire.exe" --no-such-option >"$out/no-console.txt" 2>&1 &
+started=$!
+box=$(e2e_wait_window "Vexmire" 120) || fail "a start without a console showed no message box for a bad option"
+e2e_screenshot "$out/no-console-box.png"
+grep -q -- "--no-such-option" "$localdata/vexmire.log" ||
+    fail "the kept output lacks the bad option's message: $(cat "$localdata/vexmire.log" 2>/dev/null)"
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || wmctrl -c "Vexmire"
+e2e_wait_exit $started 60 || { kill $started; fail "closing the box did not end the program"; }
+wait $started
+echo "e2e windows: started without a console, a bad option's message showed in a box"
+
 run --window >"$out/game.txt" 2>&1 &
 game=$!
 alive() { kill -0 $game 2>/dev/null || fail "the program ended unexpectedly during: $1"; }

@@ -318,13 +318,28 @@ void KeepOutputWithoutTerminal() {
     std::string folder = StateFolder();
     if (folder.empty() || !MakeFolders(folder, true, nullptr)) return;
     keptOutput = Widen(folder + "/vexmire.log");
-    // Both streams into the one file, in the order they were written.
-    if (!_wfreopen(keptOutput.c_str(), L"w", stdout)) {
+    // Both streams into the one file, in the order they were written: one handle under descriptors
+    // 1 and 2, so one position for both. A windowed program's C runtime starts its standard streams
+    // on no descriptor at all (-2), and freopen refuses such a stream: once 1 and 2 hold the file,
+    // the streams are pointed at them.
+    HANDLE file = CreateFileW(keptOutput.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const int fd = file == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(intptr_t(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         keptOutput.clear();
         return;
     }
-    if (_dup2(_fileno(stdout), 2) == 0) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    const bool moved = _dup2(fd, 1) == 0 && _dup2(fd, 2) == 0;
+    _close(fd);
+    if (!moved) {
+        keptOutput.clear();
+        return;
+    }
+    if (_fileno(stdout) < 0) stdout->_file = 1;
+    if (_fileno(stderr) < 0) stderr->_file = 2;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 int ReportExit(int code, bool outputAnswers) {
