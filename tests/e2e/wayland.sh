@@ -77,6 +77,17 @@ end_game() {
     [ "$DX" -eq "$LX" ] && [ "$DY" -eq "$LY" ] || fail "the launcher moved while the game ran ($1)"
 }
 
+# Waits up to 30 s for something wider than the launcher that picture $1 lacks (a box); the
+# picture in $2.
+wait_box() {
+    local i
+    for i in $(seq 120); do
+        e2e_wl_screenshot "$2" && e2e_wl_difference "$1" "$2" && [ "$DW" -gt 320 ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
 # Closes the launcher with Escape; the program ends with code 0.
 close_launcher() {
     xdotool key Escape
@@ -119,12 +130,7 @@ echo "e2e wayland: game, Alt+Enter both ways, Escape: ok; Right moved the robot 
 
 # The Information box, by keys: Tab to it, Return opens it, Return closes it.
 xdotool key Tab Return
-for i in $(seq 120); do
-    e2e_wl_screenshot "$out/information.png" && e2e_wl_difference "$out/back-game.png" "$out/information.png" &&
-        [ "$DW" -gt 320 ] && break
-    sleep 0.25
-done
-[ "$DW" -gt 320 ] || fail "Tab and Return showed no Information box"
+wait_box "$out/back-game.png" "$out/information.png" || fail "Tab and Return showed no Information box"
 box="${DW}x$DH"
 xdotool key Return
 e2e_wl_wait_window 320 240 30 "$out/desktop.png" "$out/information-closed.png" ||
@@ -154,12 +160,7 @@ game=$!
 e2e_wl_wait_window 320 240 30 "$out/desktop.png" "$out/launcher-broken.png" ||
     fail "no launcher without a level (last seen ${DW}x$DH)"
 xdotool key Return
-for i in $(seq 120); do
-    e2e_wl_screenshot "$out/failed-start.png" && e2e_wl_difference "$out/desktop.png" "$out/failed-start.png" &&
-        [ "$DW" -gt 320 ] && break
-    sleep 0.25
-done
-[ "$DW" -gt 320 ] || fail "a failed Start showed no message box"
+wait_box "$out/desktop.png" "$out/failed-start.png" || fail "a failed Start showed no message box"
 xdotool key Return
 wait_exit 30 "$game" || fail "the program did not end after its failed-Start box was closed"
 [ "$CODE" -eq 1 ] || fail "exit code $CODE after a failed Start (1 expected)"
