@@ -1,7 +1,8 @@
-// What every input backend shares: the keyboard's identity, the two data formats and the axis scaling.
+// What every input backend shares: the keyboard's identity, the two data formats, the axis scaling and handing out the presses noted.
 #include "platform/input_device.h"
 
 #include <cmath>
+#include <cstring>
 
 const Guid GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const DataFormat c_dfDIKeyboard = {256, DIDEVTYPE_KEYBOARD};
@@ -25,4 +26,16 @@ int32_t ScaleAxis(int32_t raw, int32_t rawMin, int32_t rawMax, uint32_t deadZone
     if (v < lMin) v = lMin;
     if (v > lMax) v = lMax;
     return int32_t(v);
+}
+
+void HandOutPresses(bool keyboard, uint8_t presses[256], void* state) {
+    if (keyboard) {
+        std::memcpy(state, presses, 256);
+    } else {
+        JoyState s{};
+        for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
+        std::memcpy(s.rgbButtons, presses, sizeof s.rgbButtons);
+        std::memcpy(state, &s, sizeof s);
+    }
+    std::memset(presses, 0, 256);
 }

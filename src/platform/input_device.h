@@ -196,3 +196,6 @@ const char* InputErrorText();
 // deadZone (0..10000 of the half travel) of the middle read as the middle, and the rest scaled
 // so that the edge of the dead zone reads just off the middle and the ends read lMin and lMax.
 int32_t ScaleAxis(int32_t raw, int32_t rawMin, int32_t rawMax, uint32_t deadZone, int32_t lMin, int32_t lMax);
+// For the backends' GetDevicePresses: the presses a device noted (a byte per key, or per button
+// for a joystick) into `state` in the device's layout, then cleared.
+void HandOutPresses(bool keyboard, uint8_t presses[256], void* state);

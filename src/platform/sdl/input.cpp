@@ -446,15 +446,7 @@ int GetDeviceState(InputDevice* d, uint32_t size, void* state) {
 
 int GetDevicePresses(InputDevice* d, uint32_t size, void* state) {
     if (int r = Readable(d, size, state)) return r;
-    if (d->keyboard) {
-        std::memcpy(state, d->presses, sizeof d->presses);
-    } else {
-        JoyState s{};
-        for (uint32_t& pov : s.rgdwPOV) pov = 0xFFFFFFFFu;
-        std::memcpy(s.rgbButtons, d->presses, sizeof s.rgbButtons);
-        std::memcpy(state, &s, sizeof s);
-    }
-    std::memset(d->presses, 0, sizeof d->presses);
+    HandOutPresses(d->keyboard, d->presses, state);
     return DI_OK;
 }
 
