@@ -1,7 +1,7 @@
 // The robot's hurt phases: hit test, explosion, hidden phase, blinking, lost lives and game over.
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/damage.h"
-#include "sounds.h"
+#include "fixtures/sounds.h"
 
 class DamageTest : public GameTest {
 protected:

@@ -1,5 +1,5 @@
 // The depth list (bottom edge order, hidden objects left out) and the animation modes.
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 
 using DepthTest = GameTest;
 

@@ -1,10 +1,10 @@
 // Trigger codes under the robot, the doors they open, re-triggering, and closing 400 ticks later.
 #include "device/input.h"
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/doors.h"
 #include "game/player.h"
 #include "map/level_map.h"
-#include "sounds.h"
+#include "fixtures/sounds.h"
 
 class DoorsTest : public GameTest {
 protected:

@@ -1,7 +1,7 @@
 // Enemy spawning (rate, sides, rejection) and the motion of walkers, shooters, shots and thrown blobs.
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/enemies.h"
-#include "sounds.h"
+#include "fixtures/sounds.h"
 
 // An independent copy of the generator, to predict the draws in their order.
 struct Lcg {

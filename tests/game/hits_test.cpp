@@ -1,7 +1,7 @@
 // Shot hits: rewards, particles, pass-through, fire blobs, the top-quarter miss and the back-most victim.
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/hits.h"
-#include "sounds.h"
+#include "fixtures/sounds.h"
 
 struct Lcg {
     uint32_t next;

@@ -1,6 +1,6 @@
 // The robot's movement: steps, edge clamps, probes that undo blocked axes, facing, and the object update.
 #include "device/input.h"
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/player.h"
 #include "map/level_map.h"
 

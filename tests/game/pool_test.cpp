@@ -1,5 +1,5 @@
 // The object pool: what each kind starts with, slot order, a full pool and re-creation.
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 
 using PoolTest = GameTest;
 

@@ -1,9 +1,9 @@
 // Weapons: press-only fire and switch, cooldowns, ammunition, the full pool, regrowth, shot set-up.
 #include "device/input.h"
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "game/player.h"
 #include "game/weapons.h"
-#include "sounds.h"
+#include "fixtures/sounds.h"
 
 class WeaponsTest : public GameTest {
 protected:

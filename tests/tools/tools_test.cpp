@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "map_bytes.h"
+#include "map/map_bytes.h"
 #include "png_io.h"
 #include "support/test_system.h"
 

@@ -1,7 +1,7 @@
 // The sprite pass: clipping at every view edge, sheet rows, draw order, hidden objects, glows, lost surfaces.
 #include <cstring>
 
-#include "fixture.h"
+#include "fixtures/game_fixture.h"
 #include "platform/surface.h"
 #include "render/light.h"
 #include "render/sprites.h"
