@@ -25,28 +25,43 @@
 
 static SdlWindow* display = nullptr;
 static bool usingGl = false;   // the frame goes up to the GPU instead of into the window surface
-static ScaleMode scaleMode = SCALE_AUTO;   // as the options were when the output was last laid out
 static int refreshHz = 60;
-// The last frame, kept so that an expose or a new output size can show it again.
-static std::vector<uint8_t> frame8;
-static int frameWidth = 0, frameHeight = 0;
-static PaletteEntry framePalette[256];
-// What changed in the frame since the last present, and whether the output must be drawn whole
-// anyway (a new output, palette or surface, or an expose).
-static std::vector<Rect> frameChanges;
-static bool drawWhole = true;
-static void* drawnPixels = nullptr;   // the window surface's memory when it was last drawn
-static std::vector<SDL_Rect> updateRects;
-// The palette as pixels of the output's format, rebuilt only when the palette or the format changes.
-static uint32_t colourTable[256];
-static ColourPairs colourPairs;
-static PaletteEntry tablePalette[256];
-static Uint32 tableFormat = 0;
-// The scale's axes and rows, when the picture is not copied one to one, and the frame in ARGB for a
-// window surface that is not 32-bit.
-static SDL_Surface* staging = nullptr;
-static SharpAxis scaleX, scaleY;
-static std::vector<uint32_t> scaleRows;
+
+// Everything a frame goes through on its way to the window, kept between frames. A present runs in
+// three steps over it: the plan (where the picture goes, the colour table, which parts of the frame
+// to draw), the conversion (those parts through the palette and the scale into an output's pixels)
+// and the hand-over (the written rectangles given to the window system).
+struct Presenter {
+    // The last frame, kept so that an expose or a new output size can show it again.
+    std::vector<uint8_t> frame8;
+    int frameWidth = 0, frameHeight = 0;
+    PaletteEntry palette[256]{};
+    // What changed in the frame since the last present, and whether the output must be drawn whole
+    // anyway (a new output, palette or surface, or an expose).
+    std::vector<Rect> changes;
+    bool drawWhole = true;
+    void* drawnPixels = nullptr;   // the window surface's memory when it was last drawn
+    ScaleMode scaleMode = SCALE_AUTO;   // as the options were when the output was last laid out
+    // The palette as pixels of the output's format, rebuilt only when the palette or the format changes.
+    uint32_t colourTable[256]{};
+    ColourPairs colourPairs;
+    PaletteEntry tablePalette[256]{};
+    Uint32 tableFormat = 0;
+    // The scale's axes and rows, when the picture is not copied one to one, and the frame in ARGB for a
+    // window surface that is not 32-bit.
+    SharpAxis scaleX, scaleY;
+    std::vector<uint32_t> scaleRows;
+    SDL_Surface* staging = nullptr;
+    // The plan of the frame being shown: the output laid out anew (borders cleared), and the frame's
+    // parts to draw, in frame pixels.
+    bool whole = false;
+    Rect wholeFrame{};
+    std::span<const Rect> parts;
+    // What the conversion wrote, in output pixels: what the hand-over gives the window system.
+    std::vector<SDL_Rect> written;
+};
+static Presenter present;
+
 // The frame in ARGB as it was last shown, kept only when a test asks to see it.
 static bool keepFrames = false;
 static std::vector<uint32_t> lastFrame;
@@ -145,15 +160,14 @@ static PixelLayout LayoutOf(const SDL_PixelFormat* f) {
     return PixelLayout{f->Rshift, f->Gshift, f->Bshift, ~used};
 }
 
-static void FreeStaging() {
-    SDL_FreeSurface(staging);
-    staging = nullptr;
-    scaleX = scaleY = SharpAxis{};
-    std::vector<uint32_t>().swap(scaleRows);
+static void FreePresenter() {
+    SDL_FreeSurface(present.staging);
+    present = Presenter{};
 }
 
 // The frame in ARGB, for SDL to convert to a window surface that is not 32-bit.
 static bool EnsureStaging(Uint32 format, int width, int height) {
+    SDL_Surface*& staging = present.staging;
     if (!staging || staging->format->format != format || staging->w != width || staging->h != height) {
         SDL_FreeSurface(staging);
         staging = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
@@ -161,28 +175,124 @@ static bool EnsureStaging(Uint32 format, int width, int height) {
     return staging != nullptr;
 }
 
+// The output's layout for the present options: anew (the picture placed again, the borders to clear)
+// when the scale mode, the output's size or the window changed.
+static bool LayOutOutput(SdlWindow* w, int outWidth, int outHeight) {
+    Presenter& p = present;
+    const bool whole = GetPresentOptions().scale != p.scaleMode || outWidth != w->outWidth || outHeight != w->outHeight ||
+                       w->outputStale;
+    if (!whole) return false;
+    p.scaleMode = GetPresentOptions().scale;
+    Rect r = PlacePicture(p.scaleMode, outWidth, outHeight, p.frameWidth, p.frameHeight);
+    w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    w->outWidth = outWidth;
+    w->outHeight = outHeight;
+    w->outputStale = false;
+    return true;
+}
+
 // The GPU path: the output is the window's drawable.
 static void ShowFrameGl(SdlWindow* w) {
+    Presenter& p = present;
     int ow = 0, oh = 0;
     SDL_GL_GetDrawableSize(w->sdl, &ow, &oh);
-    const bool whole = GetPresentOptions().scale != scaleMode || ow != w->outWidth || oh != w->outHeight || w->outputStale;
-    if (whole) {
-        scaleMode = GetPresentOptions().scale;
-        Rect r = PlacePicture(scaleMode, ow, oh, frameWidth, frameHeight);
-        w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        w->outWidth = ow;
-        w->outHeight = oh;
-        w->outputStale = false;
-    }
-    const int64_t drawn = GlPresentFrame(frame8.data(), frameWidth, framePalette, frameChanges, w->placed, ow, oh,
-                                         SharpEnlargement(frameWidth, frameHeight, w->placed.w, w->placed.h), whole,
+    const bool whole = LayOutOutput(w, ow, oh);
+    const int64_t drawn = GlPresentFrame(p.frame8.data(), p.frameWidth, p.palette, p.changes, w->placed, ow, oh,
+                                         SharpEnlargement(p.frameWidth, p.frameHeight, w->placed.w, w->placed.h), whole,
                                          keepFrames);
     if (statsFrames >= 0) statsRedrawn += drawn;
 }
 
+// The plan: where the picture goes in an output of this size and pixel format, the colour table for
+// that format, and the parts of the frame to draw (all of it when the output does not hold the last
+// frame: `outputHolds` false). Returns false when there is nothing to draw.
+static bool PlanFrame(SdlWindow* w, int outWidth, int outHeight, Uint32 format, const PixelLayout& layout,
+                      bool outputHolds) {
+    Presenter& p = present;
+    p.whole = LayOutOutput(w, outWidth, outHeight);
+    if (w->placed.w <= 0 || w->placed.h <= 0) return false;
+    if (format != p.tableFormat || std::memcmp(p.tablePalette, p.palette, sizeof p.palette) != 0) {
+        p.drawWhole = true;
+        BuildColourTable(p.palette, layout, p.colourTable);
+        BuildColourPairs(p.colourTable, p.colourPairs);
+        std::memcpy(p.tablePalette, p.palette, sizeof p.palette);
+        p.tableFormat = format;
+    }
+    // Only the changed parts are drawn, unless something invalidated what the output holds.
+    const bool all = p.whole || p.drawWhole || !outputHolds;
+    p.drawWhole = false;
+    p.wholeFrame = Rect{0, 0, p.frameWidth, p.frameHeight};
+    p.parts = all ? std::span<const Rect>(&p.wholeFrame, 1) : std::span<const Rect>(p.changes);
+    if (statsFrames >= 0)
+        for (const Rect& r : p.parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
+    if (p.parts.empty()) return false;   // the output already shows this frame
+    // The sharp scale's axes, when the picture is neither one to one nor a whole multiple.
+    const SDL_Rect& dst = w->placed;
+    const bool oneToOne = dst.w == p.frameWidth && dst.h == p.frameHeight;
+    if (!oneToOne && !WholeMultiple(p.frameWidth, p.frameHeight, dst.w, dst.h) &&
+        (p.whole || p.scaleX.first.size() != size_t(dst.w) || p.scaleY.first.size() != size_t(dst.h))) {
+        const int enlargement = SharpEnlargement(p.frameWidth, p.frameHeight, dst.w, dst.h);
+        p.scaleX = BuildSharpAxis(p.frameWidth, dst.w, enlargement);
+        p.scaleY = BuildSharpAxis(p.frameHeight, dst.h, enlargement);
+    }
+    p.written.clear();
+    return true;
+}
+
+// The conversion: the planned parts through the colour table into 32-bit output pixels (`pixels` the
+// output's origin, rows `pitch` bytes apart) one to one, a whole multiple (each pixel repeated, rows
+// copied) or sharp (crisp copies with one blend at pixel edges, through the axes). Each rectangle
+// written goes on `present.written`.
+static void ConvertParts(uint8_t* pixels, int pitch, const SDL_Rect& dst) {
+    Presenter& p = present;
+    const bool oneToOne = dst.w == p.frameWidth && dst.h == p.frameHeight;
+    const int k = oneToOne ? 1 : WholeMultiple(p.frameWidth, p.frameHeight, dst.w, dst.h);
+    uint8_t* target = pixels + ptrdiff_t(dst.y) * pitch + ptrdiff_t(dst.x) * 4;
+    auto* origin = reinterpret_cast<uint32_t*>(target);
+    const uint8_t* frame = p.frame8.data();
+    const int fw = p.frameWidth, fh = p.frameHeight;
+    for (const Rect& r : p.parts) {
+        Rect o{r.left * k, r.top * k, r.right * k, r.bottom * k};
+        if (oneToOne) {
+            ConvertIndexedFrame(frame + ptrdiff_t(r.top) * fw + r.left, fw, r.right - r.left, r.bottom - r.top,
+                                p.colourTable,
+                                reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * pitch + ptrdiff_t(r.left) * 4),
+                                pitch, &p.colourPairs);
+        } else if (k) {
+            WholeScaleIndexedPart(frame, fw, fw, fh, p.colourTable, origin, pitch, k, o, p.scaleRows, &p.colourPairs);
+        } else {
+            o = SharpOutputPart(p.scaleX, p.scaleY, r);
+            if (o.right <= o.left) continue;
+            SharpScaleIndexedPart(frame, fw, fw, fh, p.colourTable, origin, pitch, p.scaleX, p.scaleY, p.scaleRows, o,
+                                  &p.colourPairs);
+        }
+        p.written.push_back(SDL_Rect{dst.x + o.left, dst.y + o.top, o.right - o.left, o.bottom - o.top});
+    }
+}
+
+// The conversion for a window surface that is not 32-bit: the whole frame in ARGB, then SDL's
+// conversion and scale.
+static void ConvertThroughStaging(SDL_Surface* out, Uint32 format, const SDL_Rect& dst) {
+    Presenter& p = present;
+    if (!EnsureStaging(format, p.frameWidth, p.frameHeight)) return;
+    ConvertIndexedFrame(p.frame8.data(), p.frameWidth, p.frameWidth, p.frameHeight, p.colourTable,
+                        static_cast<uint32_t*>(p.staging->pixels), p.staging->pitch, &p.colourPairs);
+    SDL_Rect target = dst;
+    SDL_BlitScaled(p.staging, nullptr, out, &target);
+    p.written.push_back(dst);
+}
+
+// The hand-over: the window surface, whole after a new layout, else the rectangles written.
+static void HandOverSurface(SdlWindow* w) {
+    const Presenter& p = present;
+    if (p.whole) SDL_UpdateWindowSurface(w->sdl);
+    else if (!p.written.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, p.written.data(), int(p.written.size()));
+}
+
 // Draws the kept frame into the window surface and hands the changed part to the window system.
 static void ShowFrame(SdlWindow* w) {
-    if (frame8.empty()) return;
+    Presenter& p = present;
+    if (p.frame8.empty()) return;
     CheckGeometry(w);
     if (usingGl) {
         ShowFrameGl(w);
@@ -190,91 +300,28 @@ static void ShowFrame(SdlWindow* w) {
     }
     SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
     if (!out) return;
-    if (GetPresentOptions().scale != scaleMode) {
-        scaleMode = GetPresentOptions().scale;
-        w->outputStale = true;
-    }
-    bool whole = w->outputStale || out->w != w->outWidth || out->h != w->outHeight;
-    if (whole) {
-        Rect r = PlacePicture(scaleMode, out->w, out->h, frameWidth, frameHeight);
-        w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
-        w->outWidth = out->w;
-        w->outHeight = out->h;
-        w->outputStale = false;
-        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-    }
-    const SDL_Rect& dst = w->placed;
-    if (dst.w <= 0 || dst.h <= 0) return;
     // The window surface is normally 32-bit; anything else gets ARGB and SDL's conversion.
     const bool native = out->format->BytesPerPixel == 4;
     const Uint32 format = native ? out->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
-    if (format != tableFormat || std::memcmp(tablePalette, framePalette, sizeof framePalette) != 0) {
-        drawWhole = true;
-        PixelLayout layout = LAYOUT_ARGB8888;
-        if (native) layout = LayoutOf(out->format);
-        BuildColourTable(framePalette, layout, colourTable);
-        BuildColourPairs(colourTable, colourPairs);
-        std::memcpy(tablePalette, framePalette, sizeof framePalette);
-        tableFormat = format;
-    }
-    // Only the changed parts are drawn, unless something invalidated what the surface holds.
-    const bool all = whole || drawWhole || out->pixels != drawnPixels || !native;
-    drawWhole = false;
-    drawnPixels = out->pixels;
-    const Rect wholeFrame{0, 0, frameWidth, frameHeight};
-    const std::span<const Rect> parts = all ? std::span<const Rect>(&wholeFrame, 1) : std::span<const Rect>(frameChanges);
-    if (statsFrames >= 0)
-        for (const Rect& r : parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
-    if (parts.empty()) return;   // the screen already shows this frame
-    updateRects.clear();
+    const PixelLayout layout = native ? LayoutOf(out->format) : LAYOUT_ARGB8888;
+    const bool holds = native && out->pixels == p.drawnPixels;
+    const bool planned = PlanFrame(w, out->w, out->h, format, layout, holds);
+    if (p.whole) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    if (!planned) return;
+    p.drawnPixels = out->pixels;
     if (native) {
-        // One to one, a whole multiple (each pixel repeated, rows copied) or sharp (crisp copies with
-        // one blend at pixel edges, through the axes).
-        const bool oneToOne = dst.w == frameWidth && dst.h == frameHeight;
-        const int k = oneToOne ? 1 : WholeMultiple(frameWidth, frameHeight, dst.w, dst.h);
-        if (!k && (whole || scaleX.first.size() != size_t(dst.w) || scaleY.first.size() != size_t(dst.h))) {
-            int enlargement = SharpEnlargement(frameWidth, frameHeight, dst.w, dst.h);
-            scaleX = BuildSharpAxis(frameWidth, dst.w, enlargement);
-            scaleY = BuildSharpAxis(frameHeight, dst.h, enlargement);
-        }
         if (SDL_MUSTLOCK(out)) SDL_LockSurface(out);
-        auto* target = static_cast<uint8_t*>(out->pixels) + ptrdiff_t(dst.y) * out->pitch + ptrdiff_t(dst.x) * 4;
-        auto* origin = reinterpret_cast<uint32_t*>(target);
-        for (const Rect& r : parts) {
-            Rect o{r.left * k, r.top * k, r.right * k, r.bottom * k};
-            if (oneToOne) {
-                ConvertIndexedFrame(frame8.data() + ptrdiff_t(r.top) * frameWidth + r.left, frameWidth, r.right - r.left,
-                                    r.bottom - r.top, colourTable,
-                                    reinterpret_cast<uint32_t*>(target + ptrdiff_t(r.top) * out->pitch + ptrdiff_t(r.left) * 4),
-                                    out->pitch, &colourPairs);
-            } else if (k) {
-                WholeScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable, origin,
-                                      out->pitch, k, o, scaleRows, &colourPairs);
-            } else {
-                o = SharpOutputPart(scaleX, scaleY, r);
-                if (o.right <= o.left) continue;
-                SharpScaleIndexedPart(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable, origin,
-                                      out->pitch, scaleX, scaleY, scaleRows, o, &colourPairs);
-            }
-            updateRects.push_back(SDL_Rect{dst.x + o.left, dst.y + o.top, o.right - o.left, o.bottom - o.top});
-        }
+        ConvertParts(static_cast<uint8_t*>(out->pixels), out->pitch, w->placed);
         if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
     } else {
-        // Not a 32-bit surface: ARGB, then SDL's conversion and scale.
-        if (!EnsureStaging(format, frameWidth, frameHeight)) return;
-        ConvertIndexedFrame(frame8.data(), frameWidth, frameWidth, frameHeight, colourTable,
-                            static_cast<uint32_t*>(staging->pixels), staging->pitch, &colourPairs);
-        SDL_Rect target = dst;
-        SDL_BlitScaled(staging, nullptr, out, &target);
-        updateRects.push_back(dst);
+        ConvertThroughStaging(out, format, w->placed);
     }
-    if (whole) SDL_UpdateWindowSurface(w->sdl);
-    else if (!updateRects.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, updateRects.data(), int(updateRects.size()));
+    HandOverSurface(w);
 }
 
 void RepresentDisplay(SdlWindow* w) {
     w->outputStale = true;
-    drawWhole = true;
+    present.drawWhole = true;
     ShowFrame(w);
 }
 
@@ -324,7 +371,7 @@ static void EnterWindow(SdlWindow* w, int scale) {
 static void PrintPresentStats();
 
 void EndDisplayFullscreen(SdlWindow* w) {
-    if (w != display || w->windowed || frame8.empty()) return;
+    if (w != display || w->windowed || present.frame8.empty()) return;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "x11") == 0) return;   // the window manager copes
     int canvasWidth = 0, canvasHeight = 0;
@@ -379,13 +426,10 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     w->pictureHeight = height;
     w->outputStale = true;
     w->geometryCheckAt = 1;
-    frame8.assign(size_t(width) * size_t(height), 0);
-    drawWhole = true;
-    drawnPixels = nullptr;
-    frameWidth = width;
-    frameHeight = height;
-    std::memset(framePalette, 0, sizeof framePalette);
-    tableFormat = 0;
+    FreePresenter();
+    present.frame8.assign(size_t(width) * size_t(height), 0);
+    present.frameWidth = width;
+    present.frameHeight = height;
     pacer = FramePacer{};
     // (SDL may make any window an OpenGL one to give it a window surface through its renderer.)
     usingGl = w->madeForGl && DisplayWantsGl() && GlPresentOpen(w->sdl, width, height);
@@ -410,7 +454,7 @@ static void PrintPresentStats() {
                      "first frame at %lld ms, %.1f %% of the picture drawn again per frame\n",
                      (long long)statsFrames, seconds, double(statsFrames) / seconds, cpuMs / double(statsFrames),
                      display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
-                     100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, frameWidth * frameHeight)));
+                     100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, present.frameWidth * present.frameHeight)));
     }
 }
 
@@ -424,11 +468,7 @@ void BackendRestoreDisplayMode() {
     usingGl = false;
     display->isDisplay = false;
     display = nullptr;
-    FreeStaging();
-    ColourPairs().swap(colourPairs);
-    std::vector<uint8_t>().swap(frame8);
-    std::vector<Rect>().swap(frameChanges);
-    drawnPixels = nullptr;
+    FreePresenter();
 }
 
 void ForgetDisplayWindow(SdlWindow* w) {
@@ -436,12 +476,13 @@ void ForgetDisplayWindow(SdlWindow* w) {
 }
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {
-    if (!display || width != frameWidth || height != frameHeight) {
+    Presenter& p = present;
+    if (!display || width != p.frameWidth || height != p.frameHeight) {
         if (SystemPacesFrames()) WaitForDisplayFrame(false);
         return;
     }
-    TakeFrameChanges(pixels, pitch, width, height, frame8.data(), frameChanges);
-    std::memcpy(framePalette, palette, sizeof framePalette);
+    TakeFrameChanges(pixels, pitch, width, height, p.frame8.data(), p.changes);
+    std::memcpy(p.palette, palette, sizeof p.palette);
     if (keepFrames) {
         lastFrame.resize(size_t(width) * size_t(height));
         ConvertPaletteFrame(pixels, pitch, width, height, palette, lastFrame.data(), width * 4);
