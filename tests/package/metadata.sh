@@ -51,8 +51,15 @@ check_options() {
     done
 }
 check_options "$build/man/source/vexmire.6" "$build/vexmire"
+# A tool of commands prints each command's options after the command: vxmap render --help.
+commands_of() { "$@" --help 2>/dev/null | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p'; }
 for tool in vxpack vxmap vxgfx vxplay vxdata; do
     check_options "$build/man/source/vexmire-tools.1" "$build/$tool"
+    for command in $(commands_of "$build/$tool"); do
+        check_options "$build/man/source/vexmire-tools.1" "$build/$tool" "$command"
+        page_text "$build/man/source/vexmire-tools.1" | grep -q -- "^\.B $command\$" ||
+            fail "vexmire-tools.1 does not name $tool's command $command"
+    done
     page_text "$build/man/source/vexmire-tools.1" | grep -q "^\.SS $tool\$" || fail "vexmire-tools.1 has no section for $tool"
 done
 

@@ -41,7 +41,8 @@ protected:
     // Runs a built tool (from `folder`, the build's by default) in the test's folder.
     ToolRun Tool(const std::string& args, const std::string& folder = VX_BINARY_DIR) {
         size_t space = args.find(' ');
-        std::string cmd = ShellWord(folder + "/" + args.substr(0, space)) + args.substr(space) + " >out.txt 2>err.txt";
+        const std::string rest = space == std::string::npos ? "" : args.substr(space);
+        std::string cmd = ShellWord(folder + "/" + args.substr(0, space)) + rest + " >out.txt 2>err.txt";
         ToolRun r{RunCommand(InFolder(dir.string(), cmd)), "", ""};
         Bytes b;
         if (ReadWholeFile(P("out.txt"), &b)) r.out = TextOf(b);
@@ -305,3 +306,36 @@ TEST_F(Tools, InputsThatAreNoFilesOrTooLargeAreRefusedWithTheirReason) {
 }
 
 }  // namespace
+
+// Every tool's command line as the game's: --help on standard output with 0, a bad option or a
+// missing or extra argument refused with its reason and the usage on standard error with 2, and
+// nothing done then.
+TEST_F(Tools, CommandLinesGiveHelpAndRefuseWhatTheyDoNotTake) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;   // on standard output, or "" for nothing at all
+        const char* err;   // on standard error, or "" for nothing at all
+    } cases[] = {
+        {"vxmap --help", 0, "Usage: vxmap [OPTIONS] [SUBCOMMAND]", ""},
+        {"vxmap render --help", 0, "--camera X,Y", ""},
+        {"vxmap cells -h", 0, "--ticks N", ""},
+        {"vxmap", 2, "", "vxmap: a command is needed: info, cells or render"},
+        {"vxmap draw LEVEL01.FMP", 2, "", "were not expected: LEVEL01.FMP draw"},
+        {"vxmap info", 2, "", "Usage: vxmap info [OPTIONS] LEVEL"},
+        {"vxmap info A B", 2, "", "not expected: B"},
+        {"vxmap cells A --ticks -1", 2, "", "--ticks: Value -1 not in range"},
+        {"vxmap render A B --camera 1", 2, "", "--camera: not two numbers X,Y"},
+        {"vxmap render A B --whole --camera 1,2", 2, "", "excludes"},
+        {"vxmap --nope", 2, "", "not expected: --nope"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
+        else EXPECT_EQ(r.out, "") << c.args;
+        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+        else EXPECT_EQ(r.err, "") << c.args;
+        if (c.status == 2) EXPECT_NE(r.err.find("--help lists them"), std::string::npos) << c.args << ": " << r.err;
+    }
+}

@@ -17,16 +17,7 @@
 #include "render/parallax.h"
 #include "render/warp.h"
 #include "res/resource_file.h"
-
-static int Usage() {
-    std::fprintf(stderr,
-                 "usage: vxmap info LEVEL.FMP\n"
-                 "       vxmap cells LEVEL.FMP [--ticks N]\n"
-                 "       vxmap render LEVEL.FMP OUT.png [--camera X,Y | --whole] [--ticks N]\n"
-                 "The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data;\n"
-                 "--whole lays it once over the world, where the game shows it with the camera at 0,0.\n");
-    return 2;
-}
+#include "tool_options.h"
 
 static const char* ErrorName(int error) {
     switch (error) {
@@ -62,14 +53,6 @@ static bool Load(const char* path) {
         std::fprintf(stderr, "error: %s: %s\n", ErrorName(levelMap.loadError), LevelMapErrorText());
         return false;
     }
-    return true;
-}
-
-static bool ParseInt(const char* text, int* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < 0 || v > 100000000) return false;
-    *out = int(v);
     return true;
 }
 
@@ -170,7 +153,7 @@ static bool DrawWholeView(Surface* view, const BackdropTile& tile, int cameraX, 
 // the pack beside the executable, would otherwise always win).
 static bool CreateWarpFor(const char* levelPath) {
     namespace fs = std::filesystem;
-    fs::path folder = fs::path(levelPath).parent_path();
+    fs::path folder = PathOf(levelPath).parent_path();
     std::error_code ec;
     fs::path here = fs::current_path(ec);
     bool found = false;
@@ -250,36 +233,49 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
 }
 
 int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    std::string command = argv[1];
-    const char* path = argv[2];
-    int ticks = 0, cameraX = 0, cameraY = 0;
+    CLI::App app{"vxmap: looks inside a map file through the game's own loader: its header, its cells, "
+                 "views rendered as the game draws them.",
+                 "vxmap"};
+    SetUpToolOptions(app);
+    std::string path, out, camera;
+    int ticks = 0;
     bool whole = false;
-    const char* out = nullptr;
-    int i = 3;
-    if (command == "render") {
-        if (argc < 4) return Usage();
-        out = argv[3];
-        i = 4;
-    }
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--ticks" && i + 1 < argc) {
-            if (!ParseInt(argv[++i], &ticks)) return Usage();
-        } else if (command == "render" && a == "--whole") {
-            whole = true;
-        } else if (command == "render" && a == "--camera" && i + 1 < argc) {
-            std::string v = argv[++i];
-            size_t comma = v.find(',');
-            if (comma == std::string::npos || !ParseInt(v.substr(0, comma).c_str(), &cameraX) ||
-                !ParseInt(v.substr(comma + 1).c_str(), &cameraY))
-                return Usage();
-        } else {
-            return Usage();
-        }
-    }
-    if (command == "info" && argc == 3) return Info(path);
-    if (command == "cells") return Cells(path, ticks);
-    if (command == "render") return Render(path, out, whole, cameraX, cameraY, ticks);
-    return Usage();
+    auto ticksOption = [&](CLI::App* command) {
+        command->add_option("--ticks", ticks, "Advance the block animations N ticks first")
+            ->type_name("N")
+            ->check(CLI::Range(0, 100000000));
+    };
+
+    CLI::App* info = app.add_subcommand("info", "The map's header, layers, see-through cells and triggers");
+    info->add_option("LEVEL", path, "The map file (LEVEL01.FMP)")->required();
+    CLI::App* cells = app.add_subcommand("cells", "The block of every cell, one map row a line");
+    cells->add_option("LEVEL", path, "The map file")->required();
+    ticksOption(cells);
+    CLI::App* render = app.add_subcommand("render", "A 640 x 480 view (or the whole world) as an indexed PNG");
+    render->add_option("LEVEL", path, "The map file")->required();
+    render->add_option("OUT", out, "The PNG to write")->required();
+    CLI::Option* cameraOption =
+        render->add_option("--camera", camera, "The view's top left corner in the world (default 0,0)")
+            ->type_name("X,Y")
+            ->check(CLI::Validator(
+                [](std::string& value) {
+                    int x = 0, y = 0;
+                    char end = 0;
+                    return std::sscanf(value.c_str(), "%d,%d%c", &x, &y, &end) == 2 && x >= 0 && y >= 0
+                               ? std::string()
+                               : "not two numbers X,Y of 0 or more: " + value;
+                },
+                "", ""));
+    render->add_flag("--whole", whole, "The whole world in one picture, the backdrop laid once over it")
+        ->excludes(cameraOption);
+    ticksOption(render);
+    render->footer("The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data;\n"
+                   "--whole lays it once over the world, where the game shows it with the camera at 0,0.");
+
+    if (int code = ParseToolOptions(app, argc, argv); code >= 0) return code;
+    if (info->parsed()) return Info(path.c_str());
+    if (cells->parsed()) return Cells(path.c_str(), ticks);
+    int cameraX = 0, cameraY = 0;
+    if (!camera.empty()) std::sscanf(camera.c_str(), "%d,%d", &cameraX, &cameraY);
+    return Render(path.c_str(), out.c_str(), whole, cameraX, cameraY, ticks);
 }
