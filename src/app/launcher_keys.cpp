@@ -11,11 +11,21 @@ void FocusLauncherStart(Window* launcher) {
     if (Window* start = GetDlgItem(launcher, ID_START)) SetFocus(start);
 }
 
-// With two buttons, onwards and back both reach the other one.
-static void MoveFocus(Window* launcher) {
-    Window* start = GetDlgItem(launcher, ID_START);
-    Window* info = GetDlgItem(launcher, ID_INFO);
-    SetFocus(GetFocus() == start ? info : start);
+// The buttons in their focus order; onwards from the last comes the first again.
+static void MoveFocus(Window* launcher, int step) {
+    Window* order[] = {GetDlgItem(launcher, ID_START), GetDlgItem(launcher, ID_INFO),
+                       GetDlgItem(launcher, ID_OPTIONS)};
+    constexpr int COUNT = 3;
+    int at = 0;
+    for (int i = 0; i < COUNT; ++i)
+        if (order[i] == GetFocus()) at = i;
+    for (int tries = 0; tries < COUNT; ++tries) {
+        at = (at + step + COUNT) % COUNT;
+        if (order[at]) {
+            SetFocus(order[at]);
+            return;
+        }
+    }
 }
 
 static void PressFocused(Window* launcher) {
@@ -26,8 +36,11 @@ static void PressFocused(Window* launcher) {
 
 bool LauncherKey(Window* launcher, int virtualKey, bool repeat) {
     switch (virtualKey) {
-    case VK_TAB: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        MoveFocus(launcher);
+    case VK_TAB: case VK_RIGHT: case VK_DOWN:
+        MoveFocus(launcher, 1);
+        return true;
+    case VK_LEFT: case VK_UP:
+        MoveFocus(launcher, -1);
         return true;
     case VK_RETURN: case VK_SPACE:
         if (!repeat) PressFocused(launcher);
@@ -43,7 +56,8 @@ bool LauncherKey(Window* launcher, int virtualKey, bool repeat) {
 void PollLauncherPad(Window* launcher) {
     if (!IsWindow(launcher) || GetForegroundWindow() != launcher) return;
     const PadPresses p = ReadLauncherPad(launcher);
-    if (p.directions) MoveFocus(launcher);
+    if (p.directions & (CTRL_UP | CTRL_LEFT)) MoveFocus(launcher, -1);
+    else if (p.directions) MoveFocus(launcher, 1);
     for (int b : settings.gamepad.pause)
         if (b >= 0 && b < 32 && (p.buttons & (1u << b))) {
             FocusLauncherStart(launcher);

@@ -17,8 +17,6 @@ Settings settings;
 
 namespace {
 
-enum SettingKind { SETTING_SWITCH, SETTING_NUMBER, SETTING_CHOICE, SETTING_KEYS, SETTING_BUTTONS };
-
 // When a key or button does its work: two controls sharing one clash only when both are read at once.
 enum { IN_GAME = 1, IN_REPLAY = 2 };
 
@@ -130,6 +128,7 @@ constexpr int SETTING_COUNT = int(sizeof SETTINGS / sizeof SETTINGS[0]);
 std::string currentText[SETTING_COUNT];
 std::vector<std::string> itemNames[SETTING_COUNT];
 int lineOf[SETTING_COUNT];
+int ignoredLine[SETTING_COUNT];
 std::vector<std::string> warnings;
 std::string loadedFile;
 
@@ -369,6 +368,7 @@ void FindClashes(std::vector<LineWarning>* out) {
 void ReadSettingsText(const std::string& text, const std::string& file) {
     warnings.clear();
     ResetSettings();
+    for (int& line : ignoredLine) line = 0;
     std::vector<LineWarning> found;
     for (const SettingsLine& line : ReadSettingsLines(text)) {
         auto warn = [&](const std::string& what) { found.push_back({line.number, what}); };
@@ -400,6 +400,7 @@ void ReadSettingsText(const std::string& text, const std::string& file) {
             case VALUE_BAD:
                 // The default stands, not whatever an earlier line of the same setting said.
                 SetDefault(index);
+                ignoredLine[index] = line.number;
                 warn(Name(index) + ": " + error + "; keeping " + SETTINGS[index].defaultValue);
                 break;
             }
@@ -496,6 +497,7 @@ std::string DefaultSettingsText() {
 int LoadSettings(const char* pathArgument) {
     warnings.clear();
     ResetSettings();
+    for (int& line : ignoredLine) line = 0;
     std::string path = pathArgument && *pathArgument ? pathArgument : SettingsPath();
     loadedFile = path;
     if (path.empty()) {
@@ -570,7 +572,41 @@ int SaveSetting(const std::string& name) {
         Warn(loadedFile + ": " + name + " not saved (" + error + ")");
         return -1;
     }
+    ignoredLine[index] = 0;   // the line now says what holds
     return 0;
+}
+
+const std::vector<SettingInfo>& AllSettings() {
+    static std::vector<SettingInfo> all;
+    if (!all.empty()) return all;
+    for (const SettingEntry& e : SETTINGS) {
+        SettingInfo info{std::string(e.section) + "." + e.key, e.section, e.target.kind, e.target.low,
+                         e.target.high, {}, e.defaultValue, e.target.when};
+        if (e.target.choices) {
+            std::istringstream in(e.target.choices);
+            std::string choice;
+            while (std::getline(in, choice, '|')) info.choices.push_back(choice);
+        }
+        all.push_back(info);
+    }
+    return all;
+}
+
+KeyList SettingCodes(const std::string& name) {
+    int index = FindSetting(name);
+    if (index < 0 || (SETTINGS[index].target.kind != SETTING_KEYS && SETTINGS[index].target.kind != SETTING_BUTTONS))
+        return {};
+    return *static_cast<KeyList*>(SETTINGS[index].target.field);
+}
+
+std::vector<std::string> SettingItemNames(const std::string& name) {
+    int index = FindSetting(name);
+    return index < 0 ? std::vector<std::string>{} : itemNames[index];
+}
+
+int IgnoredSettingLine(const std::string& name) {
+    int index = FindSetting(name);
+    return index < 0 ? 0 : ignoredLine[index];
 }
 
 // Code that never loads a file (tests, tools) still sees the defaults.

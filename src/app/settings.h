@@ -88,6 +88,25 @@ int OverrideSetting(const std::string& name, const std::string& value, std::stri
 // once it is completely written. 0, or -1 with a warning (the file is then as it was).
 int SaveSetting(const std::string& name);
 
+// What a screen of settings needs to know of each one, in the order of the file.
+enum SettingKind { SETTING_SWITCH, SETTING_NUMBER, SETTING_CHOICE, SETTING_KEYS, SETTING_BUTTONS };
+struct SettingInfo {
+    std::string name;                   // "section.key"
+    std::string section;
+    SettingKind kind;
+    int low, high;                      // SETTING_NUMBER
+    std::vector<std::string> choices;   // SETTING_CHOICE
+    std::string defaultText;            // as the file spells it
+    int readTogether;                   // keys and buttons: two lists clash when these share a bit
+};
+const std::vector<SettingInfo>& AllSettings();
+// A list's key codes or buttons and, at the same places, each as the file spells it.
+KeyList SettingCodes(const std::string& name);
+std::vector<std::string> SettingItemNames(const std::string& name);
+// The line of the last loaded file that was ignored for this setting (its value was wrong, so
+// the default stands), or 0.
+int IgnoredSettingLine(const std::string& name);
+
 // The file as it is written on the first start (every setting at its default).
 std::string DefaultSettingsText();
 // A setting's value as the file spells it, "" for an unknown name.

@@ -25,10 +25,16 @@ ControlBindings BindingsFromSettings() {
 }
 
 void ApplySettings() {
+    ApplyRuleSettings();
+    ApplyDeviceSettings();
+}
+
+void ApplyRuleSettings() { SetFireRepeat(settings.game.fireRepeat); }
+
+void ApplyDeviceSettings() {
     SetControlBindings(BindingsFromSettings());
     SetJoystickDeadZone(uint32_t(settings.gamepad.deadZone) * 100);
     SetJoystickRumble(settings.gamepad.rumble);
-    SetFireRepeat(settings.game.fireRepeat);
     // Mappings for unusual pads live beside the settings file.
     std::string folder = SettingsFile().substr(0, SettingsFile().find_last_of('/') + 1);
     std::string mappings = folder + "gamecontrollerdb.txt";

@@ -7,3 +7,6 @@
 ControlBindings BindingsFromSettings();
 // Gives every module its part of `settings` (call after LoadSettings and the options).
 void ApplySettings();
+// Only the settings that change a game's rules (a game takes them as it starts), or all the others.
+void ApplyRuleSettings();
+void ApplyDeviceSettings();

@@ -11,6 +11,7 @@
 #include "app/information_box.h"
 #include "app/launcher_keys.h"
 #include "app/launcher_pad.h"
+#include "app/options_window.h"
 #include "app/pause.h"
 #include "app/replay_shell.h"
 #include "game/game_state.h"
@@ -83,6 +84,8 @@ intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, 
         if (IsWindow(gameWindow)) return 0;
         if (LowWord(wParam) == uint32_t(ID_INFO))
             ShowInformationBox(window);
+        else if (LowWord(wParam) == uint32_t(ID_OPTIONS))
+            ShowOptionsWindow(window);
         else if (LowWord(wParam) == uint32_t(ID_START))
             StartGame();
         return 0;
@@ -143,6 +146,9 @@ Window* OpenLauncher(const Instance* instance, int showCommand) {
     CreateWindowEx(0, "button", "Start-o-matic", WS_CHILD | WS_VISIBLE, 106, 140, 120, 30, launcherWindow, ID_START,
                    instance, nullptr);
     CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
+                   instance, nullptr);
+    // Under the other two, on the logo's floor: it hides neither the title, the robot nor the blobs.
+    CreateWindowEx(0, "button", "Options", WS_CHILD | WS_VISIBLE, 114, 200, 104, 30, launcherWindow, ID_OPTIONS,
                    instance, nullptr);
     FocusLauncherStart(launcherWindow);
     ShowWindow(launcherWindow, showCommand);

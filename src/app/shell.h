@@ -22,6 +22,7 @@
 
 constexpr int ID_START = 1234;
 constexpr int ID_INFO = 1233;
+constexpr int ID_OPTIONS = 1235;
 constexpr const char* LAUNCHER_CLASS = "Vexmire - Early Preview";
 constexpr const char* GAME_CLASS = "VX Game Window";
 constexpr int EXIT_START_FAILED = 1;
@@ -39,7 +40,7 @@ int WinMain(const Instance* instance, const Instance* previous, const char* comm
 intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
-// Creates the launcher (in launcherWindow) with its two buttons, the focus on Start-o-matic, shows
+// Creates the launcher (in launcherWindow) with its three buttons, the focus on Start-o-matic, shows
 // and paints it and starts reading the pad for it; null when the window cannot be opened.
 Window* OpenLauncher(const Instance* instance, int showCommand);
 // Keeps the instance in appInstance and registers the launcher class, then the game class.

@@ -46,6 +46,8 @@ void WindowDeviceChangeEvent(bool arrival);
 void WindowExposeEvent(Window* window);
 // (x, y) in the client area of the top-level `window`; the layer finds the child under it.
 void WindowMouseEvent(Window* window, MouseEvent event, int x, int y);
+// The wheel turned by `notches` (away from the player > 0) over the top-level `window`.
+void WindowWheelEvent(Window* window, int notches);
 // The window that owns the display: deactivating it loses every surface.
 void SetDisplayWindow(Window* window);
 // Brings a top-level window to the front and asks for the keyboard for it.

@@ -180,6 +180,28 @@ uint32_t SetTextColor(DeviceContext* dc, uint32_t color) {
     return previous;
 }
 
+int TextWidth(DeviceContext* dc, const char* text) {
+    UiFont font;
+    if (!dc || !dc->window || !IsWindow(dc->window) || !text || !OpenUiFont(dc->window->instance, &font)) return 0;
+    return UiTextWidth(font, text, std::strlen(text));
+}
+
+int TextLineHeight(DeviceContext* dc) {
+    UiFont font;
+    if (!dc || !dc->window || !IsWindow(dc->window) || !OpenUiFont(dc->window->instance, &font)) return 0;
+    return font.lineHeight;
+}
+
+int FillRect(DeviceContext* dc, const Rect* rect, uint32_t color) {
+    if (!dc || !dc->window || !IsWindow(dc->window) || !rect) return 0;
+    Window* top = TopLevelOf(dc->window);
+    if (top->pixels.empty()) return 1;
+    Canvas canvas{top->pixels, top->width, top->height, dc->clip};
+    for (int y = rect->top; y < rect->bottom; ++y)
+        for (int x = rect->left; x < rect->right; ++x) canvas.Put(dc->originX + x, dc->originY + y, color & 0xFFFFFF);
+    return 1;
+}
+
 // Where the line that starts at `from` ends within [from, end) so that it fits `width`: after the
 // last whole word that fits (a single word wider than the line stands alone). *next is where the
 // line after it starts, the spaces between them skipped.

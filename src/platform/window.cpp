@@ -430,3 +430,8 @@ void WindowMouseEvent(Window* window, MouseEvent event, int x, int y) {
     case MOUSE_LEAVE: break;
     }
 }
+
+void WindowWheelEvent(Window* window, int notches) {
+    if (IsWindow(window) && notches)
+        PostMessage(window, WM_MOUSEWHEEL, MakeWParam(0, uint32_t(notches * WHEEL_DELTA)), 0);
+}

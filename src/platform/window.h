@@ -32,7 +32,9 @@ constexpr uint32_t WM_COMMAND = 0x0111;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;   // wParam's high word: the turn, WHEEL_DELTA a notch (away from the player > 0)
 constexpr uint32_t WM_MOUSELEAVE = 0x02A3;
+constexpr int WHEEL_DELTA = 120;
 // Sent to every top-level window when a device (a joystick) was attached or detached; wParam says which.
 constexpr uint32_t WM_DEVICECHANGE = 0x0219;
 constexpr uintptr_t DBT_DEVICEARRIVAL = 0x8000;
@@ -253,6 +255,11 @@ constexpr uint32_t DT_WORDBREAK = 0x10;
 constexpr uint32_t DT_CALCRECT = 0x400;
 int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32_t format);
 uint32_t SetTextColor(DeviceContext* dc, uint32_t color);
+// How wide one line of text is in the window layer's font (0 without the font), and its lines' height.
+int TextWidth(DeviceContext* dc, const char* text);
+int TextLineHeight(DeviceContext* dc);
+// Fills `rect` of the window with one colour (0x00RRGGBB).
+int FillRect(DeviceContext* dc, const Rect* rect, uint32_t color);
 // An 8-bit-per-pixel BMP resource (uncompressed, with its colour table); null when absent or bad.
 Bitmap* LoadBitmap(const Instance* instance, const char* name);
 int DeleteObject(Bitmap* bitmap);

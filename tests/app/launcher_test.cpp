@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "app/information_box.h"
+#include "app/options_screen.h"
+#include "app/options_window.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -13,6 +15,7 @@ class Launcher : public ShellTest {
 protected:
     Window* StartButton() { return GetDlgItem(launcherWindow, ID_START); }
     Window* InfoButton() { return GetDlgItem(launcherWindow, ID_INFO); }
+    Window* OptionsButton() { return GetDlgItem(launcherWindow, ID_OPTIONS); }
     void Press(int vk, bool repeat = false) {
         WindowKeyEvent(launcherWindow, vk, true, 0, repeat);
         Drain();
@@ -29,24 +32,61 @@ protected:
         // The buttons' places as WinMain makes them.
         if (button == StartButton()) bx = 106, by = 140;
         if (button == InfoButton()) bx = 114, by = 170;
+        if (button == OptionsButton()) bx = 114, by = 200;
         return px && bx >= 0 && px[size_t(by + 1) * w + bx + r.right / 2] == FOCUS_RING &&
                px[size_t(by + r.bottom / 2) * w + bx + 2] == FOCUS_RING;
     }
 };
 
-TEST_F(Launcher, StartHasTheFocusShownAndTabOrAnArrowMovesIt) {
+TEST_F(Launcher, StartHasTheFocusShownAndTabOrAnArrowMovesItThroughTheButtonsInOrder) {
     EXPECT_EQ(GetFocus(), StartButton());
     EXPECT_TRUE(RingOn(StartButton()));
     EXPECT_FALSE(RingOn(InfoButton()));
-    for (int vk : {VK_TAB, VK_DOWN, VK_RIGHT, VK_UP, VK_LEFT, VK_TAB}) {
+    EXPECT_FALSE(RingOn(OptionsButton()));
+    // Onwards: Start-o-matic, Information, Options and round again; back the other way.
+    const struct {
+        int vk;
+        int then;   // the button's id
+    } steps[] = {
+        {VK_TAB, ID_INFO}, {VK_DOWN, ID_OPTIONS}, {VK_RIGHT, ID_START}, {VK_UP, ID_OPTIONS},
+        {VK_LEFT, ID_INFO}, {VK_UP, ID_START},    {VK_TAB, ID_INFO},
+    };
+    for (const auto& step : steps) {
         Window* before = GetFocus();
-        Press(vk);
-        Window* other = before == StartButton() ? InfoButton() : StartButton();
-        EXPECT_EQ(GetFocus(), other) << "key " << vk;
-        EXPECT_TRUE(RingOn(other)) << "key " << vk;
-        EXPECT_FALSE(RingOn(before)) << "key " << vk;
+        Press(step.vk);
+        Window* now = GetDlgItem(launcherWindow, step.then);
+        EXPECT_EQ(GetFocus(), now) << "key " << step.vk;
+        EXPECT_TRUE(RingOn(now)) << "key " << step.vk;
+        EXPECT_FALSE(RingOn(before)) << "key " << step.vk;
     }
     EXPECT_EQ(gameWindow, nullptr);
+}
+
+TEST_F(Launcher, KeepsItsSizeAndItsTwoButtonsWithOptionsBelowThem) {
+    Rect client{};
+    GetClientRect(launcherWindow, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 240);
+    const struct {
+        int id;
+        const char* name;
+        Rect place;   // in the launcher's client area
+    } buttons[] = {
+        {ID_START, "Start-o-matic", {106, 140, 226, 170}},
+        {ID_INFO, "Information", {114, 170, 218, 200}},
+        {ID_OPTIONS, "Options", {114, 200, 218, 230}},
+    };
+    for (const auto& b : buttons) {
+        Window* w = GetDlgItem(launcherWindow, b.id);
+        ASSERT_NE(w, nullptr) << b.name;
+        char text[32] = {};
+        GetWindowText(w, text, sizeof text);
+        EXPECT_STREQ(text, b.name);
+        Rect r{};
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, b.place.right - b.place.left) << b.name;
+        EXPECT_EQ(r.bottom, b.place.bottom - b.place.top) << b.name;
+    }
 }
 
 TEST_F(Launcher, ReturnOrSpaceStartsAGameFromStartAndTheMouseStillWorks) {
@@ -113,6 +153,44 @@ TEST_F(Launcher, TheInformationBoxClosesWithReturnSpaceEscapeItsButtonOrTheWindo
         EXPECT_FALSE(quit) << c.name;
         EXPECT_EQ(gameWindow, nullptr) << c.name;
         // The key's release reaches the launcher, which acts on presses only.
+        WindowKeyEvent(launcherWindow, VK_RETURN, false);
+        Drain();
+    }
+}
+
+TEST_F(Launcher, OptionsOpensItsScreenWhichEscapeDoneOrTheWindowsCloseShuts) {
+    const CloseCase cases[] = {
+        {"Escape", [](Window* box) { WindowKeyEvent(box, VK_ESCAPE, true); }},
+        {"Done", [](Window* box) {
+             // Up from the page strip reaches the last row.
+             WindowKeyEvent(box, VK_UP, true);
+             WindowKeyEvent(box, VK_RETURN, true);
+         }},
+        {"close", [](Window* box) { WindowCloseEvent(box); }},
+    };
+    Press(VK_UP);
+    ASSERT_EQ(GetFocus(), OptionsButton());
+    for (const CloseCase& c : cases) {
+        Window* box = nullptr;
+        NullScriptEvent([&box] {
+            box = GetForegroundWindow();
+            ASSERT_STREQ(GetClassName(box), OPTIONS_CLASS);
+            EXPECT_TRUE(OptionsScreenOpen());
+            Rect r{};
+            GetClientRect(box, &r);
+            EXPECT_EQ(r.right, OPTIONS_WIDTH);
+            EXPECT_EQ(r.bottom, OPTIONS_HEIGHT);
+        });
+        NullScriptEvent([&box, &c] { c.close(box); });
+        WindowKeyEvent(launcherWindow, VK_RETURN, true);
+        Drain();
+        EXPECT_EQ(NullScriptLeft(), 0u) << c.name;
+        EXPECT_FALSE(IsWindow(box)) << c.name << " did not close the screen";
+        EXPECT_FALSE(OptionsScreenOpen()) << c.name;
+        EXPECT_EQ(GetForegroundWindow(), launcherWindow) << c.name;
+        EXPECT_EQ(GetFocus(), OptionsButton()) << c.name;
+        EXPECT_FALSE(quit) << c.name;
+        EXPECT_EQ(gameWindow, nullptr) << c.name;
         WindowKeyEvent(launcherWindow, VK_RETURN, false);
         Drain();
     }

@@ -58,16 +58,8 @@ void ShellTest::SetUp() {
     ResetPlatform();
     ResetDoubles();
     RegisterWindowClasses(TestInstance());
-    launcherWindow = CreateWindowEx(0, LAUNCHER_CLASS, "Vexmire - Early Preview",
-                                    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, 328, 268, nullptr, 0, TestInstance(), nullptr);
-    CreateWindowEx(0, "button", "Start-o-matic", WS_CHILD | WS_VISIBLE, 106, 140, 120, 30, launcherWindow, ID_START,
-                   TestInstance(), nullptr);
-    CreateWindowEx(0, "button", "Information", WS_CHILD | WS_VISIBLE, 114, 170, 104, 30, launcherWindow, ID_INFO,
-                   TestInstance(), nullptr);
-    FocusLauncherStart(launcherWindow);   // as WinMain does
-    ShowWindow(launcherWindow, SW_SHOWNORMAL);
-    UpdateWindow(launcherWindow);
+    // The launcher as WinMain opens it: its buttons, the focus on Start-o-matic.
+    ASSERT_NE(OpenLauncher(TestInstance(), SW_SHOWNORMAL), nullptr);
     Drain();
     doubles.calls.clear();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end, on a 640 x 480 screen: the launcher opens centred with the focus drawn on
-# Start-o-matic; Tab and the arrow keys move it, Return and Space press it; the Information box fits
+# Start-o-matic; Tab and the arrow keys move it through Information and Options, Return and Space press it; the Information box fits
 # the screen and closes with Escape, Return or Space; Escape in the launcher ends the program with 0.
 set -u
 build=$1; data=$2
@@ -26,15 +26,17 @@ launcher_pixel() {
     e2e_screenshot "$out/screen.png"
     convert "$out/screen.png" -format "%[hex:p{$((LX + $1 * LS)),$((LY + $2 * LS))}]" info: | cut -c1-6
 }
-# Waits (up to 60 s) until the focus ring is on Start-o-matic ($1 = start) or Information ($1 = info):
-# the ring lies just inside each button's outline, in the middle of its top edge.
+# Waits (up to 60 s) until the focus ring is on Start-o-matic ($1 = start), Information ($1 = info)
+# or Options ($1 = options): the ring lies just inside each button's outline, in the middle of its top edge.
 ring_at() {
-    local start info
+    local start info options
     start=$(launcher_pixel 166 141)
     info=$(launcher_pixel 166 171)
+    options=$(launcher_pixel 166 201)
     case $1 in
-    start) [ "$start" = FFC94A ] && [ "$info" != FFC94A ] ;;
-    info) [ "$info" = FFC94A ] && [ "$start" != FFC94A ] ;;
+    start) [ "$start" = FFC94A ] && [ "$info" != FFC94A ] && [ "$options" != FFC94A ] ;;
+    info) [ "$info" = FFC94A ] && [ "$start" != FFC94A ] && [ "$options" != FFC94A ] ;;
+    options) [ "$options" = FFC94A ] && [ "$start" != FFC94A ] && [ "$info" != FFC94A ] ;;
     esac
 }
 ring_on() { e2e_wait_for 60 ring_at "$1"; }
@@ -79,7 +81,9 @@ alive "the Information box"
 echo "e2e launcher_keys: Tab, then Return and Space opened the Information box, inside the screen; Escape, Return and Space closed it"
 
 xdotool key Down
-ring_on start || fail "Down did not move the focus back to Start-o-matic"
+ring_on options || fail "Down did not move the focus on to Options"
+xdotool key Down
+ring_on start || fail "Down did not move the focus round to Start-o-matic"
 xdotool key Right
 ring_on info || fail "Right did not move the focus"
 xdotool key Up

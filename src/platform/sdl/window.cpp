@@ -441,6 +441,12 @@ static void HandleEvent(const SDL_Event& e) {
         WindowMouseEvent(w->window, kind, x, y);
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        SdlWindow* w = FindSdlWindowById(e.wheel.windowID);
+        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (w) WindowWheelEvent(w->window, notches);
+        break;
+    }
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
         WindowDeviceChangeEvent(e.type == SDL_JOYDEVICEADDED);

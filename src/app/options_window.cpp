@@ -1,0 +1,116 @@
+// The options screen from the launcher: a window of our own, drawn in the window layer's font.
+#include "app/options_window.h"
+
+#include "app/launcher_pad.h"
+#include "app/options_screen.h"
+#include "app/options_view.h"
+#include "app/shell.h"
+#include "platform/window.h"
+
+namespace {
+
+// The launcher's own colours: its buttons' faces, their focus ring and captions.
+constexpr uint32_t INKS[] = {0x141B2C, 0x34466A, 0x2A3A5C, 0xFFC94A, 0x9FB6E0, 0x0A0F1A, 0xFF6A4A};
+constexpr uint32_t TEXT = 0xF4F7FF;
+
+class WindowPainter : public OptionsPainter {
+public:
+    explicit WindowPainter(DeviceContext* dc) : dc(dc) { SetTextColor(dc, TEXT); }
+    int LineHeight() override { return TextLineHeight(dc); }
+    int TextWidth(const std::string& text) override { return ::TextWidth(dc, text.c_str()); }
+    void Text(int x, int y, const std::string& text) override {
+        Rect r{x, y, OPTIONS_WIDTH, y + LineHeight()};
+        DrawText(dc, text.c_str(), -1, &r, 0);
+    }
+    void Fill(const Rect& rect, OptionsInk ink) override { FillRect(dc, &rect, INKS[ink]); }
+
+private:
+    DeviceContext* dc;
+};
+
+Window* shown = nullptr;
+
+intptr_t OptionsProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PaintStruct ps;
+        DeviceContext* dc = BeginPaint(window, &ps);
+        WindowPainter painter(dc);
+        DrawOptionsScreen(painter, OPTIONS_WIDTH, OPTIONS_HEIGHT);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (OptionsKey(int(wParam), KeyCodeOf(lParam), IsKeyRepeat(lParam))) InvalidateRect(window, nullptr, 0);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (ClickOptionsScreen(PointX(lParam), PointY(lParam))) InvalidateRect(window, nullptr, 0);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OptionsWheel(int(int16_t(HighWord(wParam))) / WHEEL_DELTA);
+        InvalidateRect(window, nullptr, 0);
+        return 0;
+    case WM_CLOSE:
+        CloseOptionsScreen();
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+bool InputMessage(uint32_t m) {
+    return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSELEAVE) || m == WM_MOUSEWHEEL ||
+           m == WM_COMMAND;
+}
+
+}  // namespace
+
+Window* OptionsWindow() { return shown; }
+
+void ShowOptionsWindow(Window* owner) {
+    WindowClass wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
+    wc.windowProc = OptionsProc;
+    wc.instance = appInstance;
+    wc.icon = LoadIcon(appInstance, "VXICON");
+    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.background = BLACK_BRUSH;
+    wc.className = OPTIONS_CLASS;
+    RegisterClass(&wc);   // once; later calls find it there
+    Window* previousFocus = GetFocus();
+    Window* box = CreateWindowEx(0, OPTIONS_CLASS, OPTIONS_CAPTION, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, OPTIONS_WIDTH + 2 * FRAME_BORDER,
+                                 OPTIONS_HEIGHT + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
+    if (!box) return;
+    OpenOptionsScreen(false);
+    shown = box;
+    ShowWindow(box, SW_SHOW);
+    UpdateWindow(box);
+    // What the pad holds as the window opens (the button that chose Options) is no press.
+    ReadLauncherPad(box);
+    // Modal: the owner's keys and clicks are dropped until the screen is closed.
+    while (IsWindow(box) && OptionsScreenOpen()) {
+        Message m;
+        if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(int(m.wParam));
+                break;
+            }
+            if (owner && (m.window == owner || GetParent(m.window) == owner) && InputMessage(m.message)) continue;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+            continue;
+        }
+        const PadPresses p = ReadLauncherPad(box);
+        if (p.directions || p.buttons) {
+            OptionsPad(p);
+            InvalidateRect(box, nullptr, 0);
+            continue;
+        }
+        WaitMessage();
+    }
+    CloseOptionsScreen();
+    shown = nullptr;
+    if (IsWindow(box)) DestroyWindow(box);
+    if (IsWindow(previousFocus)) SetFocus(previousFocus);
+}
