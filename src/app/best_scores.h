@@ -17,20 +17,27 @@ using BestScores = std::vector<BestScore>;
 
 // The file's text: a header line, then one "score date" line per entry, best first.
 std::string FormatBestScores(const BestScores& table);
-// True with the table the file's bytes hold (put in order, best first), or false with *why.
-bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* table, std::string* why);
+// The table the file's bytes hold, put in order (best first): every line that reads as a score
+// (spaces, tabs and carriage returns around its fields, a UTF-8 byte-order mark, even a missing
+// header line are no loss), the ten best of them. *dropped lists the numbers of the lines left out
+// (not a score, or past the ten best); lines of score 0 are left out without a word. False, with
+// *why, only for bytes past BEST_SCORES_FILE_BOUND.
+bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* table, std::vector<int>* dropped, std::string* why);
 // Puts a game's score in its place, below the equal scores reached before it, and keeps the ten
-// best: the place (0 = best), or -1 when it is not among them.
+// best: the place (0 = best), or -1 when it is not among them (a score of 0 never is).
 int AddBestScore(BestScores* table, int32_t score, int64_t date);
 
 // $XDG_STATE_HOME/vexmire/scores.txt, or ~/.local/state/vexmire/scores.txt ("" without a home).
 std::string DefaultBestScoresFile();
 // The file the best scores are read from and written to; "" keeps them only while the program runs.
-// Reads it at once: a damaged one gives one warning and a fresh table.
+// Reads it at once: one warning names what of a damaged one is left out.
 void SetBestScoresFile(const std::string& path);
 // The table as it stands.
 const BestScores& CurrentBestScores();
 // A game ended: its score goes into the file as it stands now (another run may have added to it),
-// written anew atomically. The place it took, or -1. A file that cannot be written gives one
-// warning per run; the table still holds the score while the program runs.
+// written anew atomically, all under the file's lock (two copies of the game ending games at once
+// take turns). A damaged file is first set aside as scores.txt.bad (a free name beside it, never
+// replacing one), then written anew with what could be read of it. The place it took, or -1. A
+// file that cannot be written gives one warning per run; the table still holds the score while
+// the program runs.
 int RecordBestScore(int32_t score, int64_t date);

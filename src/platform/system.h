@@ -47,8 +47,38 @@ void RemoveUnfinishedReplacements(const std::string& path);
 
 // Removes the file at `path`; false (with *error, may be null) when it cannot be.
 bool RemoveFile(const std::string& path, std::string* error);
-// Gives the file `from` the name `to`, replacing nothing: false when `to` exists or it fails.
-bool RenameFile(const std::string& from, const std::string& to, std::string* error);
+// Gives the file `from` the name `to`, replacing nothing, in one step: of two programs giving two
+// files one name at once, one gets it. False when `to` is taken (*taken, may be null) or with
+// *error (may be null). (posix/, windows/, web/shared_files.cpp, as the rest of what is shared
+// with other running copies of the program.)
+bool RenameFile(const std::string& from, const std::string& to, std::string* error, bool* taken = nullptr);
+
+// Held while a file is read, merged with what this program has and written again, so that two
+// programs doing so to one file take turns: an exclusive lock on a file named `path` + ".lock"
+// beside it (made when missing, and left there). It waits for its turn, up to LOCK_WAIT_MS (a
+// program stopped while it holds the lock keeps no other waiting for ever). Where the system has
+// nothing to lock (a page), it holds at once. Released when it goes.
+constexpr int LOCK_WAIT_MS = 10000;
+class LockBeside {
+public:
+    explicit LockBeside(const std::string& path);
+    ~LockBeside();
+    LockBeside(const LockBeside&) = delete;
+    LockBeside& operator=(const LockBeside&) = delete;
+    bool Held() const { return held_; }
+    const std::string& Why() const { return why_; }   // when not held
+
+private:
+    intptr_t handle_ = -1;
+    bool held_ = false;
+    std::string why_;
+};
+
+// A file kept open while it is written marks itself so, with a mark that goes with the process
+// (closed, killed or crashed): BeingWritten of its path is then true in any other program. False
+// when the mark could not be set.
+bool MarkBeingWritten(std::FILE* file);
+bool BeingWritten(const std::string& path);
 
 // A new file for writing in binary mode. With `replace` an existing file of that name is emptied;
 // without, it is left alone and the call fails with *exists set. Null with *error on failure.

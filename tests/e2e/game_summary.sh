@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: a game ended with Escape leaves its last frame darkened with "GAME OVER", the score and
 # the best scores (read from the state folder, the new score written there); a key brings the
-# launcher back; a second game's summary goes by itself. Needs the default data set.
+# launcher back; a second game, of no points, takes no row, and its summary goes by itself. Needs the
+# default data set.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,8 +49,7 @@ start_game "first game"
 e2e_play_for 6
 import -window "$view" "$out/playing.png" 2>/dev/null
 xdotool key Escape
-# The score is written as the summary begins, and the picture then stands still.
-e2e_wait_for 60 eval "[ \$(wc -l <'$scores') -ge 5 ]" || fail "the game's score never reached $scores"
+# The picture stands still once the summary shows (the score was written as it began).
 e2e_wait_for 60 still_picture "$view" "$out/summary.png" || fail "the summary's picture never stood still"
 [ -n "$(e2e_windows_named "VX Game Window")" ] || fail "the game window closed without a summary"
 lit=$(brightness "$out/playing.png") dark=$(brightness "$out/summary.png")
@@ -67,19 +67,26 @@ mapfile -t saved < <(ls "$replays"/*.vxr 2>/dev/null)
 [ ${#saved[@]} -eq 1 ] || fail "expected one replay in $replays, found ${#saved[@]}"
 score=$(basename "${saved[0]}" | sed 's/.*_score-\([-0-9]*\).*/\1/')
 head -1 "$scores" | grep -qx "vexmire-scores 1" || fail "$scores lost its first line: $(head -1 "$scores")"
-line=$(grep -n "^$score [0-9]*$" "$scores" | tail -1)
-[ -n "$line" ] || fail "the score $score is not in $scores: $(tr '\n' '|' <"$scores")"
-date=${line##* }
-[ "$date" -ge "$before" ] && [ "$date" -le "$after" ] || fail "the score's date $date is not the game's ($before..$after)"
+# A game of no points takes no row.
+rows=4
+if [ "$score" -gt 0 ]; then
+    rows=5
+    line=$(grep -n "^$score [0-9]*$" "$scores" | tail -1)
+    [ -n "$line" ] || fail "the score $score is not in $scores: $(tr '\n' '|' <"$scores")"
+    date=${line##* }
+    [ "$date" -ge "$before" ] && [ "$date" -le "$after" ] || fail "the score's date $date is not the game's ($before..$after)"
+fi
 tail -n +2 "$scores" | sort -s -k1,1nr | cmp -s - <(tail -n +2 "$scores") || fail "$scores is not best first: $(tr '\n' '|' <"$scores")"
-[ "$(wc -l <"$scores")" -eq 5 ] || fail "$scores should hold 4 scores: $(tr '\n' '|' <"$scores")"
-echo "e2e game_summary: a key brought the launcher back; $scores holds score $score dated $date"
+[ "$(wc -l <"$scores")" -eq $rows ] || fail "$scores should hold $((rows - 1)) scores: $(tr '\n' '|' <"$scores")"
+echo "e2e game_summary: a key brought the launcher back; $scores holds $((rows - 1)) scores (this game's: $score)"
 
-# A second game, ended and left alone: its summary goes by itself.
+# A second game, ended at once and left alone: its summary goes by itself, and its score of 0 is
+# no best score.
+cp "$scores" "$out/scores-before.txt"
 start_game "second game"
 xdotool key Escape
-e2e_wait_for 60 eval "[ \$(wc -l <'$scores') -ge 6 ]" || fail "the second game's score never reached $scores"
 e2e_wait_gone "VX Game Window" 60 || fail "the summary did not end by itself"
+cmp -s "$scores" "$out/scores-before.txt" || fail "a game of no points changed $scores: $(tr '\n' '|' <"$scores")"
 e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back after the second summary"
 kill -0 $game 2>/dev/null || fail "the program ended with the summary"
 wmctrl -c "Vexmire - Early Preview"

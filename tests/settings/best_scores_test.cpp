@@ -38,7 +38,9 @@ TEST(BestScores, NewScoresTakeTheirPlaceBelowEqualOnesAndOnlyTheTenBestStay) {
         int place;
         const char* after;
     } cases[] = {
-        {"an empty table", {}, 0, 0, "0@100 "},
+        {"an empty table", {}, 1, 0, "1@100 "},
+        {"a game with no points", {500}, 0, -1, "500@1 "},
+        {"no points, in an empty table", {}, 0, -1, ""},
         {"best", {500, 300}, 900, 0, "900@100 500@1 300@2 "},
         {"between", {500, 300}, 400, 1, "500@1 400@100 300@2 "},
         {"last", {500, 300}, 100, 2, "500@1 300@2 100@100 "},
@@ -61,29 +63,18 @@ TEST(BestScores, NewScoresTakeTheirPlaceBelowEqualOnesAndOnlyTheTenBestStay) {
 }
 
 TEST(BestScores, TheFileIsReadBackAsWrittenAndPutInOrder) {
-    const BestScores table = {{2147483647, 253402300799}, {5000, 1766677200}, {5000, 1766677300}, {0, 0}};
+    const BestScores table = {{2147483647, 253402300799}, {5000, 1766677200}, {5000, 1766677300}, {1, 0}};
     const std::string text = FormatBestScores(table);
-    EXPECT_EQ(text, "vexmire-scores 1\n2147483647 253402300799\n5000 1766677200\n5000 1766677300\n0 0\n");
+    EXPECT_EQ(text, "vexmire-scores 1\n2147483647 253402300799\n5000 1766677200\n5000 1766677300\n1 0\n");
     BestScores back;
+    std::vector<int> dropped;
     std::string why;
-    ASSERT_TRUE(ParseBestScores(Bytes(text), &back, &why)) << why;
+    ASSERT_TRUE(ParseBestScores(Bytes(text), &back, &dropped, &why)) << why;
     EXPECT_EQ(Scores(back), Scores(table));
-
-    struct Case {
-        const char* text;
-        const char* table;
-    } accepted[] = {
-        {"vexmire-scores 1", ""},
-        {"vexmire-scores 1\r\n7 3\r\n", "7@3 "},
-        {"vexmire-scores 1\n\n1 5\n9 6\n\n1 2", "9@6 1@2 1@5 "},   // by score, then the earlier date
-    };
-    for (const Case& c : accepted) {
-        ASSERT_TRUE(ParseBestScores(Bytes(c.text), &back, &why)) << c.text << ": " << why;
-        EXPECT_EQ(Scores(back), c.table) << c.text;
-    }
+    EXPECT_TRUE(dropped.empty());
 }
 
-TEST(BestScores, ADamagedFileIsRefusedWithItsReason) {
+TEST(BestScores, EveryLineThatReadsIsKeptAndTheOthersAreNamed) {
     const std::string eleven = [] {
         std::string t = "vexmire-scores 1\n";
         for (int i = 0; i < 11; ++i) t += std::to_string(100 - i) + " 1\n";
@@ -91,29 +82,52 @@ TEST(BestScores, ADamagedFileIsRefusedWithItsReason) {
     }();
     struct Case {
         std::string text;
-        const char* why;
+        const char* table;
+        std::vector<int> dropped;
     } cases[] = {
-        {"", "empty"},
-        {"vexmire-scores 2\n1 1\n", "first line"},
-        {"\xff\xfe\x00\x01", "first line"},
-        {"vexmire-scores 1\n12 34 56\n", "line 2"},
-        {"vexmire-scores 1\n12\n", "line 2"},
-        {"vexmire-scores 1\n1 1\n-5 1\n", "line 3"},
-        {"vexmire-scores 1\n+5 1\n", "line 2"},
-        {"vexmire-scores 1\n2147483648 1\n", "line 2"},
-        {"vexmire-scores 1\n5 253402300800\n", "line 2"},
-        {"vexmire-scores 1\n5 99999999999999999999999\n", "line 2"},
-        {"vexmire-scores 1\n5  1\n", "line 2"},
-        {eleven, "line 12"},
-        {"vexmire-scores 1\n" + std::string(BEST_SCORES_FILE_BOUND, '\n'), "bytes"},
+        {"", "", {}},
+        {"vexmire-scores 1", "", {}},
+        {"vexmire-scores 1\r\n7 3\r\n", "7@3 ", {}},
+        {"vexmire-scores 1\n\n1 5\n9 6\n\n1 2", "9@6 1@2 1@5 ", {}},   // by score, then the earlier date
+        // what an editor or a hand adds around the fields is no loss
+        {"\xEF\xBB\xBFvexmire-scores 1\n700 5\n", "700@5 ", {}},
+        {"vexmire-scores 1 \n700 5 \n 300\t6\n\t \n", "700@5 300@6 ", {}},
+        {"vexmire-scores 1\n5  1\n", "5@1 ", {}},
+        {"700 5\n300 6\n", "700@5 300@6 ", {}},   // the header line lost
+        // a game with no points was never a best score, and goes without a word
+        {"vexmire-scores 1\n0 5\n800 6\n0 7\n", "800@6 ", {}},
+        // lines that do not read go, the others stay
+        {"<html>not scores</html>\n", "", {1}},
+        {"vexmire-scores 2\n1 1\n", "1@1 ", {1}},
+        {"\xff\xfe\x00\x01", "", {1}},
+        {"vexmire-scores 1\n12 34 56\n40 1\n", "40@1 ", {2}},
+        {"vexmire-scores 1\n12\n", "", {2}},
+        {"vexmire-scores 1\n1 1\n-5 1\n", "1@1 ", {3}},
+        {"vexmire-scores 1\n+5 1\n", "", {2}},
+        {"vexmire-scores 1\n2147483648 1\n", "", {2}},
+        {"vexmire-scores 1\n5 253402300800\n", "", {2}},
+        {"vexmire-scores 1\n5 99999999999999999999999\n", "", {2}},
+        {"vexmire-scores 1\n500 1766677200\n500", "500@1766677200 ", {3}},
+        // an eleventh score: the ten best stay, the lowest goes, wherever its line was
+        {eleven, "100@1 99@1 98@1 97@1 96@1 95@1 94@1 93@1 92@1 91@1 ", {12}},
+        {"vexmire-scores 1\n5 1\n" + eleven.substr(17), "100@1 99@1 98@1 97@1 96@1 95@1 94@1 93@1 92@1 91@1 ",
+         {2, 13}},
     };
     for (const Case& c : cases) {
         BestScores table = {{1, 1}};
+        std::vector<int> dropped = {99};
         std::string why;
-        EXPECT_FALSE(ParseBestScores(Bytes(c.text), &table, &why)) << c.text;
-        EXPECT_NE(why.find(c.why), std::string::npos) << c.text << ": " << why;
-        EXPECT_EQ(Scores(table), "1@1 ") << "a refused file changed the table";
+        ASSERT_TRUE(ParseBestScores(Bytes(c.text), &table, &dropped, &why)) << c.text << ": " << why;
+        EXPECT_EQ(Scores(table), c.table) << c.text;
+        EXPECT_EQ(dropped, c.dropped) << c.text;
     }
+    BestScores table = {{1, 1}};
+    std::vector<int> dropped;
+    std::string why;
+    EXPECT_FALSE(ParseBestScores(Bytes("vexmire-scores 1\n" + std::string(BEST_SCORES_FILE_BOUND, '\n')), &table,
+                                 &dropped, &why));
+    EXPECT_NE(why.find("bytes"), std::string::npos) << why;
+    EXPECT_EQ(Scores(table), "1@1 ") << "a refused file changed the table";
 }
 
 class BestScoresFile : public ::testing::Test {
@@ -159,24 +173,69 @@ TEST_F(BestScoresFile, GamesAreWrittenToANewFolderAndSeenByTheNextRun) {
     EXPECT_EQ(ReadText(file), "vexmire-scores 1\n5 3000\n");
 }
 
-TEST_F(BestScoresFile, ADamagedOrOversizedFileGivesOneWarningAndAFreshTable) {
+TEST_F(BestScoresFile, ADamagedFileKeepsWhatReadsNamesTheRestAndIsSetAsideBeforeTheFirstWrite) {
+    const std::string big = "vexmire-scores 1\n" + std::string(1 << 20, '7');
     struct Case {
         const char* what;
         std::string bytes;
+        const char* said;     // in the one warning
+        const char* table;    // after games of 40 and 60
     } cases[] = {
-        {"a foreign file", "<html>not scores</html>\n"},
-        {"a cut line", "vexmire-scores 1\n500 1766677200\n500"},
-        {"oversized", "vexmire-scores 1\n" + std::string(1 << 20, '7')},
+        {"a foreign file", "<html>not scores</html>\n", "line 1 of", "60@1001 40@1000 "},
+        {"a cut line", "vexmire-scores 1\n500 1766677200\n500", "line 3 of", "500@1766677200 60@1001 40@1000 "},
+        {"lines that do not read among good ones", "vexmire-scores 1\n900 5\nnine 6\n800 7\n-1 8\n",
+         "lines 3 and 5 of", "900@5 800@7 60@1001 40@1000 "},
+        {"oversized", big, "cannot be used", "60@1001 40@1000 "},
     };
     for (const Case& c : cases) {
+        fs::remove_all(file.parent_path());
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << c.bytes;
         const std::string said = Run({40, 60});
         EXPECT_EQ(Count(said, "warning"), 1u) << c.what << ": " << said;
-        EXPECT_NE(said.find(file.generic_string()), std::string::npos) << c.what << ": " << said;
-        EXPECT_EQ(Scores(CurrentBestScores()), "60@1001 40@1000 ") << c.what;
-        EXPECT_EQ(ReadText(file), "vexmire-scores 1\n60 1001\n40 1000\n") << c.what;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(file.generic_string() + ".bad"), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(Scores(CurrentBestScores()), c.table) << c.what;
+        // The file holds what read and the games; the file as the player had it is beside it.
+        EXPECT_EQ(ReadText(file), FormatBestScores(CurrentBestScores())) << c.what;
+        EXPECT_EQ(ReadText(file.string() + ".bad"), c.bytes) << c.what;
+        // Written anew, it is whole again: the next run says nothing.
+        EXPECT_EQ(Run({}), "") << c.what;
     }
+    // One kept aside earlier stays: the next goes beside it under a free name.
+    std::ofstream(file, std::ios::binary) << "vexmire-scores 1\nbroken\n";
+    Run({70});
+    EXPECT_EQ(ReadText(file.string() + ".bad"), big);
+    EXPECT_EQ(ReadText(file.string() + ".bad-2"), "vexmire-scores 1\nbroken\n");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n70 1000\n");
+}
+
+TEST_F(BestScoresFile, TheBytesAPlayerOrAnEditorAddsLoseNoEarlierScore) {
+    // A byte-order mark, a trailing space, an eleventh line: every earlier best score stays.
+    std::string eleven = "\xEF\xBB\xBFvexmire-scores 1 \n";
+    for (int i = 0; i < 11; ++i) eleven += std::to_string(1000 - i * 10) + " " + std::to_string(100 + i) + " \r\n";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << eleven;
+    const std::string said = Run({955});
+    EXPECT_EQ(Count(said, "warning"), 1u) << said;
+    EXPECT_NE(said.find("line 12 of"), std::string::npos) << said;
+    EXPECT_EQ(ReadText(file),
+              "vexmire-scores 1\n1000 100\n990 101\n980 102\n970 103\n960 104\n955 1000\n950 105\n940 106\n"
+              "930 107\n920 108\n");
+}
+
+TEST_F(BestScoresFile, GamesWithNoPointsTakeNoRow) {
+    EXPECT_EQ(Run({0, 0}), "");
+    EXPECT_TRUE(CurrentBestScores().empty());
+    EXPECT_FALSE(fs::exists(file)) << "a table of no scores was written";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "vexmire-scores 1\n500 10\n0 11\n0 12\n";
+    EXPECT_EQ(Run({0, 20}), "");
+    EXPECT_EQ(Scores(CurrentBestScores()), "500@10 20@1001 ");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n500 10\n20 1001\n");
+}
+
+TEST_F(BestScoresFile, AFolderInThePlaceOfTheFileGivesOneWarningAndTheGameGoesOn) {
     // A folder where the file would be: the same one warning, and the game still goes on (whether
     // the file can then take the folder's place is the system's affair).
     fs::remove(file);

@@ -195,17 +195,6 @@ bool RemoveFile(const std::string& path, std::string* error) {
     return false;
 }
 
-bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
-    // rename would replace a file of that name: looked at first.
-    if (NameExists(to)) {
-        if (error) *error = std::strerror(EEXIST);
-        return false;
-    }
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
-    if (error) *error = std::strerror(errno);
-    return false;
-}
-
 std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
     if (exists) *exists = false;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL), 0644);

@@ -190,12 +190,6 @@ bool RemoveFile(const std::string& path, std::string* error) {
     return false;
 }
 
-bool RenameFile(const std::string& from, const std::string& to, std::string* error) {
-    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    if (error) *error = LastErrorText();
-    return false;
-}
-
 std::FILE* CreateOutputFile(const std::string& path, bool replace, bool* exists, std::string* error) {
     if (exists) *exists = false;
     // Shared for deletion too: a file being written can be removed, as on POSIX.
