@@ -93,6 +93,9 @@ set(VX_POSIX_ONLY_TEST_SOURCES
   # the POSIX side of system.h (XDG variables, FIFOs, sockets, mode bits, TZ); the Windows side is
   # tested by tests/platform/system_windows_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/system_test.cpp
+  # copies of the game in processes of their own, made by fork; on Windows the same calls are
+  # tested between two handles of one process by tests/platform/shared_files_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/headless/two_copies_test.cpp
   # the shell's doubles are bound by the linker's --wrap under the manglings of Linux's size_t
   ${VX_APP_TEST_SOURCES})
 

@@ -10,6 +10,7 @@
 #include "app/game_keys.h"
 #include "app/launcher_pad.h"
 #include "app/replay.h"
+#include "app/replay_shell.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/volume.h"
@@ -36,6 +37,8 @@ bool GameSummaryShowing() { return showing; }
 bool BeginGameSummary() {
     // A replay (watched or timed) ends as it always did: its game had its summary when it was played.
     if (IsPlayingBack()) return false;
+    // The game is over: its replay is saved now, whole, so that a kill during the summary loses none of it.
+    ReplayGameEnding();
     finalScore = gameState.score;
     place = RecordBestScore(finalScore, CalendarTime());
     shownAt = GetTickCount();

@@ -38,9 +38,6 @@ static ReplayStreamCursor partCursor;
 static uint32_t partTicks = 0;
 // Three seconds of play between two writes: a crash loses at most that much.
 static constexpr uint32_t PART_EVERY_TICKS = 300;
-// A part file written to less recently than this is no other running game's (a game writes every
-// few seconds of play; one paused that long keeps its own copy and loses nothing).
-static constexpr int64_t PART_LIVE_SECONDS = 60;
 
 std::string DefaultReplayFolder() {
     std::string state = StateFolder();
@@ -106,18 +103,57 @@ void PruneReplayFolder(const std::string& folder, int keep, const std::string& j
     for (size_t i = others; i < saved.size(); ++i) RemoveFile(folder + "/" + saved[i].name, nullptr);
 }
 
+// Renames `part` to `stem` + ".vxr", or `stem` + "_2.vxr" and on when that is taken, replacing
+// nothing; *saved is the name it got.
+static bool GiveFreeName(const std::string& part, const std::string& stem, std::string* saved, std::string* error) {
+    for (int n = 1; n < 100; ++n) {
+        bool taken = false;
+        *saved = stem + (n > 1 ? "_" + std::to_string(n) : "") + ".vxr";
+        if (RenameFile(part, *saved, error, &taken)) return true;
+        if (!taken) return false;
+    }
+    *error = "no free name for " + stem + ".vxr";
+    return false;
+}
+
+// `bytes` saved in the replay folder as `base` + ".vxr", or `base` + "_2.vxr" and on when that is
+// taken: another copy of the game ending a game in the same second keeps its replay, and so does
+// this one. Written whole into a part file first (marked as being written, so that no other copy
+// takes it for a crashed game's), then given its name in one step that replaces nothing.
+static bool SaveNewReplay(const std::string& base, const std::vector<uint8_t>& bytes, std::string* saved,
+                          std::string* error) {
+    const std::string stem = replayFolder + "/" + base;
+    auto numbered = [&](int n) { return stem + (n > 1 ? "_" + std::to_string(n) : ""); };
+    std::string part;
+    std::FILE* f = nullptr;
+    for (int n = 1; n < 100 && !f; ++n) {
+        part = numbered(n) + ".vxr.part";
+        bool exists = false;
+        f = CreateOutputFile(part, false, &exists, error);
+        if (!f && !exists) return false;
+    }
+    if (!f) {
+        *error = "no free name for " + stem + ".vxr";
+        return false;
+    }
+    MarkBeingWritten(f);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && FlushToDisk(f);
+    if (!ok) *error = "cannot write " + part;
+    // Renamed while still open and marked, so that it is never an unmarked part file.
+    ok = ok && GiveFreeName(part, stem, saved, error);
+    std::fclose(f);
+    if (!ok) RemoveFile(part, nullptr);
+    return ok;
+}
+
 static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
     if (replayFolder.empty()) return;
     std::string error, why;
     if (MakeFolders(replayFolder, false, &why)) {
-        std::string base = ReplayFileName(CalendarTime(), score);
+        std::string base = ReplayFileName(CalendarTime(), score), path;
         base.resize(base.size() - 4);
-        std::string name = base + ".vxr";
-        // Two games ended within one second keep both.
-        for (int n = 2; NameExists(replayFolder + "/" + name) && n < 100; ++n) name = base + "_" + std::to_string(n) + ".vxr";
-        const std::string path = replayFolder + "/" + name;
-        if (WriteReplayFile(path, bytes, &error) == 0) {
-            PruneReplayFolder(replayFolder, KEPT_REPLAYS, name);
+        if (SaveNewReplay(base, bytes, &path, &error)) {
+            PruneReplayFolder(replayFolder, KEPT_REPLAYS, path.substr(replayFolder.size() + 1));
             SavedFoldersChanged();
             OfferToPlayer(path, false);
             return;
@@ -153,6 +189,8 @@ static bool OpenPart() {
     }
     // Not written as it goes, the game is still saved at its end (which warns if that fails too).
     if (!partFile) return partFailed = true, false;
+    // While this program runs, no other copy of the game takes the file for a crashed game's.
+    MarkBeingWritten(partFile);
     const std::vector<uint8_t> head = EncodeReplayStreamHeader(RecordingSoFar());
     partCursor = ReplayStreamCursor{};
     return std::fwrite(head.data(), 1, head.size(), partFile) == head.size();
@@ -183,25 +221,24 @@ void StreamRecording() {
 
 void KeepCutOffReplays() {
     // Only names this program gives: a game being written, or a finished one cut before its rename.
-    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_(playing|score--?\d+)(_\d+)?\.vxr\.part)");
+    static const std::regex ours(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_(playing|score--?\d+(_cut)?)(_\d+)?\.vxr\.part)");
     std::vector<FolderEntry> entries;
     if (replayFolder.empty() || !ListFolder(replayFolder, &entries, nullptr)) return;
-    // The files' times are the system's: so is the time they are compared with.
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
     bool kept = false;
     for (const FolderEntry& e : entries) {
-        if (!e.isFile || !std::regex_match(e.name, ours) || e.modified / 1000000000 > now - PART_LIVE_SECONDS) continue;
+        if (!e.isFile || !std::regex_match(e.name, ours)) continue;
         const std::string part = replayFolder + "/" + e.name;
+        // Another running copy of the game is writing it; a dead writer's mark went with it.
+        if (BeingWritten(part)) continue;
         ReplayData r;
         std::string error;
         std::vector<uint8_t> bytes;
         std::string why;
         if (!ReadInputFile(part, size_t(REPLAY_MAX_FILE), "a replay", &bytes, &why)) continue;
         if (DecodeReplay(bytes.data(), bytes.size(), &r, &error) == 0) {
-            // Complete, only not renamed yet.
-            const std::string whole = part.substr(0, part.size() - 5);
-            if (RenameFile(part, whole, nullptr) || NameExists(whole)) kept = true;
+            // Complete, only not renamed yet (another game may have taken its name since).
+            std::string whole;
+            if (GiveFreeName(part, part.substr(0, part.size() - 9), &whole, &error)) kept = true;
             continue;
         }
         if (RecoverReplayStream(bytes.data(), bytes.size(), &r, &error) != 0) {
@@ -209,11 +246,9 @@ void KeepCutOffReplays() {
             RemoveFile(part, nullptr);
             continue;
         }
-        std::string base = ReplayFileName(e.modified / 1000000000, r.finalScore);
+        std::string base = ReplayFileName(e.modified / 1000000000, r.finalScore), path;
         base.resize(base.size() - 4);
-        std::string path = replayFolder + "/" + base + "_cut.vxr";
-        for (int n = 2; NameExists(path) && n < 100; ++n) path = replayFolder + "/" + base + "_cut_" + std::to_string(n) + ".vxr";
-        if (WriteReplayFile(path, EncodeReplay(r), &error) != 0) continue;
+        if (!SaveNewReplay(base + "_cut", EncodeReplay(r), &path, &error)) continue;
         RemoveFile(part, nullptr);
         std::fprintf(stderr, "vexmire: a game cut short (%u ticks) is kept as the replay %s\n", r.ticks, path.c_str());
         kept = true;

@@ -15,9 +15,9 @@ void SetReplayFolder(const std::string& folder);
 // The program's start: DefaultReplayFolder from now on (what earlier games cut short left there
 // kept, KeepCutOffReplays), or one warning that games are not saved.
 void UseDefaultReplayFolder();
-// The part files of games that never ended (the program was killed or crashed), last written a
-// minute ago or more, become replays ending "cut off", named by when they were last written, their
-// score and "_cut"; a line on stderr names each.
+// The part files of games that never ended (the program was killed or crashed: no running copy of
+// the game marks them as being written) become replays ending "cut off", named by when they were
+// last written, their score and "_cut"; a line on stderr names each.
 void KeepCutOffReplays();
 // The next game is written to `path` as well.
 void SetRecordFile(const std::string& path);

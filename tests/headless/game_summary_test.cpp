@@ -14,6 +14,7 @@
 #include "app/frame_driver.h"
 #include "app/game_summary.h"
 #include "app/launcher_pad.h"
+#include "app/replay_shell.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
@@ -25,6 +26,7 @@
 #include "platform/surface.h"
 #include "render/light.h"
 #include "render/warp.h"
+#include "res/replay_file.h"
 #include "res/resource_file.h"
 #include "support/test_system.h"
 
@@ -54,6 +56,8 @@ protected:
         fs::create_directories(scores.parent_path());
         std::ofstream(scores) << "vexmire-scores 1\n5000 100\n1000 200\n";
         SetBestScoresFile(scores.generic_string());
+        replays = folder / "state" / "replays";
+        SetReplayFolder(replays.generic_string());
         static const Instance instance{nullptr, 0};
         ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
         RegisterWindowClasses(&instance);
@@ -63,6 +67,7 @@ protected:
         EndGameAndRelease();
         CloseLauncherPad();
         SetBestScoresFile("");
+        SetReplayFolder("");
         SetDataFolder(nullptr);
         ResetSettings();
         ApplySettings();
@@ -102,7 +107,13 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path folder, scores;
+    std::vector<fs::path> Replays() const {
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(replays, ec)) files.push_back(e.path());
+        return files;
+    }
+    fs::path folder, scores, replays;
 };
 
 TEST_F(GameSummary, TheLastFrameStaysDarkenedUnderTheScoreAndTheBestScoresWithNoTick) {
@@ -206,6 +217,46 @@ TEST_F(GameSummary, EscapeEndsTheGameWithItsSummaryAndAPausedGameIsShownUnpaused
     int code = 0;
     MessageLoopPass(&code);
     EXPECT_FALSE(IsWindow(gameWindow));
+}
+
+TEST_F(GameSummary, TheGameIsSavedWholeAsItsSummaryBeginsNotWhenItEnds) {
+    struct Case {
+        const char* what;
+        bool lost;
+        int end;
+    } cases[] = {
+        {"lost", true, REPLAY_END_GAMEOVER},
+        {"Escape", false, REPLAY_END_ESCAPE},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(replays);
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        // Long enough for the game to be written as it goes.
+        for (int i = 0; i < 400; ++i) Pass();
+        gameState.score = 1200;
+        if (c.lost) {
+            gameState.gameOver = 1;
+            Pass();
+        } else {
+            WindowKeyEvent(gameWindow, VK_ESCAPE, true);
+            WindowKeyEvent(gameWindow, VK_ESCAPE, false);
+            Pass();
+        }
+        ASSERT_TRUE(GameSummaryShowing()) << c.what;
+        // A kill now, during the summary, would lose nothing: the replay is there, whole, with its end.
+        const std::vector<fs::path> saved = Replays();
+        ASSERT_EQ(saved.size(), 1u) << c.what << ": a part file left, or no replay";
+        ReplayData r;
+        std::string error;
+        ASSERT_EQ(ReadReplayFile(saved[0].string(), &r, &error), 0) << c.what << ": " << error;
+        EXPECT_EQ(r.endReason, c.end) << c.what;
+        EXPECT_EQ(r.finalScore, 1200) << c.what;
+        EXPECT_GE(r.ticks, 400u) << c.what;
+        AdvanceNullClock(SUMMARY_SHOWN_MS);
+        Pass();
+        EXPECT_FALSE(IsWindow(gameWindow)) << c.what;
+        EXPECT_EQ(Replays(), saved) << c.what << ": the end of the summary saved it again";
+    }
 }
 
 }  // namespace

@@ -371,6 +371,10 @@ TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
             ASSERT_FALSE(part.empty()) << "no part file while the game runs";
             fs::copy_file(part, crashed / part.filename());
             scoreAtCopy = gameState.score;
+            // The running game's own part file, however new or old, is left alone: its writer lives.
+            fs::last_write_time(part, fs::file_time_type::clock::now() - std::chrono::hours(2));
+            KeepCutOffReplays();
+            EXPECT_EQ(Saved(folder), std::vector<fs::path>{part}) << "a live game's part file was taken";
         }
     }
     NullSetKey(0xCD, false);
@@ -380,14 +384,10 @@ TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
     EXPECT_FALSE(fs::exists(part)) << "the part file goes once the game is saved whole";
     ASSERT_EQ(Saved(folder).size(), 1u);
 
-    // One written just now may be another running game's: left alone. Last written two minutes
-    // ago, it is kept as a replay named by that time, its score and "_cut", and the part goes.
+    // The copy has no writer, though written just now (the start right after a crash): it is kept
+    // at once as a replay named by when it was written, its score and "_cut", and the part goes.
     const fs::path copy = crashed / part.filename();
     SetReplayFolder(crashed.generic_string());
-    KeepCutOffReplays();
-    EXPECT_EQ(Saved(crashed), std::vector<fs::path>{copy});
-    const auto twoMinutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
-    fs::last_write_time(copy, twoMinutesAgo);
     testing::internal::CaptureStderr();
     KeepCutOffReplays();
     const std::string said = testing::internal::GetCapturedStderr();
