@@ -218,7 +218,7 @@ TEST_F(Replay, AReplayOnAnotherDataSetIsRefused) {
 TEST(VxplayErrors, BadArgumentsAndBadScriptsAreRefused) {
     std::string errors;
     EXPECT_EQ(Play("--ticks", &errors), 2);
-    EXPECT_NE(errors.find("usage"), std::string::npos);
+    EXPECT_NE(errors.find("Usage: vxplay [OPTIONS]"), std::string::npos) << errors;
     EXPECT_EQ(Play("--every 0", &errors), 2);
     const fs::path script = Scratch("bad.input");
     std::ofstream(script) << "# fine\n1 0x10\n5 fire\n";

@@ -2,7 +2,8 @@
 # End-to-end for Windows: the zip unpacked into a folder with spaces and letters outside ASCII,
 # vexmire.exe run there under Wine in Xvfb: the settings file in the Wine user's AppData, the
 # launcher, Start, F12 into the user's Pictures\Vexmire, Escape back to the launcher, the replay the
-# game saved in LocalAppData verified by the Linux build's vxplay, and closing the launcher ending
+# game saved in LocalAppData verified by the Linux build's vxplay and by vxplay.exe, the other tools
+# on paths with letters outside ASCII, and closing the launcher ending
 # the program with exit code 0: tests/windows/e2e.sh BUILD DATA [NATIVE] (build/windows, build/data,
 # build/release)
 set -u
@@ -104,6 +105,27 @@ if [ -x "$linux/vxplay" ] && [ -f "$data/VXDATA.GWP" ]; then
         fail "the screenshot's palette is not the one the Linux build draws the game in"
     echo "e2e windows: the replay recorded on Windows verifies on Linux"
 fi
+
+# The tools take their paths in UTF-8 as the game does: the replay in the user's folder verified
+# by vxplay.exe as README.txt says, and every other tool reading and writing beside the game.
+win() { winepath -w "$1" 2>/dev/null; }
+tool() { (cd "$game_dir" && wine "./$1.exe" "${@:2}") >"$out/tool.txt" 2>&1 || fail "$*: $(cat "$out/tool.txt")"; }
+tool vxplay --replay "$(win "$replay")" --verify --frame "$(win "$place/Ende ä.png")"
+grep -q "matches this game" "$out/tool.txt" || fail "vxplay.exe --verify said: $(cat "$out/tool.txt")"
+[ -s "$place/Ende ä.png" ] || fail "vxplay.exe --frame wrote no picture to a path with letters outside ASCII"
+tool vxpack extract "$(win "$game_dir/VXDATA.GWP")" LEVEL01.FMP -o "$(win "$place/Ebene ü.FMP")"
+tool vxmap info "$(win "$place/Ebene ü.FMP")"
+grep -q "^mapWidth 50" "$out/tool.txt" || fail "vxmap.exe info said: $(cat "$out/tool.txt")"
+tool vxpack extract "$(win "$game_dir/VXDATA.GWP")" ROBOT.GFX -o "$(win "$place/Roboter ö.GFX")"
+tool vxgfx topng "$(win "$place/Roboter ö.GFX")" --palette "$(win "$place/Ebene ü.FMP")" "$(win "$place/Roboter ö.png")"
+[ -s "$place/Roboter ö.png" ] || fail "vxgfx.exe topng wrote no picture"
+tool vxpack create "$(win "$place/Paket ß.GWP")" "$(win "$place/Roboter ö.GFX")"
+tool vxpack list "$(win "$place/Paket ß.GWP")"
+# The stored name is the file's own in UTF-8, listed with its bytes outside printable ASCII escaped.
+grep -qF 'Roboter\x20\xC3\xB6.GFX ' "$out/tool.txt" || fail "vxpack.exe list said: $(cat "$out/tool.txt")"
+tool vxdata --out "$(win "$place/Daten é")" --data "$(win "$game_dir/sources")"
+cmp -s "$place/Daten é/VXDATA.GWP" "$game_dir/VXDATA.GWP" || fail "vxdata.exe made another pack from the zip's sources"
+echo "e2e windows: vxplay.exe, vxpack.exe, vxmap.exe, vxgfx.exe and vxdata.exe read and write paths with letters outside ASCII"
 
 wmctrl -c "Vexmire - Early Preview" || fail "wmctrl could not ask the launcher to close"
 e2e_wait_exit $game 60 || { kill $game; fail "closing the launcher did not end the program"; }

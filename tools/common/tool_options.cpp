@@ -9,8 +9,8 @@
 
 void SetUpToolOptions(CLI::App& app) {
     app.set_help_flag("-h,--help", "Print this help and exit");
-    // Commands come one at a time; their options after them.
-    app.fallthrough(false);
+    // An option given twice counts with its last value, as in the game (commands take this too).
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 // The usage line of the command that was being read, or of the tool.

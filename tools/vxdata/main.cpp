@@ -7,6 +7,7 @@
 #include "logo.h"
 #include "platform/system.h"
 #include "png_io.h"
+#include "tool_options.h"
 
 static std::string DefaultDataDir() {
     // The tool lives in build/<preset>/; the sources are two levels up.
@@ -18,25 +19,15 @@ static std::string DefaultDataDir() {
     return "data";
 }
 
-static int Usage() {
-    std::fprintf(stderr,
-                 "usage: vxdata [--out DIR] [--data DIR] [--preview DIR]\n"
-                 "  --out DIR      where the files and VXDATA.GWP go (default build/data)\n"
-                 "  --data DIR     the sources (default: data/ of the source tree)\n"
-                 "  --preview DIR  also write PNG previews of everything there\n");
-    return 2;
-}
-
 int main(int argc, char** argv) {
     std::string out = "build/data", data = DefaultDataDir(), preview;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if ((a == "--out" || a == "--data" || a == "--preview") && i + 1 < argc) {
-            (a == "--out" ? out : a == "--data" ? data : preview) = argv[++i];
-        } else {
-            return Usage();
-        }
-    }
+    CLI::App app{"vxdata: generates the default data set (the loose files and the pack VXDATA.GWP) from its sources.",
+                 "vxdata"};
+    SetUpToolOptions(app);
+    app.add_option("--out", out, "Where the files and VXDATA.GWP go (default build/data)")->type_name("DIR");
+    app.add_option("--data", data, "The sources (default: data/ of the source tree)")->type_name("DIR");
+    app.add_option("--preview", preview, "Also write PNG previews of everything there")->type_name("DIR");
+    if (int code = ParseToolOptions(app, argc, argv); code >= 0) return code;
     DataSet set;
     if (!BuildDataSet(data, &set)) return 1;
     if (!MakeFolders(out, false, nullptr)) {

@@ -8,6 +8,7 @@
 #include "file_writers.h"
 #include "png_io.h"
 #include "res/resource_file.h"
+#include "tool_options.h"
 
 namespace {
 
@@ -109,31 +110,31 @@ int FromPng(const std::string& in, int frameHeight, const std::string& palettePa
     return 0;
 }
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: vxgfx topng SHEET.GFX --palette LEVEL01.FMP OUT.png\n"
-                 "       vxgfx frompng IN.png --frame-height H [--palette LEVEL01.FMP] OUT.GFX\n"
-                 "Frames are stacked top to bottom; palette index 0 is the transparent colour.\n"
-                 "The palette is the level's; frompng takes ./LEVEL01.FMP unless told otherwise.\n");
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    std::string command = argv[1], palette = "LEVEL01.FMP";
+    CLI::App app{"vxgfx: turns a sprite sheet (.GFX) into an indexed PNG in the level's palette and back.", "vxgfx"};
+    SetUpToolOptions(app);
+    app.footer("Frames are stacked top to bottom; palette index 0 is the transparent colour.");
+    std::string in, out, palette = "LEVEL01.FMP";
     int frameHeight = 0;
-    std::vector<std::string> files;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--palette" && i + 1 < argc) palette = argv[++i];
-        else if (a == "--frame-height" && i + 1 < argc) frameHeight = std::atoi(argv[++i]);
-        else if (!a.empty() && a[0] == '-') return Usage();
-        else files.push_back(a);
-    }
-    if (files.size() != 2) return Usage();
-    if (command == "topng") return ToPng(files[0], palette, files[1]);
-    if (command == "frompng") return frameHeight > 0 ? FromPng(files[0], frameHeight, palette, files[1]) : Usage();
-    return Usage();
+    CLI::App* topng = app.add_subcommand("topng", "A sheet as one PNG, its frames stacked top to bottom");
+    topng->add_option("SHEET", in, "The sprite sheet (SHEET.GFX)")->required();
+    topng->add_option("OUT", out, "The PNG to write")->required();
+    topng->add_option("--palette", palette, "The level file whose palette the picture takes")
+        ->type_name("LEVEL01.FMP")
+        ->required();
+    CLI::App* frompng = app.add_subcommand("frompng", "A PNG in the level's palette as a sheet");
+    frompng->add_option("IN", in, "The PNG to read")->required();
+    frompng->add_option("OUT", out, "The sprite sheet to write (OUT.GFX)")->required();
+    frompng->add_option("--frame-height", frameHeight, "The height of one frame")
+        ->type_name("H")
+        ->required()
+        ->check(CLI::Range(1, 1 << 20));
+    frompng->add_option("--palette", palette, "The level file whose palette the picture is in (default ./LEVEL01.FMP)")
+        ->type_name("LEVEL01.FMP");
+
+    if (int code = ParseToolOptions(app, argc, argv); code >= 0) return code;
+    if (topng->parsed()) return ToPng(in, palette, out);
+    return FromPng(in, frameHeight, palette, out);
 }

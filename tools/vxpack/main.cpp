@@ -9,30 +9,19 @@
 #include "platform/read_file.h"
 #include "platform/system.h"
 #include "res/resource_file.h"
+#include "tool_options.h"
 
-static int Usage() {
-    std::fprintf(stderr,
-                 "usage: vxpack create OUT.GWP FILE...   store each file under its base name\n"
-                 "       vxpack list PACK                 NAME OFFSET LENGTH per stored file; entries the game\n"
-                 "                                        cannot read are marked (exit 1)\n"
-                 "       vxpack extract PACK NAME [-o OUT] the stored bytes (to stdout without -o)\n");
-    return 2;
-}
+// The file's own name, after the last folder separator of the system.
+static std::string BaseName(const std::string& path) { return Utf8Of(PathOf(path).filename()); }
 
-static std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-static int Create(int argc, char** argv) {
-    if (argc < 3) return Usage();
+static int Create(const std::string& outPath, const std::vector<std::string>& inputs) {
     std::vector<PackFile> files;
-    for (int i = 3; i < argc; ++i) {
+    for (const std::string& input : inputs) {
         PackFile f;
-        f.name = BaseName(argv[i]);
+        f.name = BaseName(input);
         std::string why;
-        if (!ReadWholeFile(argv[i], &f.data, &why, PACK_FILE_MAX, "a file in a pack")) {
-            std::fprintf(stderr, "vxpack: %s %s\n", argv[i], why.c_str());
+        if (!ReadWholeFile(input, &f.data, &why, PACK_FILE_MAX, "a file in a pack")) {
+            std::fprintf(stderr, "vxpack: %s %s\n", input.c_str(), why.c_str());
             return 1;
         }
         files.push_back(std::move(f));
@@ -50,8 +39,8 @@ static int Create(int argc, char** argv) {
         std::fprintf(stderr, "vxpack: %s\n", error.c_str());
         return 1;
     }
-    if (!WriteWholeFile(argv[2], pack)) {
-        std::fprintf(stderr, "vxpack: cannot write %s\n", argv[2]);
+    if (!WriteWholeFile(outPath, pack)) {
+        std::fprintf(stderr, "vxpack: cannot write %s\n", outPath.c_str());
         return 1;
     }
     return 0;
@@ -83,9 +72,9 @@ static std::string Printable(const std::string& name) {
     return out;
 }
 
-static int List(int argc, char** argv) {
-    if (argc != 3) return Usage();
-    std::FILE* pack = OpenPack(argv[2]);
+static int List(const std::string& packPath) {
+    const char* path = packPath.c_str();
+    std::FILE* pack = OpenPack(path);
     if (!pack) return 1;
     std::string error, unended;
     size_t entries = 0, unreadable = 0;
@@ -104,45 +93,60 @@ static int List(int argc, char** argv) {
         &unended, &error);
     std::fclose(pack);
     if (result != 0) {
-        std::fprintf(stderr, "vxpack: %s: malformed pack: %s\n", argv[2], error.c_str());
+        std::fprintf(stderr, "vxpack: %s: malformed pack: %s\n", path, error.c_str());
         return 1;
     }
-    if (!unended.empty()) std::fprintf(stderr, "vxpack: %s: %s\n", argv[2], unended.c_str());
+    if (!unended.empty()) std::fprintf(stderr, "vxpack: %s: %s\n", path, unended.c_str());
     if (unreadable)
-        std::fprintf(stderr, "vxpack: %s: %zu of %zu entries cannot be read by the game\n", argv[2], unreadable,
+        std::fprintf(stderr, "vxpack: %s: %zu of %zu entries cannot be read by the game\n", path, unreadable,
                      entries);
     return unended.empty() && !unreadable ? 0 : 1;
 }
 
-static int Extract(int argc, char** argv) {
-    if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "-o") == 0)) return Usage();
-    std::FILE* pack = OpenPack(argv[2]);
+static int Extract(const std::string& packPath, const std::string& name, const std::string& outPath) {
+    const char* path = packPath.c_str();
+    std::FILE* pack = OpenPack(path);
     if (!pack) return 1;
     size_t length = 0;
-    uint8_t* data = LoadFromPack(pack, argv[3], nullptr, 0, &length);
+    uint8_t* data = LoadFromPack(pack, name.c_str(), nullptr, 0, &length);
     std::fclose(pack);
     if (!data) {
-        std::fprintf(stderr, "vxpack: %s: %s\n", argv[2], ResourceErrorText());
+        std::fprintf(stderr, "vxpack: %s: %s\n", path, ResourceErrorText());
         return 1;
     }
-    std::FILE* out = argc == 6 ? CreateOutputFile(argv[5], true, nullptr, nullptr) : stdout;
+    std::FILE* out = !outPath.empty() ? CreateOutputFile(outPath, true, nullptr, nullptr) : stdout;
     if (!out) {
-        std::fprintf(stderr, "vxpack: cannot write %s\n", argv[5]);
+        std::fprintf(stderr, "vxpack: cannot write %s\n", outPath.c_str());
         std::free(data);
         return 1;
     }
     bool ok = length == 0 || std::fwrite(data, 1, length, out) == length;
     std::free(data);
     ok = (out == stdout ? std::fflush(out) : std::fclose(out)) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "vxpack: cannot write %s\n", argc == 6 ? argv[5] : "to standard output");
+    if (!ok) std::fprintf(stderr, "vxpack: cannot write %s\n", !outPath.empty() ? outPath.c_str() : "to standard output");
     return ok ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    std::string command = argv[1];
-    if (command == "create") return Create(argc, argv);
-    if (command == "list") return List(argc, argv);
-    if (command == "extract") return Extract(argc, argv);
-    return Usage();
+    CLI::App app{"vxpack: makes, lists and unpacks VXDATA.GWP resource packs with the game's own reader.", "vxpack"};
+    SetUpToolOptions(app);
+    std::string pack, name, out;
+    std::vector<std::string> files;
+    CLI::App* create = app.add_subcommand("create", "Store each FILE under its base name, in the order given");
+    create->add_option("OUT", pack, "The pack to write (OUT.GWP)")->required();
+    create->add_option("FILE", files, "The files to store")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    CLI::App* list = app.add_subcommand(
+        "list", "One line per stored file: NAME OFFSET LENGTH; entries the game cannot read are marked (exit 1)");
+    list->add_option("PACK", pack, "The pack to list")->required();
+    CLI::App* extract = app.add_subcommand("extract", "The stored bytes of NAME, found as the game finds them");
+    extract->add_option("PACK", pack, "The pack to read")->required();
+    extract->add_option("NAME", name, "The stored name")->required();
+    extract->add_option("-o", out, "Write them to OUT instead of standard output")->type_name("OUT");
+
+    if (int code = ParseToolOptions(app, argc, argv); code >= 0) return code;
+    if (create->parsed()) return Create(pack, files);
+    if (list->parsed()) return List(pack);
+    return Extract(pack, name, out);
 }

@@ -1,6 +1,7 @@
 // vxplay: runs the real Start sequence and frame driver headless, one tick per frame, with scripted
 // controls and a set seed, or a recorded replay frame by frame; prints the game as JSON lines, can
 // save the last frame, record the game, and check a replay's check records.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "res/resource_file.h"
 #include "res/sprite_images.h"
 #include "script.h"
+#include "tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -40,45 +42,54 @@ struct Options {
     bool bench = false, verify = false, ticksGiven = false;
 };
 
-const char* const kUsage =
-    "usage: vxplay [--data DIR] [--seed N] [--ticks N] [--input FILE] [--trace FILE|-] [--every K]\n"
-    "              [--frame OUT.png] [--bench] [--record FILE.vxr]\n"
-    "       vxplay --replay FILE.vxr [--verify] [--ticks N] [--data DIR] [--trace FILE|-] [--every K]\n"
-    "              [--frame OUT.png] [--bench]\n";
-
-bool ParseLong(const char* text, long low, long* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 0);
-    if (!*text || *end || v < low) return false;
-    *out = v;
-    return true;
+// A whole number from `low` to `high` (decimal, or hexadecimal after 0x).
+CLI::Validator WholeNumber(long long low, long long high) {
+    return CLI::Validator(
+        [low, high](std::string& value) {
+            char* end = nullptr;
+            errno = 0;
+            long long v = std::strtoll(value.c_str(), &end, 0);
+            if (value.empty() || *end || errno || v < low || v > high)
+                return "not a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ": " + value;
+            value = std::to_string(v);
+            return std::string();
+        },
+        "", "");
 }
 
-bool ParseOptions(int argc, char** argv, Options* o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long v = 0;
-        if (a == "--bench") o->bench = true;
-        else if (a == "--verify") o->verify = true;
-        else if (!hasValue) return false;
-        else if (a == "--replay") o->replay = argv[++i];
-        else if (a == "--record") o->record = argv[++i];
-        else if (a == "--data") o->data = argv[++i];
-        else if (a == "--input") o->input = argv[++i];
-        else if (a == "--trace") o->trace = argv[++i];
-        else if (a == "--frame") o->frame = argv[++i];
-        else if (a == "--seed" && ParseLong(argv[++i], 0, &v) && v <= 0xFFFFFFFFL) o->seed = uint32_t(v);
-        else if (a == "--ticks" && ParseLong(argv[++i], 0, &v)) {
-            o->ticks = v;
-            o->ticksGiven = true;
-        }
-        else if (a == "--every" && ParseLong(argv[++i], 1, &v)) o->every = v;
-        else return false;
-    }
+// The options into `o`: -1 to go on, else the exit code (the help printed, or a bad command line refused).
+int ParseOptions(int argc, char** argv, Options* o) {
+    CLI::App app{"vxplay: runs the game's real start sequence and frame driver without a screen, one 10 ms tick per "
+                 "frame, with scripted controls or a recorded replay, and prints the game as JSON lines.",
+                 "vxplay"};
+    SetUpToolOptions(app);
+    app.add_option("--data", o->data, "The folder it starts in, as the game starts in its working directory")
+        ->type_name("DIR");
+    CLI::Option* seed = app.add_option("--seed", o->seed, "The calendar time NewGame seeds the game with (default 1)")
+                            ->type_name("N")
+                            ->check(WholeNumber(0, 0xFFFFFFFFLL));
+    CLI::Option* ticks = app.add_option("--ticks", o->ticks, "Ticks to run (default 1000; of a replay, all of it)")
+                             ->type_name("N")
+                             ->check(WholeNumber(0, 0x7FFFFFFFLL));
+    CLI::Option* input = app.add_option("--input", o->input, "The input script: from which tick which keys are held")
+                             ->type_name("FILE");
+    app.add_option("--trace", o->trace, "Write the game as JSON lines to FILE, or - for standard output")
+        ->type_name("FILE|-");
+    app.add_option("--every", o->every, "A trace line every K ticks (default 1)")
+        ->type_name("K")
+        ->check(WholeNumber(1, 0x7FFFFFFFLL));
+    app.add_option("--frame", o->frame, "Save the last frame as an indexed PNG")->type_name("OUT.png");
+    app.add_flag("--bench", o->bench, "Print ticks and frames per second at the end");
+    CLI::Option* record = app.add_option("--record", o->record, "Record the game as a replay")->type_name("FILE.vxr");
+    CLI::Option* replay = app.add_option("--replay", o->replay, "Play a recorded replay frame by frame instead")
+                              ->type_name("FILE.vxr");
+    app.add_flag("--verify", o->verify, "Check the replay's check records and its end; exit 1 on a mismatch")
+        ->needs(replay);
     // A replay brings its own seed and controls.
-    if (!o->replay.empty() && (!o->input.empty() || !o->record.empty())) return false;
-    return o->replay.empty() ? !o->verify : true;
+    replay->excludes(input)->excludes(record)->excludes(seed);
+    const int code = ParseToolOptions(app, argc, argv);
+    o->ticksGiven = ticks->count() > 0;
+    return code;
 }
 
 // The data set built beside this program (build/<preset>/vxplay -> build/data), or "" for an
@@ -86,8 +97,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 std::string DefaultDataFolder() {
     std::string self = ExecutableFolder();
     if (self.empty()) return "";
-    const fs::path built = fs::path(self).parent_path() / "data";
-    return NameExists((built / "VXDATA.GWP").string()) ? built.string() : "";
+    const fs::path built = PathOf(self).parent_path() / "data";
+    return NameExists(Utf8Of(built / "VXDATA.GWP")) ? Utf8Of(built) : "";
 }
 
 // The keys that make ReadControls report exactly the bits of `word`.
@@ -126,10 +137,7 @@ bool SaveFrame(const std::string& path) {
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!ParseOptions(argc, argv, &opt)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (int code = ParseOptions(argc, argv, &opt); code >= 0) return code;
     std::vector<ScriptLine> script;
     std::string error;
     if (!opt.input.empty() && !ReadInputScript(opt.input, &script, &error)) {
@@ -138,12 +146,12 @@ int main(int argc, char** argv) {
     }
     // Paths given on the command line are taken from where vxplay was started.
     const fs::path startFolder = fs::current_path();
-    auto fromStart = [&](const std::string& p) { return fs::path(p).is_absolute() ? fs::path(p) : startFolder / p; };
+    auto fromStart = [&](const std::string& p) { return PathOf(p).is_absolute() ? PathOf(p) : startFolder / PathOf(p); };
     const bool replaying = !opt.replay.empty();
     bool cutOff = false;
     if (replaying) {
         ReplayData replay;
-        if (ReadReplayFile(fromStart(opt.replay).string(), &replay, &error) != 0) {
+        if (ReadReplayFile(Utf8Of(fromStart(opt.replay)), &replay, &error) != 0) {
             std::fprintf(stderr, "vxplay: %s\n", error.c_str());
             return 2;
         }
@@ -153,14 +161,14 @@ int main(int argc, char** argv) {
     const fs::path record = opt.record.empty() ? fs::path() : fromStart(opt.record);
     std::FILE* trace = nullptr;
     if (opt.trace == "-") trace = stdout;
-    else if (!opt.trace.empty() && !(trace = CreateOutputFile(fromStart(opt.trace).string(), true, nullptr, nullptr))) {
+    else if (!opt.trace.empty() && !(trace = CreateOutputFile(Utf8Of(fromStart(opt.trace)), true, nullptr, nullptr))) {
         std::fprintf(stderr, "vxplay: cannot write %s\n", opt.trace.c_str());
         return 2;
     }
     const fs::path frame = opt.frame.empty() ? fs::path() : fromStart(opt.frame);
-    const std::string data = opt.data.empty() ? DefaultDataFolder() : fromStart(opt.data).string();
+    const std::string data = opt.data.empty() ? DefaultDataFolder() : Utf8Of(fromStart(opt.data));
     std::error_code ec;
-    if (!data.empty()) fs::current_path(data, ec);
+    if (!data.empty()) fs::current_path(PathOf(data), ec);
     if (ec) {
         std::fprintf(stderr, "vxplay: cannot enter the data folder %s\n", data.c_str());
         return 1;
@@ -229,14 +237,14 @@ int main(int argc, char** argv) {
     } else if (!record.empty()) {
         std::vector<uint8_t> bytes =
             EncodeReplay(FinishRecording(gameState.gameOver ? REPLAY_END_GAMEOVER : REPLAY_END_STOPPED));
-        if (WriteReplayFile(record.string(), bytes, &error) != 0) {
+        if (WriteReplayFile(Utf8Of(record), bytes, &error) != 0) {
             std::fprintf(stderr, "vxplay: %s\n", error.c_str());
             status = 1;
         }
     }
 
     bool saved = true;
-    if (!frame.empty()) saved = SaveFrame(frame.string());
+    if (!frame.empty()) saved = SaveFrame(Utf8Of(frame));
     if (replaying) frames = long(PlaybackFramesShown());
     if (opt.bench)
         std::printf("ticks %ld frames %ld seconds %.3f ticks/s %.0f frames/s %.0f\n", tick, frames, seconds,
