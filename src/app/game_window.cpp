@@ -7,9 +7,11 @@
 #include "app/frame_driver.h"
 #include "app/game_keys.h"
 #include "app/game_summary.h"
+#include "app/level_choice.h"
 #include "app/pause.h"
 #include "app/replay.h"
 #include "app/replay_shell.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -17,6 +19,7 @@
 #include "map/level_loader.h"
 #include "map/level_map.h"
 #include "render/parallax.h"
+#include "res/data_fingerprint.h"
 #include "res/resource_file.h"
 #include "res/sprite_images.h"
 
@@ -128,18 +131,17 @@ int StartGame() {
     UpdateWindow(gameWindow);
     if (SetupDisplay(gameWindow) != 0) return Abandon(DisplayErrorText());
 
-    size_t length = 0;
-    uint8_t* image = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
-    if (!image) {
+    LevelFile level;
+    std::string why;
+    if (!ReadChosenLevel(settings.game.level, &level, &why)) {
         ReleaseDisplay();
-        return Abandon(ResourceErrorText());
+        return Abandon(why);
     }
-    if (LoadLevelMap(image, length, directDraw) != 0) {
-        std::free(image);
+    if (LoadLevelMap(level.bytes.data(), level.bytes.size(), directDraw) != 0) {
         ReleaseDisplay();
-        return Abandon(std::string("LEVEL01.FMP could not be loaded: ") + LevelMapErrorText());
+        return Abandon(level.name + " could not be loaded: " + LevelMapErrorText());
     }
-    std::free(image);
+    SetCurrentLevel(level.name, HashBytes(level.bytes.data(), level.bytes.size()));
 
     if (LoadSpriteImages(directDraw) != 0) {
         FreeSpriteImages();

@@ -40,6 +40,8 @@ const OptionEntry OPTIONS[] = {
     {"--scale", "N", "The window's size as a whole multiple of 640 x 480 (1-8)", Sets("video.scale")},
     {"--renderer", "NAME", "How frames reach the screen: auto, gl or sdl", Sets("video.renderer")},
     {"--scale-mode", "NAME", "How the picture is enlarged: auto, integer or sharp", Sets("video.scale_mode")},
+    {"--level", "FILE", "Play the level FILE: a name in the data set or the levels folder, or a path",
+     Sets("game.level")},
     {"--data", "DIR", "Read the data files from DIR only", Fills(&Options::dataFolder), EXISTING_FOLDER},
     {"--config", "FILE", "Use FILE as the settings file", Fills(&Options::configFile)},
     {"--nosound", nullptr, "No sound at all", Sets("audio.sound", "off")},

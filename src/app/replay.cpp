@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/level_choice.h"
 #include "device/input.h"
 #include "game/game_state.h"
 #include "game/objects.h"
@@ -84,9 +85,23 @@ static std::string Differences(const ReplayCheck& want, const ReplayCheck& got) 
     return out;
 }
 
+// Why the replay cannot be played on the level of this game, "" when it can.
+static std::string OtherLevel() {
+    const std::string& name = replay.levelName.empty() ? std::string(DEFAULT_LEVEL) : replay.levelName;
+    if (name != CurrentLevelName())
+        return "the replay was played on the level " + name + ", this game is on " + CurrentLevelName();
+    if (!replay.levelName.empty() && replay.levelHash != CurrentLevelHash())
+        return "the replay was played on another level named " + name;
+    return "";
+}
+
 void ReplayGameStarted() {
     if (playing) {
-        if (DataSetFingerprint() != replay.fingerprint) {
+        const std::string otherLevel = OtherLevel();
+        if (!otherLevel.empty()) {
+            refused = true;
+            Diverged("tick 0: " + otherLevel);
+        } else if (DataSetFingerprint() != replay.fingerprint) {
             refused = true;
             Diverged("tick 0: the replay was made on another data set");
         }
@@ -97,6 +112,11 @@ void ReplayGameStarted() {
     recorded.fingerprint = DataSetFingerprint();
     recorded.seed = gameSeed;
     recorded.options = FireRepeat() ? REPLAY_FIRE_REPEAT : 0;
+    // The first level goes unnamed, so that its replays stay as they always were.
+    if (CurrentLevelName() != DEFAULT_LEVEL) {
+        recorded.levelName = CurrentLevelName();
+        recorded.levelHash = CurrentLevelHash();
+    }
 }
 
 bool IsRecording() { return recording; }

@@ -302,8 +302,12 @@ std::string ReplayAfterGame() {
     if (!playbackWasOn) return "";
     playbackWasOn = false;
     std::string message;
-    if (PlaybackRefused())
-        message = "The replay " + playedPath + " was made on another data set: it is not played (tick 0).";
+    if (PlaybackRefused()) {
+        // "tick 0: the replay was made on another data set", or played on another level.
+        const std::string why = PlaybackError(), lead = "tick 0: the replay ";
+        message = "The replay " + playedPath + " " + (why.rfind(lead, 0) == 0 ? why.substr(lead.size()) : why) +
+                  ": it is not played (tick 0).";
+    }
     else if (!PlaybackError().empty())
         message = "The replay " + playedPath + " stopped: it differs from this game at " + PlaybackError() + ".";
     if (timedemo) {

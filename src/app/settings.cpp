@@ -35,6 +35,8 @@ SettingTarget Choice(std::string* field, const char* choices) {
 }
 SettingTarget Keys(KeyList* field, int when = IN_GAME | IN_REPLAY) { return {SETTING_KEYS, field, 0, 0, nullptr, when}; }
 SettingTarget Buttons(KeyList* field) { return {SETTING_BUTTONS, field}; }
+// Any text of one line (a file's name or path); the one who reads it judges it.
+SettingTarget Text(std::string* field) { return {SETTING_TEXT, field}; }
 
 struct SettingEntry {
     const char* section;
@@ -119,6 +121,10 @@ const SettingEntry SETTINGS[] = {
     {"game", "fire_repeat", "off",
      "Holding fire keeps firing at the weapon's own rate; off fires once per press",
      Switch(&settings.game.fireRepeat)},
+    {"game", "level", "LEVEL01.FMP",
+     "The level to play: a name in the data set or in the levels folder ($XDG_DATA_HOME/vexmire/levels,\n"
+     "# %APPDATA%\\Vexmire\\levels on Windows), or the path of a level file",
+     Text(&settings.game.level)},
 };
 
 constexpr int SETTING_COUNT = int(sizeof SETTINGS / sizeof SETTINGS[0]);
@@ -196,6 +202,7 @@ std::string ValuesText(const SettingTarget& t) {
     }
     case SETTING_KEYS: return "key names";
     case SETTING_BUTTONS: return "buttons";
+    case SETTING_TEXT: return "a name or a path";
     }
     return "";
 }
@@ -277,6 +284,16 @@ ValueResult ParseValue(int index, const std::string& raw, std::string* error) {
         }
         break;
     }
+    case SETTING_TEXT: {
+        bool control = false;
+        for (unsigned char c : value) control = control || c < 0x20 || c == 0x7F;
+        if (value.empty() || control) {
+            *error = value.empty() ? "no value" : Quote(value) + " has a control character in it";
+            return VALUE_BAD;
+        }
+        *static_cast<std::string*>(t.field) = value;
+        break;
+    }
     case SETTING_KEYS:
     case SETTING_BUTTONS: {
         KeyList list;
@@ -320,7 +337,8 @@ std::string ValueText(int index) {
     switch (t.kind) {
     case SETTING_SWITCH: return *static_cast<bool*>(t.field) ? "on" : "off";
     case SETTING_NUMBER: return std::to_string(*static_cast<int*>(t.field));
-    case SETTING_CHOICE: return *static_cast<std::string*>(t.field);
+    case SETTING_CHOICE:
+    case SETTING_TEXT: return *static_cast<std::string*>(t.field);
     default: return currentText[index];
     }
 }

@@ -52,6 +52,7 @@ struct Settings {
     } gamepad;
     struct Game {
         bool fireRepeat;
+        std::string level;   // a name in the data set or the levels folder, or a file's path
     } game;
 };
 
@@ -89,7 +90,7 @@ int OverrideSetting(const std::string& name, const std::string& value, std::stri
 int SaveSetting(const std::string& name);
 
 // What a screen of settings needs to know of each one, in the order of the file.
-enum SettingKind { SETTING_SWITCH, SETTING_NUMBER, SETTING_CHOICE, SETTING_KEYS, SETTING_BUTTONS };
+enum SettingKind { SETTING_SWITCH, SETTING_NUMBER, SETTING_CHOICE, SETTING_KEYS, SETTING_BUTTONS, SETTING_TEXT };
 struct SettingInfo {
     std::string name;                   // "section.key"
     std::string section;

@@ -27,8 +27,9 @@ int NewGame() {
     seedGiven = false;
     vx::srand(gameSeed);
     g.logicClock = GetTickCount();
-    g.playerX = 800;
-    g.playerY = 1520;
+    // A level may name a start of its own; the first level keeps the fixed one.
+    g.playerX = levelMap.hasStart ? levelMap.startX : 800;
+    g.playerY = levelMap.hasStart ? levelMap.startY : 1520;
     g.cameraX = g.playerX - 305;
     g.cameraY = g.playerY - 220;
     g.clockBase = GetTickCount();

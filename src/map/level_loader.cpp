@@ -90,8 +90,24 @@ static int DecodeLayer(int layer, const uint8_t* d, size_t n) {
     return 0;
 }
 
+// The world the game plays in is 1600 x 1600 pixels whatever the map's size; the robot is 30 x 42.
+constexpr int START_MAX_X = 1600 - 30, START_MAX_Y = 1600 - 42;
+
+static int DecodeStart(const uint8_t* d, size_t n) {
+    if (n < 4) return Refuse(MAPERR_BADFORMAT, "\"STRT\" is %zu bytes, shorter than 4", n);
+    int x = LE16(d), y = LE16(d + 2);
+    if (x < 0 || y < 0 || x > START_MAX_X || y > START_MAX_Y)
+        return Refuse(MAPERR_BADFORMAT, "\"STRT\" puts the robot at %d, %d, outside 0, 0 to %d, %d", x, y,
+                      START_MAX_X, START_MAX_Y);
+    levelMap.hasStart = true;
+    levelMap.startX = int16_t(x);
+    levelMap.startY = int16_t(y);
+    return 0;
+}
+
 static int DecodeChunk(const uint8_t* id, const uint8_t* d, size_t n) {
     if (std::memcmp(id, "MPHD", 4) == 0) return DecodeHeader(d, n);
+    if (std::memcmp(id, "STRT", 4) == 0) return DecodeStart(d, n);
     if (std::memcmp(id, "CMAP", 4) == 0) return DecodePalette(d, n);
     if (std::memcmp(id, "BODY", 4) == 0) return DecodeLayer(0, d, n);
     if (std::memcmp(id, "LYR", 3) == 0 && id[3] >= '1' && id[3] <= '7') return DecodeLayer(id[3] - '0', d, n);

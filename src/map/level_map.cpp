@@ -155,6 +155,7 @@ void FreeLevelMap() {
     levelMap.animDataSize = 0;
     levelMap.frameCount = 0;
     levelMap.animCount = 0;
+    levelMap.hasStart = false;
     for (int i = 0; i <= MAX_BLOCK_GRAPHICS && levelMap.blockSurfaces[i]; ++i) {
         Release(levelMap.blockSurfaces[i]);
         levelMap.blockSurfaces[i] = nullptr;

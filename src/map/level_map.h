@@ -69,6 +69,10 @@ struct LevelMap {
     int32_t layerCells[MAP_LAYERS];   // cells held by each layer buffer
     int32_t frameCount;           // entries of the frame list at the start of animData
     int32_t animCount;            // animation records between the terminator slot and animDataEnd
+    // The robot's start named by the level's own "STRT" chunk (world pixels of its top-left
+    // corner); without one the game keeps its fixed start.
+    bool hasStart;
+    int16_t startX, startY;
 };
 
 extern LevelMap levelMap;

@@ -11,6 +11,9 @@
 // The program's own folders, "" when the system gives no place for them (no home folder).
 std::string SettingsFolder();   // POSIX: $XDG_CONFIG_HOME/vexmire (absolute only), else ~/.config/vexmire
 std::string StateFolder();      // POSIX: $XDG_STATE_HOME/vexmire (absolute only), else ~/.local/state/vexmire
+// The player's own levels: POSIX $XDG_DATA_HOME/vexmire/levels (absolute only), else
+// ~/.local/share/vexmire/levels; Windows %APPDATA%\Vexmire\levels.
+std::string LevelsFolder();
 // The folder screenshots go in: "vexmire" in the user's pictures folder. POSIX: XDG_PICTURES_DIR
 // from the environment, else from user-dirs.dirs ("$HOME/..." or absolute), else ~/Pictures.
 std::string PicturesFolder();

@@ -21,9 +21,16 @@ static bool IsSound(const std::string& name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".WAV") == 0;
 }
 
+static bool IsLevel(const std::string& name) {
+    return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".FMP") == 0;
+}
+
 void NoteLoadedFile(const char* name, const uint8_t* bytes, size_t length) {
     if (!name || IsSound(name)) return;
-    loadedFiles[name] = {length, HashBytes(bytes, length)};
+    // A game plays one level. Whichever it is, it stands where the first level always stood, so
+    // that the games on that level keep their fingerprint, and the level of an earlier game of
+    // this run counts no more. (The replay names a level of its own in a record of its own.)
+    loadedFiles[IsLevel(name) ? "LEVEL01.FMP" : name] = {length, HashBytes(bytes, length)};
 }
 
 uint64_t DataSetFingerprint() {

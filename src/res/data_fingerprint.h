@@ -3,8 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Called by the resource reader for every file it delivered. Sounds are left out: they never
-// change a tick, and a machine without a sound device loads none.
+// Called by the resource reader for every file it delivered (and for a level read from elsewhere).
+// Sounds are left out: they never change a tick, and a machine without a sound device loads none.
+// Every level file (".FMP") counts as the one level of the data set, whatever its name.
 void NoteLoadedFile(const char* name, const uint8_t* bytes, size_t length);
 // A hash of the latest content of every file noted so far, whatever order they were loaded in.
 uint64_t DataSetFingerprint();

@@ -9,8 +9,9 @@
 #include "platform/system.h"
 
 static const char MAGIC[4] = {'V', 'X', 'R', 'P'};
-static constexpr uint8_t TAG_WORDS = 'W', TAG_FRAMES = 'F', TAG_CHECK = 'C', TAG_END = 'E';
+static constexpr uint8_t TAG_WORDS = 'W', TAG_FRAMES = 'F', TAG_CHECK = 'C', TAG_END = 'E', TAG_LEVEL = 'L';
 static constexpr size_t WORDS_SIZE = 4, FRAMES_SIZE = 7, CHECK_SIZE = 33, END_SIZE = 6;
+static constexpr size_t LEVEL_HEAD_SIZE = 10;   // tag, name length, hash; the name follows
 static constexpr uint32_t RUN_LIMIT = 0xFFFF;
 
 static void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -66,6 +67,26 @@ void AppendEnd(std::vector<uint8_t>& out, int endReason, int32_t finalScore) {
     Put32(out, uint32_t(finalScore));
 }
 
+void AppendLevel(std::vector<uint8_t>& out, const std::string& name, uint64_t hash) {
+    if (name.empty()) return;
+    const size_t n = name.size() < REPLAY_LEVEL_NAME_MAX ? name.size() : REPLAY_LEVEL_NAME_MAX;
+    out.push_back(TAG_LEVEL);
+    out.push_back(uint8_t(n));
+    Put64(out, hash);
+    out.insert(out.end(), name.begin(), name.begin() + long(n));
+}
+
+size_t ReplayRecordSize(const uint8_t* p, size_t left) {
+    switch (left ? p[0] : 0) {
+    case TAG_WORDS: return WORDS_SIZE;
+    case TAG_FRAMES: return FRAMES_SIZE;
+    case TAG_CHECK: return CHECK_SIZE;
+    case TAG_END: return END_SIZE;
+    case TAG_LEVEL: return left < 2 ? 0 : LEVEL_HEAD_SIZE + p[1];
+    default: return 0;
+    }
+}
+
 void AppendReplayHeader(std::vector<uint8_t>& out, const ReplayData& r, uint32_t recordsLength) {
     out.insert(out.end(), MAGIC, MAGIC + 4);
     Put16(out, REPLAY_VERSION);
@@ -79,6 +100,7 @@ void AppendReplayHeader(std::vector<uint8_t>& out, const ReplayData& r, uint32_t
 
 std::vector<uint8_t> EncodeReplay(const ReplayData& r) {
     std::vector<uint8_t> body;
+    AppendLevel(body, r.levelName, r.levelHash);
     for (const ReplayWordRun& run : r.words) AppendWordRun(body, run.word, run.count);
     for (const ReplayFrameRun& run : r.frameRuns) AppendFrameRun(body, run.ticks, run.count);
     for (const ReplayCheck& c : r.checks) AppendCheck(body, c);
@@ -123,12 +145,10 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
         const std::string where = " at byte " + std::to_string(at);
         if (ended) return fail("bytes after the end record" + where);
         const uint8_t tag = data[at];
-        size_t need = tag == TAG_WORDS ? WORDS_SIZE
-                    : tag == TAG_FRAMES ? FRAMES_SIZE
-                    : tag == TAG_CHECK ? CHECK_SIZE
-                    : tag == TAG_END ? END_SIZE
-                                      : 0;
-        if (need == 0) return fail("unknown record type " + std::to_string(tag) + where);
+        const bool known = tag == TAG_WORDS || tag == TAG_FRAMES || tag == TAG_CHECK || tag == TAG_END || tag == TAG_LEVEL;
+        if (!known) return fail("unknown record type " + std::to_string(tag) + where);
+        size_t need = ReplayRecordSize(data + at, size - at);
+        if (need == 0) need = LEVEL_HEAD_SIZE;   // an "L" record cut off before its length
         if (size - at < need) return fail(std::string("record '") + char(tag) + "'" + where + " runs past the end");
         const uint8_t* p = data + at + 1;
         if (tag == TAG_WORDS) {
@@ -147,6 +167,11 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
                 return fail("frames beyond the " + std::to_string(r.frames) + " frames and " +
                             std::to_string(r.ticks) + " ticks" + where);
             r.frameRuns.push_back({ticks, count});
+        } else if (tag == TAG_LEVEL) {
+            if (!r.levelName.empty()) return fail("a second level record" + where);
+            if (p[0] == 0) return fail("a level record without a name" + where);
+            r.levelHash = Get64(p + 1);
+            r.levelName.assign(reinterpret_cast<const char*>(p + 9), p[0]);
         } else if (tag == TAG_CHECK) {
             ReplayCheck c;
             c.tick = Get32(p);

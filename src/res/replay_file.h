@@ -50,7 +50,16 @@ struct ReplayData {
     std::vector<ReplayCheck> checks;   // after ticks 100, 200, ... up to `ticks`
     int endReason = REPLAY_END_STOPPED;
     int32_t finalScore = 0;
+    // The level played, when it is not the first one: its name and the XXH3-64 of its file.
+    // No name (no "L" record) is LEVEL01.FMP.
+    std::string levelName;
+    uint64_t levelHash = 0;
 };
+
+constexpr size_t REPLAY_LEVEL_NAME_MAX = 255;
+// A record's size from its first bytes (`left` of them there), 0 for a type this program does not
+// know, or when an "L" record's own length cannot be read yet.
+size_t ReplayRecordSize(const uint8_t* record, size_t left);
 
 // The file's bytes. Runs longer than one record holds are split.
 std::vector<uint8_t> EncodeReplay(const ReplayData& replay);
@@ -63,6 +72,8 @@ void AppendWordRun(std::vector<uint8_t>& out, uint8_t word, uint32_t count);
 void AppendFrameRun(std::vector<uint8_t>& out, uint32_t ticks, uint32_t count);
 void AppendCheck(std::vector<uint8_t>& out, const ReplayCheck& check);
 void AppendEnd(std::vector<uint8_t>& out, int endReason, int32_t finalScore);
+// Nothing for a replay without a level name; a longer name than a record holds is cut.
+void AppendLevel(std::vector<uint8_t>& out, const std::string& name, uint64_t hash);
 void AppendReplayHeader(std::vector<uint8_t>& out, const ReplayData& replay, uint32_t recordsLength);
 
 // Whole-file helpers: 0, or -1 with the reason in *error.

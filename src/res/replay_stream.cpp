@@ -5,7 +5,6 @@
 
 static constexpr uint8_t TAG_SYNC = 'S';
 static constexpr size_t SYNC_SIZE = 13;   // tag, ticks, frames (uint32), score (int32)
-static constexpr size_t WORDS_SIZE = 4, FRAMES_SIZE = 7, CHECK_SIZE = 33;
 
 static void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> 8 * i));
@@ -20,6 +19,7 @@ std::vector<uint8_t> EncodeReplayStreamHeader(const ReplayData& recording) {
     head.options = recording.options;
     std::vector<uint8_t> out;
     AppendReplayHeader(out, head, REPLAY_STREAM_LENGTH);
+    AppendLevel(out, recording.levelName, recording.levelHash);
     return out;
 }
 
@@ -63,8 +63,7 @@ int RecoverReplayStream(const uint8_t* data, size_t size, ReplayData* out, std::
     bool synced = false;
     for (size_t at = REPLAY_HEADER_SIZE; at < size;) {
         const uint8_t tag = data[at];
-        const size_t need = tag == 'W' ? WORDS_SIZE : tag == 'F' ? FRAMES_SIZE : tag == 'C' ? CHECK_SIZE
-                          : tag == TAG_SYNC ? SYNC_SIZE : 0;
+        const size_t need = tag == TAG_SYNC ? SYNC_SIZE : tag == 'E' ? 0 : ReplayRecordSize(data + at, size - at);
         // An unknown byte or a record cut short is where the writing stopped.
         if (need == 0 || size - at < need) break;
         const uint8_t* p = data + at + 1;

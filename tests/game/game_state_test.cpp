@@ -63,6 +63,22 @@ TEST_F(NewGameTest, EveryFieldStartsAfresh) {
 
 // The pool is made anew before the robot is taken from it: the last game's objects are gone and
 // the robot, at the start position, is the only one.
+TEST_F(NewGameTest, ALevelsOwnStartPlacesTheRobotAndTheCameraBesideIt) {
+    levelMap.hasStart = true;
+    levelMap.startX = 96;
+    levelMap.startY = 1000;
+    ASSERT_EQ(NewGame(), 0);
+    levelMap.hasStart = false;
+    EXPECT_EQ(g.playerX, 96);
+    EXPECT_EQ(g.playerY, 1000);
+    EXPECT_EQ(g.cameraX, 96 - 305);   // the frame's camera clamp brings it into the world
+    EXPECT_EQ(g.cameraY, 1000 - 220);
+    EXPECT_EQ(playerObject->x, 96);
+    EXPECT_EQ(playerObject->y, 1000);
+    ASSERT_EQ(NewGame(), 0);
+    EXPECT_EQ(g.playerX, 800) << "a level without a start of its own";
+}
+
 TEST_F(NewGameTest, TheRobotStandsAloneInAFreshPool) {
     Spawn(OBJ_BLUEBLOB, 100, 100);
     Spawn(OBJ_SHOT1, 200, 200);

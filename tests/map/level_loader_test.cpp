@@ -147,6 +147,10 @@ TEST_F(Loader, RefusesEveryBrokenLimitWithAReason) {
         {"cell between animations", [](MapParts& m) { m.body[60] = -8; }, noEdit, "holds -8"},
         {"animation without ANDT", [](MapParts& m) { m.andt.clear(); }, noEdit, "holds -16"},
         {"door without animations", [](MapParts& m) { m.bkdt[32 * 3 + 28] = 24; }, noEdit, "block 3 opens door 1 (trigger 24) but animations 20 to 31"},
+        {"short start", [](MapParts& m) { m.after.push_back(Chunk("STRT", Bytes(3, 0))); }, noEdit, "\"STRT\" is 3 bytes"},
+        {"start past the right", [](MapParts& m) { m.after.push_back(Chunk("STRT", Cells({1571, 0}))); }, noEdit, "at 1571, 0, outside 0, 0 to 1570, 1558"},
+        {"start past the bottom", [](MapParts& m) { m.after.push_back(Chunk("STRT", Cells({0, 1559}))); }, noEdit, "at 0, 1559"},
+        {"start above", [](MapParts& m) { m.after.push_back(Chunk("STRT", Cells({10, -1}))); }, noEdit, "at 10, -1"},
     };
     for (const Refusal& c : cases) {
         MapParts m;
@@ -160,6 +164,38 @@ TEST_F(Loader, RefusesEveryBrokenLimitWithAReason) {
         EXPECT_EQ(levelMap.layers[0], nullptr) << c.what;
         EXPECT_EQ(levelMap.blockSurfaces[0], nullptr) << c.what;
     }
+}
+
+TEST_F(Loader, ALevelMayNameItsOwnStart) {
+    struct Case {
+        std::vector<Bytes> chunks;
+        bool hasStart;
+        int x, y;
+    } cases[] = {
+        {{}, false, 0, 0},
+        {{Chunk("STRT", Cells({0, 0}))}, true, 0, 0},
+        {{Chunk("STRT", Cells({1570, 1558}))}, true, 1570, 1558},
+        {{Chunk("STRT", Cells({96, 64, 7}))}, true, 96, 64},                        // longer: the rest is ignored
+        {{Chunk("STRT", Cells({1, 2})), Chunk("STRT", Cells({3, 4}))}, true, 3, 4},   // the later one counts
+        {{Chunk("strt", Cells({1, 2}))}, false, 0, 0},                              // ids are case-sensitive
+    };
+    for (const Case& c : cases) {
+        MapParts m;
+        m.after = c.chunks;
+        ASSERT_EQ(Load(m.Build()), 0) << LevelMapErrorText();
+        EXPECT_EQ(levelMap.hasStart, c.hasStart) << c.chunks.size();
+        if (!c.hasStart) continue;
+        EXPECT_EQ(levelMap.startX, c.x);
+        EXPECT_EQ(levelMap.startY, c.y);
+    }
+    // A map loaded after one with a start has none of its own unless it says so.
+    MapParts with;
+    with.after = {Chunk("STRT", Cells({5, 6}))};
+    ASSERT_EQ(Load(with.Build()), 0);
+    ASSERT_EQ(Load(MapParts().Build()), 0);
+    EXPECT_FALSE(levelMap.hasStart);
+    FreeLevelMap();
+    EXPECT_FALSE(levelMap.hasStart);
 }
 
 TEST_F(Loader, DoorTriggersNeedTheirTwelveAnimations) {

@@ -41,6 +41,13 @@ Bytes End(int reason = 1, int32_t score = 10) {
     return b;
 }
 
+Bytes Level(const std::string& name, uint64_t hash) {
+    Bytes b{'L', uint8_t(name.size())};
+    Put64(b, hash);
+    b.insert(b.end(), name.begin(), name.end());
+    return b;
+}
+
 Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -90,6 +97,31 @@ TEST(ReplayFile, AHandWrittenFileReadsBack) {
     EXPECT_EQ(r.finalScore, 10);
     // And the writer gives the same bytes.
     EXPECT_EQ(EncodeReplay(r), file);
+}
+
+TEST(ReplayFile, ALevelRecordNamesTheLevelAndIsWrittenFirst) {
+    const Bytes file = File(Cat({Level("SHAFT.FMP", 0x0102030405060708ull), GoodBody()}), 250, 126);
+    ReplayData r;
+    std::string error;
+    ASSERT_EQ(DecodeReplay(file.data(), file.size(), &r, &error), 0) << error;
+    EXPECT_EQ(r.levelName, "SHAFT.FMP");
+    EXPECT_EQ(r.levelHash, 0x0102030405060708ull);
+    EXPECT_EQ(EncodeReplay(r), file);
+    // Anywhere among the records it reads the same.
+    const Bytes later = File(Cat({Words(0, 200), Level("SHAFT.FMP", 7), Words(0x18, 50), Frames(0, 1), Frames(2, 125),
+                                  Check(100), Check(200), End()}),
+                             250, 126);
+    ASSERT_EQ(DecodeReplay(later.data(), later.size(), &r, &error), 0) << error;
+    EXPECT_EQ(r.levelName, "SHAFT.FMP");
+    // Without one, the replay names no level: the first one.
+    const Bytes plain = File(GoodBody(), 250, 126);
+    ASSERT_EQ(DecodeReplay(plain.data(), plain.size(), &r, &error), 0) << error;
+    EXPECT_EQ(r.levelName, "");
+    // A name longer than a record holds is cut to 255 bytes.
+    r.levelName = std::string(300, 'x');
+    const Bytes longName = EncodeReplay(r);
+    ASSERT_EQ(DecodeReplay(longName.data(), longName.size(), &r, &error), 0) << error;
+    EXPECT_EQ(r.levelName, std::string(255, 'x'));
 }
 
 TEST(ReplayFile, LongRunsAreSplitAndJoinedAgain) {
@@ -150,6 +182,12 @@ TEST(ReplayFile, BadInputIsRefusedWithItsReason) {
          "tick 300"},
         {"unknown end", File(Cat({Words(0, 250), Frames(250, 1), Check(100), Check(200), End(9)}), 250, 1),
          "unknown end"},
+        {"two level records", File(Cat({Level("A.FMP", 1), Level("B.FMP", 2), GoodBody()}), 250, 126),
+         "a second level record at byte 47"},
+        {"a level without a name", File(Cat({Level("", 1), GoodBody()}), 250, 126), "a level record without a name"},
+        {"level record cut short", File(Cat({GoodBody(), Bytes{'L', 9, 1, 2}}), 250, 126), "after the end"},
+        {"level name past the end", File(Bytes{'L', 200, 1, 2, 3, 4, 5, 6, 7, 8, 'A'}, 0, 0), "record 'L' at byte 32 runs past"},
+        {"level length cut off", File(Bytes{'L'}, 0, 0), "record 'L' at byte 32 runs past"},
     };
     for (const Case& c : cases) {
         ReplayData r;
@@ -160,12 +198,13 @@ TEST(ReplayFile, BadInputIsRefusedWithItsReason) {
 }
 
 TEST(ReplayFile, EveryCutOfAGoodFileIsRefused) {
-    const Bytes file = File(GoodBody(), 250, 126);
-    for (size_t n = 0; n < file.size(); ++n) {
-        // A copy of exactly n bytes, so a read past them is caught by the sanitizers.
-        Bytes cut(file.begin(), file.begin() + long(n));
-        std::string error;
-        EXPECT_EQ(DecodeReplay(cut.data(), cut.size(), nullptr, &error), -1) << n << " bytes";
+    for (const Bytes& file : {File(GoodBody(), 250, 126), File(Cat({Level("SHAFT.FMP", 5), GoodBody()}), 250, 126)}) {
+        for (size_t n = 0; n < file.size(); ++n) {
+            // A copy of exactly n bytes, so a read past them is caught by the sanitizers.
+            Bytes cut(file.begin(), file.begin() + long(n));
+            std::string error;
+            EXPECT_EQ(DecodeReplay(cut.data(), cut.size(), nullptr, &error), -1) << n << " bytes";
+        }
     }
 }
 
@@ -207,8 +246,25 @@ TEST(DataFingerprint, DependsOnNamesAndContentNotOnOrderOrSounds) {
     EXPECT_NE(DataSetFingerprint(), first);
     NoteLoadedFile("LEVEL01.FMP", a, 3);
     EXPECT_EQ(DataSetFingerprint(), first);
-    NoteLoadedFile("LEVEL02.FMP", a, 3);
+    NoteLoadedFile("EXTRA.GFX", a, 3);
     EXPECT_NE(DataSetFingerprint(), first);
+    ForgetLoadedFiles();
+}
+
+TEST(DataFingerprint, CountsTheOneLevelPlayedWhateverItsName) {
+    const uint8_t a[] = {1, 2, 3}, b[] = {1, 2, 4};
+    ForgetLoadedFiles();
+    NoteLoadedFile("LEVEL01.FMP", a, 3);
+    NoteLoadedFile("ROBOT.GFX", b, 3);
+    const uint64_t first = DataSetFingerprint();
+    NoteLoadedFile("SHAFT.FMP", b, 3);
+    const uint64_t second = DataSetFingerprint();
+    EXPECT_NE(second, first);
+    // The level played before it in the same run counts no more.
+    NoteLoadedFile("LEVEL01.FMP", a, 3);
+    EXPECT_EQ(DataSetFingerprint(), first);
+    NoteLoadedFile("shaft.fmp", b, 3);
+    EXPECT_EQ(DataSetFingerprint(), second);
     ForgetLoadedFiles();
 }
 

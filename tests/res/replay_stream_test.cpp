@@ -20,9 +20,11 @@ struct Written {
     std::vector<int32_t> scores;
 };
 
-Written Write(int frames, int every) {
+Written Write(int frames, int every, const std::string& level = "") {
     Written w;
     ReplayData r;
+    r.levelName = level;
+    r.levelHash = level.empty() ? 0 : 0x5EEDull;
     r.fingerprint = 0xFEEDFACECAFEBEEFull;
     r.seed = 42;
     r.options = REPLAY_FIRE_REPEAT;
@@ -70,6 +72,8 @@ void ExpectSameGame(const ReplayData& got, const ReplayData& want, int32_t score
     EXPECT_EQ(got.seed, want.seed) << where;
     EXPECT_EQ(got.fingerprint, want.fingerprint) << where;
     EXPECT_EQ(got.options, want.options) << where;
+    EXPECT_EQ(got.levelName, want.levelName) << where;
+    EXPECT_EQ(got.levelHash, want.levelHash) << where;
     EXPECT_EQ(got.checks.size(), want.checks.size()) << where;
     EXPECT_EQ(Ticks(got), Ticks(want)) << where;
     EXPECT_EQ(got.endReason, REPLAY_END_CUT) << where;
@@ -77,26 +81,29 @@ void ExpectSameGame(const ReplayData& got, const ReplayData& want, int32_t score
 }
 
 TEST(ReplayStream, CutAtAnyByteItReadsBackAsTheGameUpToItsLastSync) {
-    const Written w = Write(240, 25);
-    ASSERT_GE(w.syncEnds.size(), 9u);
-    size_t sync = 0;
-    for (size_t n = 0; n <= w.stream.size(); ++n) {
-        while (sync < w.syncEnds.size() && w.syncEnds[sync] <= n) ++sync;
-        // An exact-size copy, so a read past the cut is caught by the sanitizers.
-        const std::vector<uint8_t> cut(w.stream.begin(), w.stream.begin() + long(n));
-        ReplayData r;
-        std::string error;
-        const int result = RecoverReplayStream(cut.data(), cut.size(), &r, &error);
-        if (sync == 0) {
-            EXPECT_EQ(result, -1) << n << " bytes";
-            EXPECT_FALSE(error.empty()) << n << " bytes";
-            continue;
+    for (const char* level : {"", "SHAFT.FMP"}) {
+        SCOPED_TRACE(level);
+        const Written w = Write(240, 25, level);
+        ASSERT_GE(w.syncEnds.size(), 9u);
+        size_t sync = 0;
+        for (size_t n = 0; n <= w.stream.size(); ++n) {
+            while (sync < w.syncEnds.size() && w.syncEnds[sync] <= n) ++sync;
+            // An exact-size copy, so a read past the cut is caught by the sanitizers.
+            const std::vector<uint8_t> cut(w.stream.begin(), w.stream.begin() + long(n));
+            ReplayData r;
+            std::string error;
+            const int result = RecoverReplayStream(cut.data(), cut.size(), &r, &error);
+            if (sync == 0) {
+                EXPECT_EQ(result, -1) << n << " bytes";
+                EXPECT_FALSE(error.empty()) << n << " bytes";
+                continue;
+            }
+            ASSERT_EQ(result, 0) << n << " bytes: " << error;
+            ExpectSameGame(r, w.atSync[sync - 1], w.scores[sync - 1], std::to_string(n) + " bytes");
+            // What comes out is a replay like any other, through the file format.
+            const std::vector<uint8_t> file = EncodeReplay(r);
+            ASSERT_EQ(DecodeReplay(file.data(), file.size(), nullptr, &error), 0) << error;
         }
-        ASSERT_EQ(result, 0) << n << " bytes: " << error;
-        ExpectSameGame(r, w.atSync[sync - 1], w.scores[sync - 1], std::to_string(n) + " bytes");
-        // What comes out is a replay like any other, through the file format.
-        const std::vector<uint8_t> file = EncodeReplay(r);
-        ASSERT_EQ(DecodeReplay(file.data(), file.size(), nullptr, &error), 0) << error;
     }
 }
 

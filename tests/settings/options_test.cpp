@@ -29,6 +29,7 @@ TEST(CommandLine, OptionsBecomeOverridesInTheirOrder) {
         {{"--scale=8"}, {{"video.scale", "8"}}},
         {{"--scale", "2", "--window", "--scale", "4"}, {{"video.fullscreen", "off"}, {"video.scale", "4"}}},
         {{"--nosound", "--nomusic"}, {{"audio.sound", "off"}, {"audio.music", "off"}}},
+        {{"--level", "levels/My Shaft.fmp"}, {{"game.level", "levels/My Shaft.fmp"}}},
     };
     for (const Case& c : cases) {
         Options options;

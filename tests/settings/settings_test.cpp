@@ -95,6 +95,7 @@ TEST_F(SettingsFile, DefaultsAreThoseOfTheGame) {
     EXPECT_EQ(settings.audio.volume, 100);
     EXPECT_FALSE(settings.audio.mute);
     EXPECT_FALSE(settings.game.fireRepeat);
+    EXPECT_EQ(settings.game.level, "LEVEL01.FMP");
 }
 
 TEST_F(SettingsFile, GoodLinesSetTheirSetting) {
@@ -116,6 +117,8 @@ TEST_F(SettingsFile, GoodLinesSetTheirSetting) {
         {"[game]\nfire_repeat = on\n", "game.fire_repeat", "on"},
         {"[video]\nrenderer = gl\n", "video.renderer", "gl"},
         {"[video]\nscale_mode = sharp\n", "video.scale_mode", "sharp"},
+        {"[game]\nlevel = Shaft 2.FMP\n", "game.level", "Shaft 2.FMP"},
+        {"[game]\nlevel = C:\\Levels\\x;y.fmp \n", "game.level", "C:\\Levels\\x;y.fmp"},
         {"# comment\n; another\n\n[video]\nscale = 4\n[video]\nscale = 5\n", "video.scale", "5"},
     };
     for (const Case& c : cases) {
@@ -164,6 +167,8 @@ TEST_F(SettingsFile, BadLinesWarnWithFileAndLineAndKeepTheDefault) {
         {"[keys]\nfire = Kontrol, Shft\n", "2: keys.fire: 'Kontrol', 'Shft' are not keys SDL knows", "keys.fire"},
         {"[gamepad]\nfire = 32\n", "2: gamepad.fire: '32' is not a button", "gamepad.fire"},
         {"[video]\nrenderer = vulkan\n", "2: video.renderer: 'vulkan'", "video.renderer"},
+        {"[game]\nlevel =\n", "2: game.level: no value; keeping LEVEL01.FMP", "game.level"},
+        {"[game]\nlevel = a\x01" "b.fmp\n", "2: game.level: 'a?b.fmp' has a control character in it", "game.level"},
         {"[video]\nwidescreen = on\n", "2: unknown setting 'widescreen' in [video]", "video.fullscreen"},
         {"[sound]\nvolume = 3\n", "1: unknown section [sound]", "audio.volume"},
         {"[video]\nscale 3\n", "2: not a 'key = value' line", "video.scale"},

@@ -14,6 +14,7 @@
 #include "app/frame_driver.h"
 #include "app/screenshot.h"
 #include "app/replay.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -37,7 +38,7 @@ struct Options {
     std::string data;
     uint32_t seed = 1;
     long ticks = 1000;
-    std::string input, trace, frame, replay, record;
+    std::string input, trace, frame, replay, record, level;
     long every = 1;
     bool bench = false, verify = false, ticksGiven = false;
 };
@@ -65,6 +66,8 @@ int ParseOptions(int argc, char** argv, Options* o) {
     SetUpToolOptions(app);
     app.add_option("--data", o->data, "The folder it starts in, as the game starts in its working directory")
         ->type_name("DIR");
+    app.add_option("--level", o->level, "The level to play, as the game's --level takes it (a path from where vxplay started)")
+        ->type_name("FILE");
     CLI::Option* seed = app.add_option("--seed", o->seed, "The calendar time NewGame seeds the game with (default 1)")
                             ->type_name("N")
                             ->check(WholeNumber(0, 0xFFFFFFFFLL));
@@ -167,6 +170,9 @@ int main(int argc, char** argv) {
     }
     const fs::path frame = opt.frame.empty() ? fs::path() : fromStart(opt.frame);
     const std::string data = opt.data.empty() ? DefaultDataFolder() : Utf8Of(fromStart(opt.data));
+    // A level's path is taken from where vxplay was started; a bare name is looked up in the data.
+    if (!opt.level.empty())
+        settings.game.level = opt.level.find_first_of("/\\") != std::string::npos ? Utf8Of(fromStart(opt.level)) : opt.level;
     std::error_code ec;
     if (!data.empty()) fs::current_path(PathOf(data), ec);
     if (ec) {

@@ -32,6 +32,10 @@ static std::string XdgFolder(const char* variable, const char* underHome) {
 
 std::string SettingsFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string StateFolder() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+std::string LevelsFolder() {
+    std::string data = XdgFolder("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? "" : data + "/levels";
+}
 
 // XDG_PICTURES_DIR as user-dirs.dirs gives it: "$HOME/..." or an absolute path, nothing expanded
 // beyond that leading $HOME.

@@ -7,8 +7,11 @@
 #include "platform/system.h"
 
 // Mounts IndexedDB over each folder and waits (ASYNCIFY) until what the browser kept is in them.
-EM_ASYNC_JS(int, vx_load_saved_folders, (const char* settings, const char* state), {
-    var folders = [UTF8ToString(settings), UTF8ToString(state)].filter(function(f) { return f.length > 0; });
+// The levels folder is kept too: a level file the page is given goes there.
+EM_ASYNC_JS(int, vx_load_saved_folders, (const char* settings, const char* state, const char* levels), {
+    var folders = [UTF8ToString(settings), UTF8ToString(state), UTF8ToString(levels)].filter(function(f) {
+        return f.length > 0;
+    });
     try {
         folders.forEach(function(folder) {
             FS.mkdirTree(folder);
@@ -48,7 +51,7 @@ EM_JS(void, vx_offer_to_player, (const char* path, int atOnce), {
 });
 
 bool LoadSavedFolders(std::string* error) {
-    switch (vx_load_saved_folders(SettingsFolder().c_str(), StateFolder().c_str())) {
+    switch (vx_load_saved_folders(SettingsFolder().c_str(), StateFolder().c_str(), LevelsFolder().c_str())) {
     case 0: return true;
     case 1: *error = "the browser's storage cannot be mounted"; return false;
     default: *error = "the browser's storage cannot be read (is it turned off for this site?)"; return false;

@@ -40,6 +40,10 @@ static std::string KnownFolder(const KNOWNFOLDERID& id) {
 
 std::string SettingsFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
 std::string StateFolder() { return KnownFolder(FOLDERID_LocalAppData); }
+std::string LevelsFolder() {
+    std::string settings = SettingsFolder();
+    return settings.empty() ? "" : settings + "/levels";
+}
 std::string PicturesFolder() { return KnownFolder(FOLDERID_Pictures); }
 
 std::string ExecutableFolder() {
