@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/launcher_pad.h"
+#include "app/level_choice.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
@@ -63,11 +64,12 @@ const Label LABELS[] = {
     {"game.fire_repeat", "Fire repeat", 0, false},
     {"game.difficulty", "Difficulty", 1, false},
     {"game.confirm_escape", "Ask before Escape ends a game", 0, false},
+    {"game.level", "Level", 0, false},
 };
 
 // Settings read only when the display starts, and those that change the rules of a game.
 const char* const AT_START[] = {"video.fullscreen", "video.scale", "video.vsync", "video.renderer"};
-const char* const RULES[] = {"game.fire_repeat", "game.difficulty"};
+const char* const RULES[] = {"game.fire_repeat", "game.difficulty", "game.level"};
 
 enum Question { ASK_NOTHING, ASK_CLASH, ASK_PAGE_DEFAULTS, ASK_ALL_DEFAULTS };
 
@@ -191,6 +193,16 @@ void Adjust(const SettingInfo& s, int delta) {
         int n = int(s.choices.size());
         int at = int(std::find(s.choices.begin(), s.choices.end(), now) - s.choices.begin());
         Set(s.name, s.choices[size_t(((at + delta) % n + n) % n)]);
+        break;
+    }
+    case SETTING_TEXT: {
+        // The level is chosen among those there are; a path the file names stays one of them.
+        std::vector<std::string> choices;
+        if (s.name == "game.level") choices = AvailableLevels();
+        if (std::find(choices.begin(), choices.end(), now) == choices.end()) choices.insert(choices.begin(), now);
+        const int n = int(choices.size());
+        const int at = int(std::find(choices.begin(), choices.end(), now) - choices.begin());
+        if (n > 1) Set(s.name, choices[size_t(((at + delta) % n + n) % n)]);
         break;
     }
     default: break;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/launcher_pad.h"
+#include "app/level_choice.h"
 #include "app/settings.h"
 #include "device/input.h"
 #include "platform/window.h"
@@ -152,6 +153,40 @@ TEST_F(OptionsScreen, AChangeIsOneLineOfTheFileAndTheValueShown) {
     EXPECT_EQ(ChangedLines(), (std::vector<std::string>{"scale = 1 -> scale = 2", "scale_mode = auto -> scale_mode = sharp",
                                                         "dead_zone = 24 -> dead_zone = 29"}));
     EXPECT_EQ(settings.video.scaleMode, "sharp");
+}
+
+TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
+    fs::create_directories(folder + "/share/vexmire/levels");
+    std::ofstream(folder + "/share/vexmire/levels/Mine.fmp") << "a level of the player's";
+    std::ofstream(folder + "/share/vexmire/levels/notes.txt") << "not a level";
+    SetEnvironment("XDG_DATA_HOME", (folder + "/share").c_str());
+    const std::vector<std::string> levels = AvailableLevels();
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_EQ(levels.front(), "LEVEL01.FMP");
+    EXPECT_EQ(levels.back(), "Mine.fmp");
+    GoToPage(PAGE_GAME);
+    FocusSetting("game.level");
+    EXPECT_EQ(Row("game.level").value, "LEVEL01.FMP");
+    for (size_t i = 1; i <= levels.size(); ++i) {
+        Key(VK_RIGHT);
+        const std::string& want = levels[i % levels.size()];
+        EXPECT_EQ(Row("game.level").value, want);
+        EXPECT_EQ(settings.game.level, want);
+        EXPECT_NE(Read().find("\nlevel = " + want + "\n"), std::string::npos) << want;
+    }
+    Key(VK_LEFT);
+    EXPECT_EQ(settings.game.level, levels.back());
+    // A path the file names is shown, and the choices go on from it to the levels there are.
+    std::string error;
+    ASSERT_EQ(OverrideSetting("game.level", "/mods/Tower.fmp", &error), 0) << error;
+    CloseOptionsScreen();
+    OpenOptionsScreen(false);
+    GoToPage(PAGE_GAME);
+    FocusSetting("game.level");
+    EXPECT_EQ(Row("game.level").value, "/mods/Tower.fmp");
+    Key(VK_RIGHT);
+    EXPECT_EQ(settings.game.level, levels.front());
+    SetEnvironment("XDG_DATA_HOME", nullptr);
 }
 
 TEST_F(OptionsScreen, AKeyIsBoundByPressingItAndEscapeCancels) {
