@@ -5,6 +5,8 @@
 
 #include "app/display.h"
 #include "app/pause.h"
+#include "app/pause_screens.h"
+#include "app/shell.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/volume.h"
@@ -21,6 +23,11 @@ void PollGamepadKeys() {
     uint32_t buttons = ReadJoystickButtons();
     uint32_t pressed = buttons & ~lastButtons;
     lastButtons = buttons;
+    bool endGame = false;
+    if (PausedScreenPad(&endGame)) {
+        if (endGame) EndGameByPlayer();
+        return;
+    }
     for (int b : settings.gamepad.pause)
         if (b >= 0 && b < 32 && (pressed & (1u << b))) {
             TogglePause(BackSurface);

@@ -8,6 +8,8 @@
 #include "app/game_keys.h"
 #include "app/game_summary.h"
 #include "app/level_choice.h"
+#include "app/options_screen.h"
+#include "app/pause_screens.h"
 #include "app/pause.h"
 #include "app/replay.h"
 #include "app/replay_shell.h"
@@ -37,6 +39,12 @@ static void PaintLauncherNow() {
         DispatchMessage(&paint);
 }
 
+void EndGameByPlayer() {
+    gameActive = 0;
+    // The summary closes the window when it is over.
+    if (!BeginGameSummary()) PostMessage(gameWindow, WM_CLOSE, 0, 0);
+}
+
 intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_CREATE:
@@ -45,6 +53,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         return 0;
     case WM_DESTROY: {
         ReplayGameEnding();
+        ForgetPausedScreens();
+        OptionsGameEnded();
         ForgetPause();
         ForgetGameSummary();
         FreeSpriteImages();
@@ -80,18 +90,28 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         return 0;
     }
     case WM_SETCURSOR:
-        SetCursor(nullptr);
+        // The pointer shows only while the options screen can take clicks.
+        SetCursor(OptionsScreenOpen() ? savedCursor : nullptr);
         return 1;
     case WM_KEYDOWN:
-        if (GameSummaryShowing()) GameSummaryKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
-        else HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
+        if (GameSummaryShowing()) {
+            GameSummaryKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));
+            return 0;
+        }
+        switch (PausedScreenKey(int(wParam), KeyCodeOf(lParam), IsKeyRepeat(lParam))) {
+        case PAUSED_KEY_NOT_MINE: HandleGameKey(KeyCodeOf(lParam), IsKeyRepeat(lParam)); break;
+        case PAUSED_KEY_TAKEN: break;
+        case PAUSED_KEY_ENDS_GAME: EndGameByPlayer(); break;
+        }
         return 0;
     case WM_KEYUP:
-        if (wParam == uintptr_t(VK_ESCAPE) && !GameSummaryShowing()) {
-            gameActive = 0;
-            // The summary closes the window when it is over.
-            if (!BeginGameSummary()) PostMessage(gameWindow, WM_CLOSE, 0, 0);
-        }
+        if (wParam == uintptr_t(VK_ESCAPE) && !GameSummaryShowing() && EscapeEndsGame()) EndGameByPlayer();
+        return 0;
+    case WM_LBUTTONDOWN:
+        PausedScreenClick(PointX(lParam), PointY(lParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        PausedScreenWheel(int(int16_t(HighWord(wParam))) / WHEEL_DELTA);
         return 0;
     case WM_COMMAND:
         return 0;

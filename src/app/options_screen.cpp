@@ -62,6 +62,7 @@ const Label LABELS[] = {
     {"gamepad.dead_zone", "Dead zone", 5, true},
     {"gamepad.rumble", "Rumble", 0, false},
     {"game.fire_repeat", "Fire repeat", 0, false},
+    {"game.level", "Level", 0, false},
     {"game.difficulty", "Difficulty", 1, false},
     {"game.confirm_escape", "Ask before Escape ends a game", 0, false},
     {"game.level", "Level", 0, false},
@@ -73,7 +74,7 @@ const char* const RULES[] = {"game.fire_repeat", "game.difficulty", "game.level"
 
 enum Question { ASK_NOTHING, ASK_CLASH, ASK_PAGE_DEFAULTS, ASK_ALL_DEFAULTS };
 
-bool open = false, inGame = false;
+bool open = false, inGame = false, rulesPending = false;
 OptionsPage page = PAGE_VIDEO;
 int focus = 0;
 OptionsState state = OPTIONS_BROWSING;
@@ -145,7 +146,8 @@ void Apply(const std::string& name) {
         ApplySettings();
         return;
     }
-    if (!Listed(RULES, name)) ApplyDeviceSettings();
+    if (Listed(RULES, name)) rulesPending = true;
+    else ApplyDeviceSettings();
 }
 
 // Sets one setting from the text the file would hold and writes its line.
@@ -481,6 +483,12 @@ void OptionsWheel(int steps) {
     if (!open || state != OPTIONS_BROWSING || steps == 0) return;
     OptionsDo(steps > 0 ? VERB_RIGHT : VERB_LEFT);
     for (int i = 1; i < std::abs(steps); ++i) OptionsDo(steps > 0 ? VERB_RIGHT : VERB_LEFT);
+}
+
+void OptionsGameEnded() {
+    CloseOptionsScreen();
+    if (rulesPending) ApplyRuleSettings();
+    rulesPending = false;
 }
 
 std::string KeyCodeName(int keyCode) {

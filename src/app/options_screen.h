@@ -66,5 +66,8 @@ void OptionsClick(int row, int part, double fraction);
 void OptionsWheel(int steps);
 void OptionsAnswer(bool yes);
 
+// The game window is going: the rules the screen changed during the game are the next game's.
+void OptionsGameEnded();
+
 // A key code's name as the settings file spells it ("Space", "Comma"); "" for an unknown code.
 std::string KeyCodeName(int keyCode);

@@ -3,6 +3,7 @@
 
 #include "app/frame_driver.h"
 #include "app/frozen_view.h"
+#include "app/pause_screens.h"
 #include "app/volume.h"
 #include "device/sound.h"
 #include "platform/surface.h"
@@ -39,8 +40,12 @@ static bool DrawPaused(Surface* back) {
     desc.dwSize = sizeof desc;
     if (Lock(back, nullptr, &desc, DDLOCK_WAIT) != DD_OK) return false;
     DrawFrozenViewDarkened(&desc);
-    const char* text = "PAUSED";
-    DrawFontString(&desc, text, (VIEW_WIDTH - FontStringWidth(text)) / 2, (VIEW_HEIGHT - FONT_HEIGHT) / 2);
+    if (!DrawPausedScreens(&desc)) {
+        const char* text = "PAUSED";
+        DrawFontString(&desc, text, (VIEW_WIDTH - FontStringWidth(text)) / 2, (VIEW_HEIGHT - FONT_HEIGHT) / 2);
+        const char* hint = PausedOptionsHint();
+        DrawFontString(&desc, hint, (VIEW_WIDTH - FontStringWidth(hint)) / 2, (VIEW_HEIGHT + FONT_HEIGHT) / 2 + 8);
+    }
     Unlock(back);
     DrawVolumeLevel(back);
     return true;

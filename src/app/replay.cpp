@@ -26,6 +26,7 @@ static uint32_t ticksPlayed = 0, framesShown = 0;
 static uint64_t playMs = 0;
 static bool haveLastNow = false;
 static bool fireRepeatBefore = false;
+static int difficultyBefore = 3;
 static uint32_t lastNow = 0;
 
 // A stall or a long frame is not made up at once; the replay just goes on later.
@@ -111,7 +112,7 @@ void ReplayGameStarted() {
     recorded = ReplayData{};
     recorded.fingerprint = DataSetFingerprint();
     recorded.seed = gameSeed;
-    recorded.options = FireRepeat() ? REPLAY_FIRE_REPEAT : 0;
+    recorded.options = uint16_t((FireRepeat() ? REPLAY_FIRE_REPEAT : 0) | ReplayDifficultyBits(NextGameDifficulty()));
     // The first level goes unnamed, so that its replays stay as they always were.
     if (CurrentLevelName() != DEFAULT_LEVEL) {
         recorded.levelName = CurrentLevelName();
@@ -156,10 +157,15 @@ void BeginPlayback(const ReplayData& r, int howFast) {
     // The rules the game was played with, for as long as it plays.
     fireRepeatBefore = FireRepeat();
     SetFireRepeat((r.options & REPLAY_FIRE_REPEAT) != 0);
+    difficultyBefore = NextGameDifficulty();
+    SetNextGameDifficulty(ReplayDifficulty(r.options));
 }
 
 void StopPlayback() {
-    if (playing) SetFireRepeat(fireRepeatBefore);
+    if (playing) {
+        SetFireRepeat(fireRepeatBefore);
+        SetNextGameDifficulty(difficultyBefore);
+    }
     playing = false;
     replay = ReplayData{};
 }

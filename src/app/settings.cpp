@@ -108,6 +108,7 @@ const SettingEntry SETTINGS[] = {
     {"keys", "volume_up", "=, Keypad +", "Master volume up", Keys(&K.volumeUp)},
     {"keys", "mute", "M", "Mute and unmute", Keys(&K.mute)},
     {"keys", "fast_forward", "Tab", "Watching a replay: eight times the speed while held", Keys(&K.fastForward, IN_REPLAY)},
+    {"keys", "options", "Tab, O", "While paused: the options screen", Keys(&K.options, IN_GAME)},
 
     {"gamepad", "fire", "0", "Fire", Buttons(&G.fire)},
     {"gamepad", "switch", "1", "Switch weapon", Buttons(&G.weaponSwitch)},
@@ -125,6 +126,9 @@ const SettingEntry SETTINGS[] = {
      "The level to play: a name in the data set or in the levels folder ($XDG_DATA_HOME/vexmire/levels,\n"
      "# %APPDATA%\\Vexmire\\levels on Windows), or the path of a level file",
      Text(&settings.game.level)},
+    {"game", "difficulty", "3", "How many blobs come, and how often (the game as it always played: 3)",
+     Number(&settings.game.difficulty, 1, 5)},
+    {"game", "confirm_escape", "off", "Escape asks before it ends a game", Switch(&settings.game.confirmEscape)},
 };
 
 constexpr int SETTING_COUNT = int(sizeof SETTINGS / sizeof SETTINGS[0]);

@@ -43,6 +43,7 @@ struct Settings {
         KeyList up, down, left, right, fire, weaponSwitch, extra1, extra2;
         KeyList pause, screenshot, volumeDown, volumeUp, mute;
         KeyList fastForward;   // watching a replay: eight times the speed while held
+        KeyList options;       // while paused: the options screen
     } keys;
     struct Gamepad {
         KeyList fire, weaponSwitch, extra1, extra2;
@@ -53,6 +54,8 @@ struct Settings {
     struct Game {
         bool fireRepeat;
         std::string level;   // a name in the data set or the levels folder, or a file's path
+        int difficulty;       // 1-5; the spawner's limit is this + 6
+        bool confirmEscape;   // Escape asks before it ends a game
     } game;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "device/sound.h"
+#include "game/game_state.h"
 #include "game/weapons.h"
 #include "platform/present_options.h"
 #include "platform/input_device.h"
@@ -29,7 +30,10 @@ void ApplySettings() {
     ApplyDeviceSettings();
 }
 
-void ApplyRuleSettings() { SetFireRepeat(settings.game.fireRepeat); }
+void ApplyRuleSettings() {
+    SetFireRepeat(settings.game.fireRepeat);
+    SetNextGameDifficulty(settings.game.difficulty);
+}
 
 void ApplyDeviceSettings() {
     SetControlBindings(BindingsFromSettings());

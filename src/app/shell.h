@@ -45,6 +45,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
 Window* OpenLauncher(const Instance* instance, int showCommand);
 // Keeps the instance in appInstance and registers the launcher class, then the game class.
 void RegisterWindowClasses(const Instance* instance);
+// Escape (or a yes to the question before it) ends the game: its summary, then the launcher.
+void EndGameByPlayer();
 // The Start button's handler: 0 when the game runs, -1 when Start failed (see above).
 int StartGame();
 // Why the last StartGame failed, in words ("" after a success).

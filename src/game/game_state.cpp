@@ -20,6 +20,14 @@ void GiveNextGameSeed(uint32_t seed) {
     givenSeed = seed;
 }
 
+static int nextDifficulty = 3;
+
+void SetNextGameDifficulty(int difficulty) {
+    if (difficulty >= 1 && difficulty <= 5) nextDifficulty = difficulty;
+}
+
+int NextGameDifficulty() { return nextDifficulty; }
+
 int NewGame() {
     GameState& g = gameState;
     g.gameOver = 0;
@@ -53,7 +61,7 @@ int NewGame() {
         playerObject->x = g.playerX;
         playerObject->y = g.playerY;
     }
-    g.difficulty = 3;
+    g.difficulty = nextDifficulty;
     g.spawnCountdown = 100;
     g.enemyCount = 0;
     g.maxEnemies = g.difficulty + 6;

@@ -51,6 +51,11 @@ extern uint32_t gameSeed;          // the seed the last NewGame gave the random 
 // Makes the next NewGame take `seed` instead of the calendar time (a replay being played).
 void GiveNextGameSeed(uint32_t seed);
 
+// The difficulty the next NewGame takes, 1 to 5 (others are refused); 3, as the game always
+// played, until set. The spawner's limit is the difficulty + 6.
+void SetNextGameDifficulty(int difficulty);
+int NextGameDifficulty();
+
 // Puts the game state back to the start of a game (also rewinds the block animations and builds the
 // remap tables of the loaded level). Returns 0, or -1 when the object pool cannot be made.
 int NewGame();

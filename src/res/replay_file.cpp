@@ -128,6 +128,9 @@ int DecodeReplay(const uint8_t* data, size_t size, ReplayData* out, std::string*
     r.options = uint16_t(Get16(data + 6));
     if (r.options & ~REPLAY_KNOWN_OPTIONS)
         return fail("played with options this program does not know (" + std::to_string(r.options) + ")");
+    if (ReplayDifficulty(r.options) == 0)
+        return fail("played at difficulty " + std::to_string((r.options & REPLAY_DIFFICULTY_MASK) >> REPLAY_DIFFICULTY_SHIFT) +
+                    ", which is none (1 to 5)");
     r.fingerprint = Get64(data + 8);
     r.seed = Get32(data + 16);
     r.ticks = Get32(data + 20);
@@ -233,4 +236,15 @@ int WriteReplayFile(const std::string& path, const std::vector<uint8_t>& bytes, 
         return -1;
     }
     return 0;
+}
+
+uint16_t ReplayDifficultyBits(int difficulty) {
+    if (difficulty == 3 || difficulty < 1 || difficulty > 5) return 0;
+    return uint16_t(difficulty << REPLAY_DIFFICULTY_SHIFT);
+}
+
+int ReplayDifficulty(uint16_t options) {
+    const int field = (options & REPLAY_DIFFICULTY_MASK) >> REPLAY_DIFFICULTY_SHIFT;
+    if (field == 0) return 3;
+    return field <= 5 ? field : 0;
 }

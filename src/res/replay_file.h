@@ -12,7 +12,14 @@ constexpr long REPLAY_MAX_FILE = 64L << 20;   // bigger files are refused unread
 
 // Settings that change the game's rules, as the game was played.
 constexpr uint16_t REPLAY_FIRE_REPEAT = 0x0001;
-constexpr uint16_t REPLAY_KNOWN_OPTIONS = REPLAY_FIRE_REPEAT;
+// Bits 1-3: the difficulty, 1 to 5; 0 for the default 3, so that a game at 3 is written as ever.
+constexpr uint16_t REPLAY_DIFFICULTY_MASK = 0x000E;
+constexpr int REPLAY_DIFFICULTY_SHIFT = 1;
+constexpr uint16_t REPLAY_KNOWN_OPTIONS = REPLAY_FIRE_REPEAT | REPLAY_DIFFICULTY_MASK;
+// The options field's difficulty bits for a difficulty, and the difficulty they say (0 when they
+// say none there is).
+uint16_t ReplayDifficultyBits(int difficulty);
+int ReplayDifficulty(uint16_t options);
 
 constexpr int REPLAY_END_ESCAPE = 1;
 constexpr int REPLAY_END_GAMEOVER = 2;

@@ -9,12 +9,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/options
-rm -rf "$out" && mkdir -p "$out/run" "$out/home"
+rm -rf "$out" && mkdir -p "$out/run"
 trap e2e_cleanup EXIT
 fail() { echo "e2e options: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
 [ -f "$data/VXDATA.GWP" ] || fail "$data/VXDATA.GWP does not exist: build the data set first"
 cp "$data/VXDATA.GWP" "$out/run/"
-export XDG_CONFIG_HOME=$out/home/config XDG_STATE_HOME=$out/home/state
 ini=$XDG_CONFIG_HOME/vexmire/vexmire.ini
 replays=$XDG_STATE_HOME/vexmire/replays
 # The first start writes the file; it is kept to compare against.

@@ -9,13 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/display.h"
 #include "app/frame_driver.h"
 #include "app/game_keys.h"
+#include "app/game_summary.h"
+#include "app/options_screen.h"
 #include "app/pause.h"
+#include "app/pause_screens.h"
 #include "app/settings.h"
 #include "app/settings_apply.h"
 #include "app/shell.h"
@@ -31,7 +35,9 @@
 #include "platform/null/null_audio.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
+#include "platform/present_options.h"
 #include "platform/video.h"
+#include "render/font.h"
 #include "render/light.h"
 #include "render/warp.h"
 #include "res/resource_file.h"
@@ -120,19 +126,28 @@ TEST_F(GameKeys, PauseStopsTheTicksHoldsTheSoundsAndShowsTheDarkenedFrame) {
     GetCurrentPosition(music, &playPaused, &write);
     EXPECT_EQ(playPaused, playBefore) << "the music went on while paused";
 
-    // The frozen frame through the shadow table, with PAUSED centred on it and nothing else changed.
+    // The frozen frame through the shadow table, with PAUSED centred on it, one short line under it
+    // naming the options keys, and nothing else changed.
     ASSERT_EQ(paused.size(), before.size());
-    int text = 0, left = 640, right = 0, top = 480, bottom = 0;
+    struct Box {
+        int text = 0, left = 640, right = 0, top = 480, bottom = 0;
+    } word, hint;   // PAUSED's rows, and those below
     for (size_t i = 0; i < paused.size(); ++i) {
         if (paused[i] == ShadowRemap[before[i]]) continue;
-        ++text;
         int x = int(i % 640), y = int(i / 640);
-        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        Box& b = y < 240 + FONT_HEIGHT / 2 + 4 ? word : hint;
+        ++b.text;
+        b.left = std::min(b.left, x), b.right = std::max(b.right, x), b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
     }
-    EXPECT_GT(text, 100) << "no PAUSED on the picture";
-    EXPECT_NEAR((left + right) / 2, 320, 4);
-    EXPECT_NEAR((top + bottom) / 2, 240, 6);
-    EXPECT_LT(bottom - top, 24) << "more changed than one line of text";
+    EXPECT_GT(word.text, 100) << "no PAUSED on the picture";
+    EXPECT_NEAR((word.left + word.right) / 2, 320, 4);
+    EXPECT_NEAR((word.top + word.bottom) / 2, 240, 6);
+    EXPECT_LT(word.bottom - word.top, 24) << "more changed than one line of text";
+    EXPECT_GT(hint.text, 50) << "no line under PAUSED";
+    EXPECT_NEAR((hint.left + hint.right) / 2, 320, 4);
+    EXPECT_LT(hint.bottom - hint.top, 24) << "more than one line under PAUSED";
+    EXPECT_LT(hint.top - word.bottom, 24) << "the line is not right under PAUSED";
+    EXPECT_LT(hint.right - hint.left, 320) << "the line under PAUSED is not short";
 
     // Switched away and back while paused: the lost display memory is repaired, the picture the same.
     WindowFocusEvent(gameWindow, false);
@@ -412,6 +427,83 @@ TEST_F(GameKeys, AHitRumblesThePadWhenRumbleIsOn) {
         EXPECT_EQ(rumbles, on ? 1 : 0);
         DestroyWindow(gameWindow);
         gameWindow = nullptr;
+    }
+}
+
+// Keys of the game window as the window system delivers them, handled as the loop would.
+void Press(int vk, int code) {
+    WindowKeyEvent(gameWindow, vk, true, code);
+    WindowKeyEvent(gameWindow, vk, false, code);
+    Message m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+}
+
+TEST_F(GameKeys, TheOptionsKeyOpensTheScreenOverThePauseAndEscapeGoesBackToThePause) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(5, 16);
+    Press('O', DIK_O);   // not paused: nothing
+    EXPECT_FALSE(OptionsScreenOpen());
+    Press('P', DIK_P);
+    ASSERT_TRUE(GamePaused());
+    Frames(1, 16);
+    const Frame paused = Shown();
+    Press(VK_TAB, DIK_TAB);
+    ASSERT_TRUE(OptionsScreenOpen());
+    Frames(1, 16);
+    EXPECT_NE(Shown(), paused) << "the options screen is not on the picture";
+    // Video's fifth row is the scale mode; it is the display's at once, and the file's.
+    for (int i = 0; i < 5; ++i) Press(VK_DOWN, DIK_DOWN);
+    Press(VK_RIGHT, DIK_RIGHT);
+    EXPECT_EQ(settings.video.scaleMode, "integer");
+    EXPECT_EQ(GetPresentOptions().scale, SCALE_INTEGER);
+    std::ifstream in(settingsPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\nscale_mode = integer\n"), std::string::npos);
+    // P means nothing to the screen: the game stays paused under it.
+    Press('P', DIK_P);
+    EXPECT_TRUE(GamePaused());
+    Press(VK_ESCAPE, DIK_ESCAPE);
+    EXPECT_FALSE(OptionsScreenOpen());
+    EXPECT_TRUE(IsWindow(gameWindow)) << "Escape closing the screen ended the game";
+    EXPECT_TRUE(GamePaused());
+    EXPECT_FALSE(GameSummaryShowing());
+    Frames(1, 16);
+    EXPECT_EQ(Shown(), paused) << "back to the paused picture";
+}
+
+TEST_F(GameKeys, EscapeAsksBeforeItEndsAGameOnlyWhenSetTo) {
+    const struct {
+        bool ask;
+        std::vector<int> keys;   // after the first Escape
+        bool ended;
+    } cases[] = {
+        {false, {}, true},
+        {true, {}, false},
+        {true, {VK_ESCAPE}, false},
+        {true, {VK_RETURN}, true},
+        {true, {VK_ESCAPE, VK_ESCAPE, VK_RETURN}, true},
+    };
+    for (const auto& c : cases) {
+        settings.game.confirmEscape = c.ask;
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        Frames(5, 16);
+        Frame running = Shown();
+        Press(VK_ESCAPE, DIK_ESCAPE);
+        if (c.ask) {
+            EXPECT_TRUE(EndQuestionShowing());
+            EXPECT_TRUE(GamePaused()) << "the game runs on under the question";
+            Frames(1, 16);
+            EXPECT_NE(Shown(), running);
+        }
+        for (int vk : c.keys) Press(vk, vk == VK_RETURN ? DIK_RETURN : DIK_ESCAPE);
+        EXPECT_EQ(GameSummaryShowing(), c.ended) << c.ask << " " << c.keys.size();
+        if (!c.ended && !c.keys.empty()) {
+            EXPECT_FALSE(GamePaused()) << "no did not go back to the game";
+            EXPECT_FALSE(EndQuestionShowing());
+        }
+        EndGameAndRelease();
+        ForgetGameSummary();
     }
 }
 

@@ -67,6 +67,7 @@ protected:
     void TearDown() override {
         if (run.empty()) return;
         EndGameAndRelease();
+        SetNextGameDifficulty(3);
         for (int key : {0xCD, 0x1D, DIK_TAB}) NullSetKey(key, false);
         SetReplayFolder("");
         ForgetReplayToPlay();
@@ -278,6 +279,46 @@ TEST_F(ReplayShell, AGamePlayedWithFireRepeatPlaysBackWithItWhateverTheSettingNo
     EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
     EXPECT_EQ(gameState.score, score);
     EXPECT_FALSE(FireRepeat()) << "the player's setting back afterwards";
+}
+
+TEST_F(ReplayShell, AGameAtDifficultyFiveDiffersAndPlaysBackAtItWhileOneAtThreeIsWrittenAsEver) {
+    // The header's options field (offset 6) of the replay saved last.
+    auto optionsField = [this] {
+        const fs::path saved = Saved(run / "replays").back();
+        std::ifstream in(saved, std::ios::binary);
+        char head[8] = {};
+        in.read(head, 8);
+        return int(uint8_t(head[6])) | int(uint8_t(head[7])) << 8;
+    };
+    PlayAGame(900);
+    EXPECT_EQ(gameState.difficulty, 3);
+    EXPECT_EQ(gameState.maxEnemies, 9);
+    EXPECT_EQ(optionsField(), 0) << "a game at 3 has the options field every older replay has";
+    const GameState atThree = gameState;
+    fs::remove_all(run / "replays");
+
+    SetNextGameDifficulty(5);
+    PlayAGame(900);   // the same seed (the calendar time) and the same keys
+    EXPECT_EQ(gameState.difficulty, 5);
+    EXPECT_EQ(gameState.maxEnemies, 11);
+    EXPECT_EQ(optionsField(), 5 << 1);
+    EXPECT_TRUE(gameState.enemyCount != atThree.enemyCount || gameState.score != atThree.score ||
+                gameState.lives != atThree.lives || gameState.spawnCountdown != atThree.spawnCountdown)
+        << "difficulty 5 played as 3 did";
+    const int32_t score = gameState.score, enemies = gameState.enemyCount;
+
+    SetNextGameDifficulty(3);
+    const fs::path saved = Saved(run / "replays").at(0);
+    std::string error;
+    ASSERT_EQ(SetReplayToPlay(saved.string(), false, &error), 0) << error;
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    EXPECT_EQ(gameState.difficulty, 5) << "the replay's difficulty while it plays";
+    LoopUntilTheWindowIsGone(3000);
+    EXPECT_FALSE(IsWindow(gameWindow));
+    EXPECT_TRUE(NullMessageBoxes().empty()) << NullMessageBoxes()[0].text;
+    EXPECT_EQ(gameState.score, score);
+    EXPECT_EQ(gameState.enemyCount, enemies);
+    EXPECT_EQ(NextGameDifficulty(), 3) << "the player's difficulty back afterwards";
 }
 
 TEST_F(ReplayShell, OnlyTheNewestTwentyOfItsOwnReplaysAreKept) {

@@ -231,12 +231,12 @@ TEST_F(OptionsScreen, AKeyBoundElsewhereIsNamedAndAskedAbout) {
     EXPECT_TRUE(settings.keys.extra2.empty());
     EXPECT_EQ(ChangedLines(), (std::vector<std::string>{"fire = Left Ctrl, Right Ctrl -> fire = Space",
                                                         "extra2 = Space -> extra2 = none"}));
-    // A key of a control read only while a replay plays (fast forward) is no clash for the game's.
-    FocusSetting("keys.up");
+    // A control read only while a replay plays (fast forward) may share a key with the game's.
+    FocusSetting("keys.fast_forward");
     Key(VK_RETURN);
-    Key(VK_TAB, 0x0F);
+    Key(VK_UP, 0xC8);
     EXPECT_EQ(OptionsScreenState(), OPTIONS_BROWSING);
-    EXPECT_EQ(Row("keys.up").value, "Tab");
+    EXPECT_EQ(Row("keys.fast_forward").value, "Up");
 }
 
 TEST_F(OptionsScreen, DeleteRemovesTheLastKeyAndDefaultsComeBackAfterAQuestion) {
