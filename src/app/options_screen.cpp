@@ -69,7 +69,7 @@ const Label LABELS[] = {
 };
 
 // Settings read only when the display starts, and those that change the rules of a game.
-const char* const AT_START[] = {"video.fullscreen", "video.scale", "video.vsync", "video.renderer"};
+const char* const AT_START[] = {"video.fullscreen", "video.scale", "video.vsync", "video.renderer", "game.level"};
 const char* const RULES[] = {"game.fire_repeat", "game.difficulty", "game.level"};
 
 enum Question { ASK_NOTHING, ASK_CLASH, ASK_PAGE_DEFAULTS, ASK_ALL_DEFAULTS };
