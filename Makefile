@@ -20,9 +20,10 @@ build: deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The default data set, generated from data/ by our own tool.
+# The default data set, generated from data/ by our own tool; without the tool there is none to make.
 data: build
-	@if [ -x $(BUILD)/vxdata ]; then $(BUILD)/vxdata --out $(DATA); fi
+	@[ -x $(BUILD)/vxdata ] || { echo "make data: no $(BUILD)/vxdata to make the data set with" >&2; exit 1; }
+	@$(BUILD)/vxdata --out $(DATA)
 
 # Playing needs only the game and the data tool, and only their packages. The game runs in a
 # folder that holds only the pack, as a player's copy would.
@@ -35,7 +36,7 @@ run:
 	@cd build/run && ../../$(BUILD)/vexmire
 
 unit: build data
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/unit-tests.sh $(BUILD) $(JOBS)
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
@@ -50,6 +51,8 @@ e2e: build data web
 e2e-stress: build data web
 	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
+# Under make test nothing may skip: a skipped test has checked nothing.
+test: export VX_ALLOW_SKIP := 0
 test: unit fuzz e2e windows-test
 
 bench: build data web

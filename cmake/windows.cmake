@@ -77,14 +77,18 @@ set(VX_POSIX_ONLY_TESTS
   ReplayShell.WithoutHomeOrXdgFoldersOneWarningSaysGamesAreNotSaved
   # SDL's disk audio driver keeps its output file open after the device is released, and Windows
   # removes no open file
-  SdlSound.TonesReachTheOutputAtTheirPitchLevelAndLength)
+  SdlSound.TonesReachTheOutputAtTheirPitchLevelAndLength
+  # needs an X server with GL: tests/e2e/same_picture.sh runs it on Linux
+  SamePicture.*)
 list(JOIN VX_POSIX_ONLY_TESTS ":" VX_WINE_FILTER)
 
 # One CTest test per test executable, run whole by Wine: starting Wine once for each of several
 # hundred cases would cost more than the cases themselves.
 function(vx_add_wine_test target)
   add_test(NAME ${target} COMMAND ${target} --gtest_filter=-${VX_WINE_FILTER})
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # A case that skips has checked nothing: the executable's summary then fails the whole test.
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
+    FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 file(GLOB VX_APP_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/app/*.cpp)

@@ -4,11 +4,10 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 web=${VX_WEB_DIR:-$root/build/web}
 out=$build/e2e/browser
-if [ ! -f "$data/VXDATA.GWP" ]; then
-    echo "e2e browser: SKIPPED: $data/VXDATA.GWP does not exist yet"
-    exit 0
-fi
+[ -f "$data/VXDATA.GWP" ] || e2e_skip browser "$data/VXDATA.GWP does not exist yet"
 rm -rf "$out" && mkdir -p "$out"
 exec python3 "$root/tests/e2e/browser_page.py" "$build" "$data" "$web" "$out"

@@ -5,6 +5,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/comforts
@@ -38,7 +40,7 @@ awk '/^[a-z_0-9]+ = / { if (prev !~ /^# /) bad = bad " " $1 } { prev = $0 } END 
     fail "settings without a comment above them"
 echo "e2e comforts: first start wrote $(grep -c ' = ' "$ini") explained settings"
 
-[ -f "$data/VXDATA.GWP" ] || { echo "e2e comforts: SKIPPED the game part: $data/VXDATA.GWP does not exist yet"; exit 0; }
+[ -f "$data/VXDATA.GWP" ] || e2e_skip comforts "$data/VXDATA.GWP does not exist yet"
 cp "$data/VXDATA.GWP" "$out/run/"
 # The first fire and extra2 lines are [keys]'s; Space leaves extra2, which would otherwise share it.
 sed -i -e '0,/^fire = .*/s//fire = Space/' -e '0,/^extra2 = .*/s//extra2 = none/' "$ini"

@@ -5,6 +5,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/launcher
@@ -101,8 +103,7 @@ if [ $have_data -eq 1 ]; then
     start_and_play 1
     start_and_play 2
 else
-    echo "e2e launcher: SKIPPED the game part (Start, arrow keys, Escape, Start again, game picture):"
-    echo "e2e launcher:   $data/VXDATA.GWP does not exist yet"
+    e2e_skip launcher "the game part (Start, arrow keys, Escape, Start again, game picture): $data/VXDATA.GWP does not exist yet" --go-on
 fi
 
 e2e_click_launcher "$launcher" 166 185

@@ -5,6 +5,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/package
@@ -12,10 +14,7 @@ rm -rf "$out" && mkdir -p "$out/root" "$out/empty"
 trap e2e_cleanup EXIT
 fail() { echo "e2e package: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
 
-if [ ! -f "$data/VXDATA.GWP" ]; then
-    echo "e2e package: SKIPPED: $data/VXDATA.GWP does not exist yet"
-    exit 0
-fi
+[ -f "$data/VXDATA.GWP" ] || e2e_skip package "$data/VXDATA.GWP does not exist yet"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 deb=$build/vexmire_${version}_${arch}.deb

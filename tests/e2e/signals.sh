@@ -6,6 +6,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/signals
@@ -95,10 +97,7 @@ for i in $helpers; do
 done
 echo "e2e signals: killed with a box up: the box, its helper ($helpers) and the launcher went with it"
 
-if [ ! -f "$data/VXDATA.GWP" ]; then
-    echo "e2e signals: SKIPPED the game and the replay's box: $data/VXDATA.GWP does not exist yet"
-    exit 0
-fi
+[ -f "$data/VXDATA.GWP" ] || e2e_skip signals "$data/VXDATA.GWP does not exist yet"
 cp "$data/VXDATA.GWP" "$out/run/"
 
 # During a game: the windows close as the player would close them; the game is saved as a replay.

@@ -9,6 +9,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 # shellcheck source=../../scripts/e2e-wayland.sh
@@ -18,10 +20,7 @@ rm -rf "$out" && mkdir -p "$out/run"
 trap 'e2e_cleanup; e2e_wl_cleanup' EXIT
 fail() { echo "e2e wayland: FAIL: $*"; sed 's/^/  stderr: /' "$out"/stderr-*.txt 2>/dev/null; exit 1; }
 
-if [ ! -f "$data/VXDATA.GWP" ]; then
-    echo "e2e wayland: SKIPPED: $data/VXDATA.GWP does not exist yet"
-    exit 0
-fi
+[ -f "$data/VXDATA.GWP" ] || e2e_skip wayland "$data/VXDATA.GWP does not exist yet"
 cp "$data/VXDATA.GWP" "$out/run/"
 replays=$XDG_STATE_HOME/vexmire/replays
 

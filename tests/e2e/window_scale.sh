@@ -5,13 +5,15 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/window_scale
 rm -rf "$out" && mkdir -p "$out/run"
 trap e2e_cleanup EXIT
 fail() { echo "e2e window_scale: FAIL: $*"; sed 's/^/  stderr: /' "$out"/*-stderr.txt 2>/dev/null; exit 1; }
-[ -f "$data/VXDATA.GWP" ] || { echo "e2e window_scale: SKIPPED: $data/VXDATA.GWP does not exist yet"; exit 0; }
+[ -f "$data/VXDATA.GWP" ] || e2e_skip window_scale "$data/VXDATA.GWP does not exist yet"
 cp "$data/VXDATA.GWP" "$out/run/"
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 said_scale() { grep -q "does not fit" "$1"; }

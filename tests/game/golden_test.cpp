@@ -18,7 +18,9 @@ namespace {
 
 const fs::path kBinary = VX_BINARY_DIR;
 const fs::path kGolden = fs::path(VX_SOURCE_DIR) / "tests" / "golden";
-const fs::path kData = kBinary / ".." / "data";
+// The data set this build generated, the one its vxplay belongs with (build/data is make data's,
+// shared by every build and made only when asked).
+const fs::path kData = kBinary / "data-set";
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,7 +57,7 @@ int Play(const std::string& arguments, std::string* errors = nullptr, std::strin
 class Replay : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kData / "VXDATA.GWP")) GTEST_SKIP() << "no default data set in " << kData << " (make data)";
+        ASSERT_TRUE(fs::exists(kData / "VXDATA.GWP")) << "no data set in " << kData << ", which the build makes";
     }
     std::string Run(const std::string& name, const std::string& extra = "") {
         const fs::path trace = Scratch(name + ".jsonl");

@@ -2,14 +2,16 @@
 # Records the kept replays of real play (tests/golden/*.vxr) anew: the real game under Xvfb, played
 # with xdotool, each game's replay taken from the state folder. Run only on purpose (the data set
 # or the rules changed, and vxplay --verify refuses the old ones), and say why in the commit:
-#     tests/golden/record-replays.sh [BUILD_DIR] (default build/release; needs `make build data`)
+#     tests/golden/record-replays.sh [BUILD_DIR] (default the build of the Makefile's preset, on its
+#     own data set; needs `make build`)
 # Real play, unlike the scripted golden traces, has frames of 0, 1 and 2 ticks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(cd "${1:-$root/build/release}" && pwd)
-data=$root/build/data
-[ -f "$data/VXDATA.GWP" ] || { echo "record-replays: no data set in $data (make data)" >&2; exit 1; }
+preset=$(sed -n 's/^PRESET *?= *\([A-Za-z0-9_-]*\).*/\1/p' "$root/Makefile")
+build=$(cd "${1:-$root/build/${preset:-release}}" && pwd)
+data=$build/data-set
+[ -f "$data/VXDATA.GWP" ] || { echo "record-replays: no data set in $data (make build)" >&2; exit 1; }
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 trap e2e_cleanup EXIT

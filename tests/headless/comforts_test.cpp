@@ -50,37 +50,12 @@ namespace {
 
 using Frame = std::vector<uint8_t>;
 
-class GameKeys : public ::testing::Test {
+class GameKeys : public HeadlessGameTest {
 protected:
-    void SetUp() override {
-        fs::path data = BuiltDataSetDir();
-        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
-        folder = MakeTempFolder("vx-keys-");
-        home = fs::current_path();
-        fs::current_path(folder);
-        settingsPath = (folder / "vexmire.ini").string();
-        testing::internal::CaptureStdout();
-        LoadSettings(settingsPath.c_str());
-        testing::internal::GetCapturedStdout();
-        ApplySettings();
-        SetDataFolder(data.string().c_str());
-        NullInputReset();
-        NullClearMessageBoxes();
-        SetNullTickCount(50000);
-        SetNullCalendarTime(1234);
-        static const Instance instance{nullptr, 0};
-        ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
-        RegisterWindowClasses(&instance);
-    }
+    GameKeys() : HeadlessGameTest("vx-keys-", 1234) {}
     void TearDown() override {
-        if (folder.empty()) return;
-        EndGameAndRelease();
-        SetDataFolder(nullptr);
-        ResetSettings();
-        ApplySettings();
         SetEnvironment("XDG_PICTURES_DIR", nullptr);
-        fs::current_path(home);
-        fs::remove_all(folder);
+        HeadlessGameTest::TearDown();
     }
     static void Frames(int count, uint32_t ms) {
         for (int i = 0; i < count; ++i) {
@@ -89,15 +64,6 @@ protected:
             else RunFrame(FrontSurface, BackSurface);
         }
     }
-    static Frame Shown() {
-        int w = 0, h = 0, pitch = 0;
-        const uint8_t* p = NullPresentedPixels(&w, &h, &pitch);
-        Frame f;
-        for (int y = 0; p && y < h; ++y) f.insert(f.end(), p + y * pitch, p + y * pitch + w);
-        return f;
-    }
-    fs::path folder, home;
-    std::string settingsPath;
 };
 
 TEST_F(GameKeys, PauseStopsTheTicksHoldsTheSoundsAndShowsTheDarkenedFrame) {

@@ -36,42 +36,24 @@ namespace {
 
 using Frame = std::vector<uint8_t>;
 
-class GameSummary : public ::testing::Test {
+class GameSummary : public HeadlessGameTest {
 protected:
+    GameSummary() : HeadlessGameTest("vx-summary-", 1766677200) {}
     void SetUp() override {
-        fs::path data = BuiltDataSetDir();
-        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
-        folder = MakeTempFolder("vx-summary-");
-        ASSERT_FALSE(folder.empty());
-        testing::internal::CaptureStdout();
-        LoadSettings((folder / "vexmire.ini").string().c_str());
-        testing::internal::GetCapturedStdout();
-        ApplySettings();
-        SetDataFolder(data.string().c_str());
-        NullInputReset();
-        NullClearMessageBoxes();
-        SetNullTickCount(50000);
-        SetNullCalendarTime(1766677200);
+        HeadlessGameTest::SetUp();
+        if (HasFatalFailure()) return;
         scores = folder / "state" / "scores.txt";
         fs::create_directories(scores.parent_path());
         std::ofstream(scores) << "vexmire-scores 1\n5000 100\n1000 200\n";
         SetBestScoresFile(scores.generic_string());
         replays = folder / "state" / "replays";
         SetReplayFolder(replays.generic_string());
-        static const Instance instance{nullptr, 0};
-        ASSERT_EQ(CreateWarpTexture(), 0) << WarpErrorText();
-        RegisterWindowClasses(&instance);
     }
     void TearDown() override {
-        if (folder.empty()) return;
-        EndGameAndRelease();
         CloseLauncherPad();
         SetBestScoresFile("");
         SetReplayFolder("");
-        SetDataFolder(nullptr);
-        ResetSettings();
-        ApplySettings();
-        fs::remove_all(folder);
+        HeadlessGameTest::TearDown();
     }
     // The messages waiting, then one pass with the queue empty, `ms` later.
     static void Pass(uint32_t ms = 16) {
@@ -80,13 +62,6 @@ protected:
         while (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) MessageLoopPass(&code);
         AdvanceNullClock(ms);
         MessageLoopPass(&code);
-    }
-    static Frame Shown() {
-        int w = 0, h = 0, pitch = 0;
-        const uint8_t* p = NullPresentedPixels(&w, &h, &pitch);
-        Frame f;
-        for (int y = 0; p && y < h; ++y) f.insert(f.end(), p + y * pitch, p + y * pitch + w);
-        return f;
     }
     // A game played a little, then lost with `score`: the loop's pass that ends it, then the
     // summary's first picture. The game's last picture in *last.
@@ -113,7 +88,7 @@ protected:
         for (const auto& e : fs::directory_iterator(replays, ec)) files.push_back(e.path());
         return files;
     }
-    fs::path folder, scores, replays;
+    fs::path scores, replays;
 };
 
 TEST_F(GameSummary, TheLastFrameStaysDarkenedUnderTheScoreAndTheBestScoresWithNoTick) {

@@ -29,7 +29,7 @@ class HeadlessGame : public ::testing::Test {
 protected:
     void SetUp() override {
         data = BuiltDataSetDir();
-        if (data.empty()) GTEST_SKIP() << "no default data set built yet (build/<preset>/data-set or build/data)";
+        ASSERT_FALSE(data.empty()) << "no data set in " << VX_BINARY_DIR << "/data-set, which the build makes";
         home = fs::current_path();
         run = fs::temp_directory_path() / ("vx_headless_" + std::to_string(getpid()));
         fs::remove_all(run);

@@ -49,7 +49,7 @@ class ReplayShell : public ::testing::Test {
 protected:
     void SetUp() override {
         const fs::path data = BuiltDataSetDir();
-        if (data.empty()) GTEST_SKIP() << "no default data set built yet";
+        ASSERT_FALSE(data.empty()) << "no data set in " << VX_BINARY_DIR << "/data-set, which the build makes";
         home = fs::current_path();
         run = fs::temp_directory_path() / ("vx_replay_shell_" + std::to_string(getpid()));
         fs::remove_all(run);

@@ -131,7 +131,7 @@ TEST_F(LauncherPad, TheDpadOrTheStickMovesTheFocusBetweenTheButtons) {
 }
 
 TEST_F(LauncherPad, TheFirstButtonPressesStartAndTheLauncherIgnoresAButtonStillHeldWhenItComesBack) {
-    if (!haveData) GTEST_SKIP() << "no data set beside the test";
+    ASSERT_TRUE(haveData) << "no data set beside the test, where the build puts it";
     ASSERT_EQ(GetFocus(), StartButton());
     SdlSetVirtualButton(pad, A, true);
     ASSERT_TRUE(RunUntil([] { return IsWindow(gameWindow) || StartErrorText()[0]; }));
@@ -149,7 +149,7 @@ TEST_F(LauncherPad, TheFirstButtonPressesStartAndTheLauncherIgnoresAButtonStillH
 }
 
 TEST_F(LauncherPad, StartBeginsAGameWhicheverButtonHasTheFocus) {
-    if (!haveData) GTEST_SKIP() << "no data set beside the test";
+    ASSERT_TRUE(haveData) << "no data set beside the test, where the build puts it";
     SetFocus(InfoButton());
     SdlSetVirtualButton(pad, START, true);
     ASSERT_TRUE(RunUntil([] { return IsWindow(gameWindow) || StartErrorText()[0]; }));

@@ -97,14 +97,14 @@ replay=$(ls "$localdata"/replays/*.vxr | head -1)
 # What Windows recorded is the same game on Linux, and the frame the Linux build draws at the
 # replay's end has the screenshot's palette.
 linux=$native
-if [ -x "$linux/vxplay" ] && [ -f "$data/VXDATA.GWP" ]; then
-    "$linux/vxplay" --data "$data" --replay "$replay" --verify --frame "$out/linux-end.png" >"$out/verify.txt" 2>&1 ||
-        fail "the Linux vxplay refused the replay recorded on Windows: $(cat "$out/verify.txt")"
-    palette() { od -A n -t x1 -j 41 -N 768 "$1" | tr -d ' \n'; }
-    [ "$(palette "$shot")" = "$(palette "$out/linux-end.png")" ] ||
-        fail "the screenshot's palette is not the one the Linux build draws the game in"
-    echo "e2e windows: the replay recorded on Windows verifies on Linux"
-fi
+[ -x "$linux/vxplay" ] || fail "no Linux vxplay in $linux to verify the replay with"
+[ -f "$data/VXDATA.GWP" ] || fail "no data set in $data for the Linux vxplay"
+"$linux/vxplay" --data "$data" --replay "$replay" --verify --frame "$out/linux-end.png" >"$out/verify.txt" 2>&1 ||
+    fail "the Linux vxplay refused the replay recorded on Windows: $(cat "$out/verify.txt")"
+palette() { od -A n -t x1 -j 41 -N 768 "$1" | tr -d ' \n'; }
+[ "$(palette "$shot")" = "$(palette "$out/linux-end.png")" ] ||
+    fail "the screenshot's palette is not the one the Linux build draws the game in"
+echo "e2e windows: the replay recorded on Windows verifies on Linux"
 
 # The tools take their paths in UTF-8 as the game does: the replay in the user's folder verified
 # by vxplay.exe as README.txt says, and every other tool reading and writing beside the game.
