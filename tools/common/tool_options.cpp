@@ -9,6 +9,8 @@
 
 void SetUpToolOptions(CLI::App& app) {
     app.set_help_flag("-h,--help", "Print this help and exit");
+    // A path such as /tmp/x is an argument, also on Windows, where CLI11 would take it for /option.
+    app.allow_windows_style_options(false);
     // An option given twice counts with its last value, as in the game (commands take this too).
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
