@@ -24,6 +24,7 @@ test_packages=(
   xrestop       # e2e: what the game leaves on the X server after each game
   time          # make bench: CPU and peak memory of whole runs
   stress-ng     # make e2e-stress: the end-to-end run with every core busy
+  tesseract-ocr # e2e: the words of the message boxes the system draws, read from screenshots
   weston zenity # native Wayland: a compositor inside Xvfb, and the message boxes SDL shows there
   # the Debian package and its checks: CPack's dependency list, lintian, the desktop entry, the
   # metainfo and the manual pages

@@ -215,6 +215,13 @@ e2e_screenshot() {
     import -window root "$1" 2>/dev/null
 }
 
+# The words window $1 shows, read by OCR from its picture scaled up (boxes the system draws in small
+# bitmap fonts, SDL's or Wine's, whose words no X property holds): one line of text per line seen.
+e2e_window_text() {
+    import -window "$1" png:- 2>/dev/null | convert png:- -colorspace Gray -resize 300% png:- 2>/dev/null |
+        tesseract stdin stdout 2>/dev/null
+}
+
 # Writes the one file the program needs before its first window, PARALAYR.GFX (a 16-byte header
 # and a 256 x 256 picture), into folder $1: enough for the launcher while no data set exists.
 e2e_write_warp_fixture() {

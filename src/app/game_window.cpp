@@ -20,6 +20,7 @@
 #include "game/game_state.h"
 #include "map/level_loader.h"
 #include "map/level_map.h"
+#include "platform/display_system.h"
 #include "render/parallax.h"
 #include "res/data_fingerprint.h"
 #include "res/resource_file.h"
@@ -125,7 +126,8 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
 }
 
 // Ends the program after a failed Start: the game window's destroy handler releases what exists,
-// and the player is told what failed before the loop sees WM_QUIT.
+// and the player is told what failed before the loop sees WM_QUIT. Where the program cannot be
+// started again (a page), the launcher stays instead.
 static int Abandon(const std::string& why) {
     DestroyWindow(gameWindow);
     gameWindow = nullptr;
@@ -139,7 +141,7 @@ static int Abandon(const std::string& why) {
         text += "\n\n" + advice + ".";
     }
     MessageBox(launcherWindow, text.c_str(), "Vexmire", MB_OK | MB_ICONERROR);
-    PostQuitMessage(EXIT_START_FAILED);
+    if (!SystemKeepsProgramRunning()) PostQuitMessage(EXIT_START_FAILED);
     return -1;
 }
 

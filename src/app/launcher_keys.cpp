@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "device/input.h"
+#include "platform/display_system.h"
 #include "platform/window.h"
 
 void FocusLauncherStart(Window* launcher) {
@@ -34,6 +35,12 @@ static void PressFocused(Window* launcher) {
     if (focus) SendMessage(focus, BM_CLICK, 0, 0);
 }
 
+// Closing the launcher ends the program: not where it cannot be started again (a page, whose players
+// press Escape to leave full screen or a box of the browser's).
+static void CloseLauncher(Window* launcher) {
+    if (!SystemKeepsProgramRunning()) PostMessage(launcher, WM_CLOSE, 0, 0);
+}
+
 bool LauncherKey(Window* launcher, int virtualKey, bool repeat) {
     switch (virtualKey) {
     case VK_TAB: case VK_RIGHT: case VK_DOWN:
@@ -46,7 +53,7 @@ bool LauncherKey(Window* launcher, int virtualKey, bool repeat) {
         if (!repeat) PressFocused(launcher);
         return true;
     case VK_ESCAPE:
-        if (!repeat) PostMessage(launcher, WM_CLOSE, 0, 0);
+        if (!repeat) CloseLauncher(launcher);
         return true;
     default:
         return false;
@@ -65,5 +72,5 @@ void PollLauncherPad(Window* launcher) {
             return;
         }
     if (p.buttons & 1u) PressFocused(launcher);
-    else if (p.buttons & 2u) PostMessage(launcher, WM_CLOSE, 0, 0);
+    else if (p.buttons & 2u) CloseLauncher(launcher);
 }

@@ -14,7 +14,8 @@
 // StartGame creates and shows the game window (which makes it active, so gameActive is 1), sets up
 // the display and loads everything. When a step fails it has already destroyed the game window and
 // released what it built, printed one line on stderr, shown the same text in a message box (only
-// recorded on the null backend) and posted WM_QUIT with EXIT_START_FAILED; it returns -1.
+// recorded on the null backend) and posted WM_QUIT with EXIT_START_FAILED (where the system keeps
+// the program running, a page, the launcher stays instead); it returns -1.
 #pragma once
 #include <cstdint>
 

@@ -20,3 +20,10 @@ bool SystemPacesFrames();
 void WaitForDisplayFrame(bool presented);
 // Sleeps until `untilNs` on the monotonic clock.
 void SleepUntilNs(int64_t untilNs);
+
+// Whether the system has message boxes of its own (a page has none: the window layer draws one).
+bool SystemHasMessageBoxes();
+// Whether the program lives as long as the system shows it, with no way to start it again but
+// reloading it (a page): then what would end it on a desktop (a failed Start, Escape on the
+// launcher) leaves it at its launcher.
+bool SystemKeepsProgramRunning();

@@ -219,6 +219,28 @@ static size_t LineEnd(const UiFont& font, const char* text, size_t from, size_t 
     return fit;
 }
 
+// Lays `text` out in lines that fit `width` (DT_WORDBREAK; a line feed always breaks), calling
+// line(from, to, y) for each with y from 0; returns the height of the whole.
+template <typename LineFn>
+static int LayOutText(const UiFont& font, const char* text, size_t n, int width, uint32_t format, LineFn line) {
+    int y = 0;
+    for (size_t paragraph = 0;;) {
+        size_t end = paragraph;
+        while (end < n && text[end] != '\n') ++end;
+        size_t from = paragraph;
+        do {
+            size_t next = end;
+            size_t lineEnd = (format & DT_WORDBREAK) ? LineEnd(font, text, from, end, width, &next) : end;
+            line(from, lineEnd, y);
+            y += font.lineHeight;
+            from = next;
+        } while (from < end);
+        if (end >= n) break;
+        paragraph = end + 1;
+    }
+    return y;
+}
+
 int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32_t format) {
     if (!dc || !dc->window || !IsWindow(dc->window) || !text || !rect) return 0;
     UiFont font;
@@ -228,26 +250,19 @@ int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32
     const bool draw = !(format & DT_CALCRECT) && !top->pixels.empty();
     Canvas canvas{top->pixels, top->width, top->height, dc->clip};
     const int width = rect->right - rect->left;
-    int y = rect->top;
-    for (size_t paragraph = 0;;) {
-        size_t end = paragraph;
-        while (end < n && text[end] != '\n') ++end;
-        size_t line = paragraph;
-        do {
-            size_t next = end;
-            size_t lineEnd = (format & DT_WORDBREAK) ? LineEnd(font, text, line, end, width, &next) : end;
-            if (draw) {
-                int x = rect->left;
-                if (format & DT_CENTER) x += (width - UiTextWidth(font, text + line, lineEnd - line)) / 2;
-                DrawUiText(canvas, font, text + line, lineEnd - line, dc->originX + x, dc->originY + y + font.ascent,
-                           dc->textColor);
-            }
-            y += font.lineHeight;
-            line = next;
-        } while (line < end);
-        if (end >= n) break;
-        paragraph = end + 1;
-    }
-    if (format & DT_CALCRECT) rect->bottom = y;
-    return y - rect->top;
+    const int height = LayOutText(font, text, n, width, format, [&](size_t from, size_t to, int y) {
+        if (!draw) return;
+        int x = rect->left;
+        if (format & DT_CENTER) x += (width - UiTextWidth(font, text + from, to - from)) / 2;
+        DrawUiText(canvas, font, text + from, to - from, dc->originX + x, dc->originY + rect->top + y + font.ascent,
+                   dc->textColor);
+    });
+    if (format & DT_CALCRECT) rect->bottom = rect->top + height;
+    return height;
+}
+
+int UiTextHeight(const Instance* instance, const char* text, int width) {
+    UiFont font;
+    if (!text || !OpenUiFont(instance, &font)) return 0;
+    return LayOutText(font, text, std::strlen(text), width, DT_WORDBREAK, [](size_t, size_t, int) {});
 }

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/display_system.h"
+#include "platform/own_message_box.h"
 #include "platform/window_internal.h"
 
 static std::vector<std::unique_ptr<RegisteredClass>> classes;
@@ -349,7 +351,10 @@ bool CanShowWindows() { return BackendCanShowWindows(); }
 
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t type) {
     if (!IsWindow(owner)) owner = nullptr;
-    int result = BackendMessageBox(owner, text ? text : "", caption ? caption : "", type);
+    text = text ? text : "";
+    caption = caption ? caption : "";
+    const int result = SystemHasMessageBoxes() ? BackendMessageBox(owner, text, caption, type)
+                                               : ShowOwnMessageBox(owner, text, caption, type);
     // The box is modal: its owner is disabled while it is open, so clicks and keys aimed at the
     // owner meanwhile (waiting in the queue) must not act once it closes.
     if (owner) {

@@ -65,6 +65,8 @@ bool OpenUiFont(const Instance* instance, UiFont* font);
 int UiTextWidth(const UiFont& font, const char* text, size_t length);
 void DrawUiText(Canvas& canvas, const UiFont& font, const char* text, size_t length, int x, int baseline,
                 uint32_t color);
+// The height DrawText with DT_WORDBREAK gives `text` in lines `width` wide (0 without the font).
+int UiTextHeight(const Instance* instance, const char* text, int width);
 
 // The built-in push button's window procedure.
 intptr_t ButtonWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -3,7 +3,9 @@
 The launcher is drawn, a click on Start and Return each start a game, the arrow keys move the robot, F12 downloads
 the picture, Alt+Enter and a double click ask for full screen, Escape ends the game, a volume changed
 in one visit is there after a reload, and the replay the page offers for download verifies with the
-Linux vxplay and shows the robot moving right, and Escape on the launcher ends the program.
+Linux vxplay and shows the robot moving right, and Escape on the launcher does nothing (a page is not
+closed from inside). With a damaged vexmire.data, Start shows the page's own box that says why, Return or a click
+closes it, and the launcher is back.
 Usage: browser_page.py BUILD DATA WEB OUT
 """
 import base64
@@ -209,13 +211,19 @@ def main():
     profile = os.path.join(out, "profile")
     subprocess.run(["rm", "-rf", profile], check=True)
     browser = Chromium(profile, os.path.join(out, "chromium.log"))
+    damaged = os.path.join(out, "damaged-web")
+    damaged_copy(web, data, build, damaged)
+    damaged_server = serve(damaged)
+    damaged_url = "http://127.0.0.1:%d/index.html" % damaged_server.server_address[1]
     try:
         run(browser, Page(browser, url, logo), downloads)
+        run_damaged(browser, Page(browser, damaged_url, logo), out)
     except ChromiumError as e:
         fail("the browser: %s" % e)
     finally:
         browser.close()
         server.shutdown()
+        damaged_server.shutdown()
 
 
 def console_lines(browser):
@@ -331,12 +339,77 @@ def run(browser, page, downloads):
     page.tap("Escape")
     page.wait_launcher("Escape did not bring the launcher back after a game started by Return", 30)
     note("Return on the launcher starts a game")
-    # Escape on the launcher closes it, which ends the program: the page says so.
+    # Escape on the launcher does nothing: browser players press it to leave full screen or a box. The
+    # launcher answers the key after it, which it could not after a close.
     page.tap("Escape")
-    page.wait_until("the page does not say that the game has ended", lambda: "ended" in
-                    (browser.evaluate("document.getElementById('status').textContent") or ""), 30)
-    note("Escape on the launcher ends the program, and the page says so")
+    page.tap("Enter")
+    page.wait_game("Return after Escape on the launcher did not start a game")
+    if "ended" in (browser.evaluate("document.getElementById('status').textContent") or ""):
+        fail("Escape on the launcher ended the program")
+    page.tap("Escape")
+    page.wait_launcher("Escape did not bring the launcher back", 30)
+    note("Escape on the launcher does nothing: the program runs on and the launcher answers")
     problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
+    if problems:
+        fail("the page reported: %s" % problems[:3])
+
+
+def damaged_copy(web, data, build, folder):
+    """A copy of the page whose vexmire.data holds the pack with its level overwritten."""
+    subprocess.run(["rm", "-rf", folder], check=True)
+    subprocess.run(["cp", "-r", web, folder], check=True)
+    with open(os.path.join(data, "VXDATA.GWP"), "rb") as f:
+        pack = f.read()
+    listing = subprocess.run([os.path.join(build, "vxpack"), "list", os.path.join(data, "VXDATA.GWP")],
+                             capture_output=True, text=True, check=True).stdout
+    level = int([line.split()[1] for line in listing.splitlines() if line.startswith("LEVEL01.FMP ")][0])
+    path = os.path.join(folder, "vexmire.data")
+    with open(path, "rb") as f:
+        packaged = bytearray(f.read())
+    base = packaged.find(pack[:4096])
+    if base < 0:
+        fail("the pack is not in %s" % path)
+    packaged[base + level: base + level + 64] = b"X" * 64
+    with open(path, "wb") as f:
+        f.write(packaged)
+
+
+def canvas_words(browser, out):
+    """The words on the canvas, read by OCR from a screenshot of it scaled up."""
+    r = json.loads(browser.evaluate("JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"))
+    shot = browser.send("Page.captureScreenshot", {"format": "png", "clip": {
+        "x": r["left"], "y": r["top"], "width": r["width"], "height": r["height"], "scale": 2}})["data"]
+    path = os.path.join(out, "box.png")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(shot))
+    seen = subprocess.run(["tesseract", path, "stdout"], capture_output=True, text=True)
+    return " ".join(seen.stdout.split())
+
+
+def run_damaged(browser, page, out):
+    """Start on a damaged pack: the page's own box says why; Return, then a click, closes it."""
+    browser.drop_events("Page.loadEventFired")
+    browser.send("Page.navigate", {"url": page.url})
+    browser.wait_event("Page.loadEventFired", timeout=60)
+    page.wait_launcher("the launcher was not drawn with a damaged pack")
+    for close in ("Return", "a click"):
+        page.tap("Enter")
+        seen = [""]
+
+        def box_says():
+            seen[0] = canvas_words(browser, out)
+            return "could not be started" in seen[0] and "FMP could not be loaded" in seen[0]
+        page.wait_until("no box says why Start failed (read on the canvas: %s)" % seen[0], box_says, 60)
+        if close == "Return":
+            page.tap("Enter")
+        else:
+            page.click(160, 120)   # the middle of the canvas, on the box
+        page.wait_launcher("the launcher is not back after %s closed the box" % close, 30)
+        if not page.running():
+            fail("the page stopped after the box of a failed Start")
+        note("a damaged pack: Start's box says \"%s\"; %s closes it and the launcher is back" % (seen[0], close))
+    problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line or
+                "Uncaught" in line]
     if problems:
         fail("the page reported: %s" % problems[:3])
 

@@ -4,6 +4,7 @@
 # box as well), and with only the warp
 # source when Start is pressed. A copy of the program without the built pack beside it is run, and
 # the built program itself from an empty folder, which finds that pack and opens its launcher,
+# from a folder whose pack has a damaged level (the box of the failed Start, read on the screen),
 # and from folders whose VXDATA.GWP is a pipe or a folder, which it must refuse.
 set -u
 build=$1
@@ -78,6 +79,37 @@ if [ -f "$build/VXDATA.GWP" ]; then
 else
     fail "no VXDATA.GWP beside the built program in $build"
 fi
+
+# A pack whose level is damaged: the launcher opens (the warp source reads), Start fails, and the
+# box says what failed, in words the player can read on it; closing it with Return ends the program
+# with exit code 1. The box is shown by the thread that owns the launcher, so the launcher cannot
+# be waiting on it.
+mkdir -p "$out/damaged"
+cp "$build/VXDATA.GWP" "$out/damaged/VXDATA.GWP"
+level=$("$build/vxpack" list "$out/damaged/VXDATA.GWP" | awk '$1 == "LEVEL01.FMP" { print $2 }')
+[ -n "$level" ] || fail "no LEVEL01.FMP in the built pack"
+head -c 64 /dev/zero | tr '\0' 'X' | dd of="$out/damaged/VXDATA.GWP" bs=1 seek="$level" conv=notrunc status=none
+(cd "$out/damaged" && exec "$out/bin/vexmire") >"$out/damaged-stdout.txt" 2>"$out/damaged-stderr.txt" &
+game=$!
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear with a damaged level"
+e2e_wait_drawn "$launcher" 60 || fail "the launcher showed no picture with a damaged level"
+e2e_click_launcher "$launcher" 166 155
+box=$(e2e_wait_window "Vexmire" 60) || fail "no message box after Start with a damaged level"
+e2e_wait_for 60 e2e_window_drawn "$box" 2 || fail "the damaged level's box showed nothing"
+grep -q "the game could not be started: LEVEL01.FMP could not be loaded" "$out/damaged-stderr.txt" ||
+    fail "stderr does not say that LEVEL01.FMP could not be loaded"
+# OCR may misread the digits of LEVEL01.FMP.
+seen=
+box_says() { seen=$(e2e_window_text "$box" | tr '\n' ' '); grep -q "could not be started" <<<"$seen" && grep -q "FMP could not be loaded" <<<"$seen"; }
+e2e_wait_for 60 box_says || fail "the box does not say what failed (read on it: $seen)"
+e2e_screenshot "$out/damaged-box.png"
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key --window "$box" Return
+e2e_wait_exit $game 60
+kill -0 $game 2>/dev/null && { kill $game; fail "Return on the damaged level's box did not end the program"; }
+wait $game
+code=$?
+[ $code -eq 1 ] || fail "exit code $code after the damaged level's box (1 expected)"
+echo "e2e no_data: a damaged level in the pack: the box says \"$seen\", exit code $code"
 
 # A VXDATA.GWP in the working directory that cannot be read is the data set the player chose: the
 # program says what it is (on the terminal and in a box) and ends; it never waits on it nor plays

@@ -8,6 +8,7 @@
 #include "file_writers.h"
 #include "platform/backend.h"
 #include "platform/null/null_platform.h"
+#include "platform/own_message_box.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 
@@ -383,6 +384,65 @@ TEST_F(Windows, MessageBoxesAreRecordedByTheHeadlessBackend) {
     EXPECT_EQ(NullMessageBoxes()[0].owner, a);
     EXPECT_EQ(NullMessageBoxes()[0].text, "hello");
     NullClearMessageBoxes();
+}
+
+// The box a system without boxes of its own (a page) gets: what closes it, and that its owner hears
+// nothing meanwhile.
+TEST_F(Windows, OurOwnMessageBoxClosesWithReturnEscapeSpaceAClickOrItsButtonAndItsOwnerHearsNothing) {
+    struct Case {
+        const char* name;
+        void (*close)(Window* box);
+    } cases[] = {
+        {"Return", [](Window* box) { WindowKeyEvent(box, VK_RETURN, true); }},
+        {"Escape", [](Window* box) { WindowKeyEvent(box, VK_ESCAPE, true); }},
+        {"Space", [](Window* box) { WindowKeyEvent(box, VK_SPACE, true); }},
+        {"a click on the box", [](Window* box) {
+             WindowMouseEvent(box, MOUSE_DOWN, 10, 10);
+             WindowMouseEvent(box, MOUSE_UP, 10, 10);
+         }},
+        {"OK", [](Window* box) {
+             Window* ok = GetDlgItem(box, 1);
+             ASSERT_NE(ok, nullptr);
+             SendMessage(ok, BM_CLICK, 0, 0);
+         }},
+        {"the close button", [](Window* box) { WindowCloseEvent(box); }},
+    };
+    Window* owner = Make("owner");
+    ShowWindow(owner, SW_SHOW);
+    Pump();
+    for (const Case& c : cases) {
+        seen.clear();
+        Window* box = nullptr;
+        NullScriptEvent([&box, owner] {
+            box = GetForegroundWindow();
+            ASSERT_STREQ(GetClassName(box), "Vexmire Message");
+            // Neither a held key's repeat nor the release of a press made elsewhere closes it.
+            WindowKeyEvent(box, VK_RETURN, true, 0, true);
+            WindowMouseEvent(box, MOUSE_UP, 10, 10);
+            WindowKeyEvent(owner, VK_SPACE, true);
+        });
+        NullScriptEvent([&box, &c] { c.close(box); });
+        EXPECT_EQ(ShowOwnMessageBox(owner, "The game could not be started:\nwhy", "Vexmire", MB_OK | MB_ICONERROR),
+                  IDOK)
+            << c.name;
+        EXPECT_EQ(NullScriptLeft(), 0u) << c.name << " closed nothing";
+        EXPECT_FALSE(IsWindow(box)) << c.name;
+        EXPECT_EQ(GetForegroundWindow(), owner) << c.name;
+        Pump();
+        for (const std::string& e : seen) EXPECT_EQ(e.find("keydown"), std::string::npos) << c.name << ": " << e;
+    }
+}
+
+TEST_F(Windows, AQuitWhileOurOwnBoxIsUpClosesItAndStaysPosted) {
+    Window* owner = Make("owner");
+    ShowWindow(owner, SW_SHOW);
+    NullScriptEvent([] { PostQuitMessage(7); });
+    EXPECT_EQ(ShowOwnMessageBox(owner, "text", "Vexmire", MB_OK), IDOK);
+    Message m;
+    bool quit = false;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message == WM_QUIT) quit = m.wParam == 7;
+    EXPECT_TRUE(quit);
 }
 
 }  // namespace

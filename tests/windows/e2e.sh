@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end for Windows: the zip unpacked into a folder with spaces and letters outside ASCII,
 # vexmire.exe run there under Wine in Xvfb: the settings file in the Wine user's AppData, the
-# launcher, Start, F12 into the user's Pictures\Vexmire, Escape back to the launcher, the replay the
+# launcher, Start with a damaged pack and its box, Start, F12 into the user's Pictures\Vexmire, Escape
+# back to the launcher, the replay the
 # game saved in LocalAppData verified by the Linux build's vxplay and by vxplay.exe, the other tools
 # on paths with letters outside ASCII, and closing the launcher ending
 # the program with exit code 0: tests/windows/e2e.sh BUILD DATA [NATIVE] (build/windows, build/data,
@@ -63,6 +64,33 @@ xdotool windowactivate --sync "$box" key Return 2>/dev/null || wmctrl -c "Vexmir
 e2e_wait_exit $started 60 || { kill $started; fail "closing the box did not end the program"; }
 wait $started
 echo "e2e windows: started without a console, a bad option's message showed in a box"
+
+# A pack whose level is damaged, in the folder the game is started from: Start fails, and the box
+# that says why shows (on the thread that owns the launcher: a box on another thread with the
+# launcher as its owner waits on it for ever), with words the player can read; Return closes it
+# and the program ends with exit code 1.
+damaged="$out/damaged pack"
+mkdir -p "$damaged" && cp "$game_dir/VXDATA.GWP" "$damaged/"
+level=$("$native/vxpack" list "$damaged/VXDATA.GWP" | awk '$1 == "LEVEL01.FMP" { print $2 }')
+[ -n "$level" ] || fail "no LEVEL01.FMP in the zip's pack"
+head -c 64 /dev/zero | tr '\0' 'X' | dd of="$damaged/VXDATA.GWP" bs=1 seek="$level" conv=notrunc status=none
+(cd "$damaged" && exec wine "$game_dir/vexmire.exe" --window) >"$out/damaged.txt" 2>&1 &
+game=$!
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 120) || fail "the launcher did not appear with a damaged level"
+e2e_wait_drawn "$launcher" 120 || fail "the launcher showed no picture with a damaged level"
+e2e_click_launcher "$launcher" 166 155
+box=$(e2e_wait_window "Vexmire" 120) || fail "no message box after Start with a damaged level"
+seen=
+# OCR may misread the digits of LEVEL01.FMP.
+box_says() { seen=$(e2e_window_text "$box" | tr '\n' ' '); grep -q "could not be started" <<<"$seen" && grep -q "FMP could not be loaded" <<<"$seen"; }
+e2e_wait_for 120 box_says || fail "the damaged level's box does not say what failed (read on it: $seen)"
+e2e_screenshot "$out/damaged-box.png"
+xdotool windowactivate --sync "$box" key Return 2>/dev/null || wmctrl -c "Vexmire"
+e2e_wait_exit $game 60 || { kill $game; fail "closing the damaged level's box did not end the program"; }
+wait $game
+code=$?
+[ $code -eq 1 ] || fail "exit code $code after the damaged level's box (1 expected)"
+echo "e2e windows: Start with a damaged level showed its box (\"$seen\"), exit code $code"
 
 run --window >"$out/game.txt" 2>&1 &
 game=$!

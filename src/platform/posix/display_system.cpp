@@ -20,3 +20,7 @@ void SleepUntilNs(int64_t untilNs) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
     }
 }
+
+bool SystemHasMessageBoxes() { return true; }
+
+bool SystemKeepsProgramRunning() { return false; }

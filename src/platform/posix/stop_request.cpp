@@ -51,7 +51,7 @@ static void InNewChild() {
     close(tiedPids[1]);
 }
 
-void TieNewProcesses(bool tie) {
+void TieNewBoxes(bool tie) {
     static bool ready = false;
     if (tie && !ready) {
         programPid = getpid();
@@ -67,7 +67,7 @@ void TieNewProcesses(bool tie) {
     tying = tie ? 1 : 0;
 }
 
-bool EndTiedProcesses() {
+bool EndTiedBoxes() {
     bool any = false;
     pid_t pid;
     while (tiedPids[0] >= 0 && read(tiedPids[0], &pid, sizeof pid) == ssize_t(sizeof pid)) {

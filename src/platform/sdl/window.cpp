@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -259,41 +260,42 @@ int BackendMessageBox(Window* owner, const char* text, const char* caption, uint
     if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
     else if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
     SdlWindow* parent = FindSdlWindow(owner);
-    SDL_Window* parentSdl = parent ? parent->sdl : nullptr;
-    // The box waits for its click on a thread of its own (SDL's X11 box in a helper process it
-    // forks), so that a request to end the program ends it while a box is up too. The helper is
-    // tied to the program: it goes with it, even when the program is killed.
-    struct Shown {
+    // The box is shown on this thread, the one that owns its owner: shown on another, it would wait
+    // on this one (on Windows the dialog disables its owner, which the owner's thread must answer)
+    // while this one waits for it. A watcher ends it when the program is asked to end (SDL's X11 and
+    // Wayland boxes run in a helper process it forks; that helper goes with the program, even when the
+    // program is killed).
+    struct Watch {
         std::mutex lock;
         std::condition_variable changed;
-        bool done = false;
-        int result = 0;
-        std::string error;
-    };
-    auto shown = std::make_shared<Shown>();
-    const std::string boxText = text, boxCaption = caption;
-    TieNewProcesses(true);
-    std::thread box([shown, flags, boxText, boxCaption, parentSdl] {
-        const int result = SDL_ShowSimpleMessageBox(flags, boxCaption.c_str(), boxText.c_str(), parentSdl);
-        std::lock_guard<std::mutex> hold(shown->lock);
-        shown->result = result;
-        if (result != 0) shown->error = SDL_GetError();
-        shown->done = true;
-        shown->changed.notify_all();
-    });
-    bool stopped = false;
-    {
-        std::unique_lock<std::mutex> hold(shown->lock);
-        while (!shown->done && !(stopped = StopRequested())) shown->changed.wait_for(hold, std::chrono::milliseconds(50));
-        stopped = stopped && !shown->done;
+        bool boxUp = true;
+    } watch;
+    TieNewBoxes(true);
+    std::thread watcher;
+    try {
+        watcher = std::thread([&watch] {
+            std::unique_lock<std::mutex> hold(watch.lock);
+            while (watch.boxUp) {
+                // Again and again: a helper that was not there yet at the first try is ended at the next.
+                if (StopRequested()) EndTiedBoxes();
+                watch.changed.wait_for(hold, std::chrono::milliseconds(50));
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to watch from: the box still shows, and a request to end waits for it.
     }
-    // A box shown inside this process (SDL could not fork) has nobody to end it: it ends with the program.
-    if (stopped && !EndTiedProcesses()) box.detach();
-    else box.join();
-    TieNewProcesses(false);
-    if (stopped) return 0;
-    if (shown->result != 0) {
-        std::fprintf(stderr, "vexmire: cannot show a message box: %s\n", shown->error.c_str());
+    const int result = SDL_ShowSimpleMessageBox(flags, caption, text, parent ? parent->sdl : nullptr);
+    const std::string error = result != 0 ? SDL_GetError() : "";
+    {
+        std::lock_guard<std::mutex> hold(watch.lock);
+        watch.boxUp = false;
+        watch.changed.notify_all();
+    }
+    if (watcher.joinable()) watcher.join();
+    TieNewBoxes(false);
+    if (StopRequested()) return 0;
+    if (result != 0) {
+        std::fprintf(stderr, "vexmire: cannot show a message box: %s\n", error.c_str());
         return 0;
     }
     return IDOK;

@@ -42,3 +42,7 @@ void WaitForDisplayFrame(bool presented) { vx_wait_display_frame(presented ? 1 :
 
 // Only reached where the system does not pace frames; a page never sleeps a deadline away.
 void SleepUntilNs(int64_t) { vx_wait_display_frame(0); }
+
+bool SystemHasMessageBoxes() { return false; }
+
+bool SystemKeepsProgramRunning() { return true; }

@@ -5,6 +5,6 @@ void CatchStopRequests() {}
 
 bool StopRequested() { return false; }
 
-void TieNewProcesses(bool) {}
+void TieNewBoxes(bool) {}
 
-bool EndTiedProcesses() { return false; }
+bool EndTiedBoxes() { return false; }

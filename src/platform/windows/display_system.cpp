@@ -41,3 +41,7 @@ void SleepUntilNs(int64_t untilNs) {
         WaitForSingleObject(timer, INFINITE);
     }
 }
+
+bool SystemHasMessageBoxes() { return true; }
+
+bool SystemKeepsProgramRunning() { return false; }
