@@ -9,7 +9,7 @@
 
 // The first line: this word and the format's version.
 static const char* const HEADER_WORD = "vexmire-scores";
-static constexpr int SCORES_VERSION = 1;
+static constexpr int SCORES_VERSION = 2;
 // 9999-12-31 23:59:59 UTC: any later date is not one a game ended on.
 static constexpr int64_t LAST_DATE = 253402300799;
 static constexpr int32_t MOST_SCORE = 2147483647;
@@ -24,10 +24,10 @@ static void Warn(const std::string& why) { std::fprintf(stderr, "vexmire: warnin
 
 std::string FormatBestScores(const BestScores& scores) {
     std::string text = std::string(HEADER_WORD) + " " + std::to_string(SCORES_VERSION) + "\n";
-    char line[48];
+    char line[64];
     for (const BestScore& s : scores) {
-        std::snprintf(line, sizeof line, "%ld %lld\n", long(s.score), static_cast<long long>(s.date));
-        text += line;
+        std::snprintf(line, sizeof line, "%ld %lld %d ", long(s.score), static_cast<long long>(s.date), s.difficulty);
+        text += line + s.level + "\n";
     }
     return text;
 }
@@ -45,11 +45,16 @@ static bool ParseNumber(const std::string& text, int64_t most, int64_t* value) {
     return true;
 }
 
-// A line's fields: what stands between runs of spaces, tabs and carriage returns.
+// A line's fields: what stands between runs of spaces, tabs and carriage returns; the fourth
+// and last is the rest of the line (a level's name may hold spaces), its ends trimmed.
 static std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     size_t at = 0;
     while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos) {
+        if (fields.size() == 3) {
+            fields.push_back(line.substr(at, line.find_last_not_of(" \t\r") + 1 - at));
+            break;
+        }
         const size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
         fields.push_back(line.substr(at, end - at));
         at = end;
@@ -57,13 +62,15 @@ static std::vector<std::string> Fields(const std::string& line) {
     return fields;
 }
 
-// One score line of a file of `version`: false when it is not one.
-static bool ReadScoreLine(const std::vector<std::string>& fields, int version, BestScore* entry) {
-    (void)version;   // every version so far has the same two fields
-    int64_t score = 0, date = 0;
-    if (fields.size() != 2 || !ParseNumber(fields[0], MOST_SCORE, &score) || !ParseNumber(fields[1], LAST_DATE, &date))
+// One score line: false when it is not one. Either version's lines are read in a file of
+// either (the first version's two fields are a game at difficulty 3 on the first level).
+static bool ReadScoreLine(const std::vector<std::string>& fields, BestScore* entry) {
+    int64_t score = 0, date = 0, difficulty = DEFAULT_SCORE_DIFFICULTY;
+    if ((fields.size() != 2 && fields.size() != 4) || !ParseNumber(fields[0], MOST_SCORE, &score) ||
+        !ParseNumber(fields[1], LAST_DATE, &date))
         return false;
-    *entry = {int32_t(score), date};
+    if (fields.size() == 4 && (!ParseNumber(fields[2], 5, &difficulty) || difficulty < 1)) return false;
+    *entry = BestScore{int32_t(score), date, int(difficulty), fields.size() == 4 ? fields[3] : DEFAULT_SCORE_LEVEL};
     return true;
 }
 
@@ -71,7 +78,7 @@ static bool ReadScoreLine(const std::vector<std::string>& fields, int version, B
 static int HeaderVersion(const std::vector<std::string>& fields) {
     int64_t version = 0;
     if (fields.size() != 2 || fields[0] != HEADER_WORD || !ParseNumber(fields[1], 1000, &version)) return 0;
-    return version == SCORES_VERSION ? int(version) : 0;
+    return version >= 1 && version <= SCORES_VERSION ? int(version) : 0;
 }
 
 bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* out, std::vector<int>* dropped, std::string* why) {
@@ -99,7 +106,7 @@ bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* out, std::ve
         if (fields.empty()) continue;
         BestScore entry{};
         // Without its header a file still gives the lines that read as scores.
-        if (!ReadScoreLine(fields, version ? version : SCORES_VERSION, &entry)) dropped->push_back(number);
+        if (!ReadScoreLine(fields, &entry)) dropped->push_back(number);
         // A game with no points was never a best score.
         else if (entry.score > 0) read.push_back({entry, number});
     }
@@ -117,14 +124,14 @@ bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* out, std::ve
     return true;
 }
 
-int AddBestScore(BestScores* scores, int32_t score, int64_t date) {
+int AddBestScore(BestScores* scores, int32_t score, int64_t date, int difficulty) {
     // Start, then Escape: a game with no points is no best score.
     if (score <= 0) return -1;
     // Below every equal score: whoever reached a score first keeps the place.
     auto place = std::find_if(scores->begin(), scores->end(), [score](const BestScore& s) { return s.score < score; });
     const int index = int(place - scores->begin());
     if (index >= KEPT_BEST_SCORES) return -1;
-    scores->insert(place, BestScore{score, date});
+    scores->insert(place, BestScore{score, date, difficulty, DEFAULT_SCORE_LEVEL});
     if (scores->size() > size_t(KEPT_BEST_SCORES)) scores->resize(size_t(KEPT_BEST_SCORES));
     return index;
 }
@@ -217,8 +224,8 @@ static bool SetDamagedFileAside(std::string* error) {
     return false;
 }
 
-int RecordBestScore(int32_t score, int64_t date) {
-    if (scoresFile.empty()) return AddBestScore(&table, score, date);
+int RecordBestScore(int32_t score, int64_t date, int difficulty) {
+    if (scoresFile.empty()) return AddBestScore(&table, score, date, difficulty);
     // Another copy of the game ending a game at the same time waits for this one's write, and then
     // reads it.
     LockBeside lock(scoresFile);
@@ -229,7 +236,7 @@ int RecordBestScore(int32_t score, int64_t date) {
     // One that cannot be used leaves the table as this run has it.
     if (ReadScoresFile(&now, &dropped, &damaged, &why)) table = std::move(now);
     if (damaged || !why.empty()) WarnDamaged(dropped, why);
-    const int place = AddBestScore(&table, score, date);
+    const int place = AddBestScore(&table, score, date, difficulty);
     // A damaged file is written anew even when this score is not among the best: what could be
     // read of it is kept there, the rest beside it.
     if (place < 0 && !damaged) return place;

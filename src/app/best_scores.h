@@ -8,16 +8,24 @@ constexpr int KEPT_BEST_SCORES = 10;
 // A scores file is a few hundred bytes; anything past this is not one of ours.
 constexpr size_t BEST_SCORES_FILE_BOUND = 4096;
 
+constexpr int DEFAULT_SCORE_DIFFICULTY = 3;
+constexpr const char* DEFAULT_SCORE_LEVEL = "LEVEL01.FMP";
+
 struct BestScore {
     int32_t score;
     int64_t date;   // when the game ended, in seconds since 1970 (UTC)
+    int difficulty = DEFAULT_SCORE_DIFFICULTY;   // 1 to 5
+    std::string level = DEFAULT_SCORE_LEVEL;     // the level's name
 };
 // Best first; equal scores in the order they were reached.
 using BestScores = std::vector<BestScore>;
 
-// The file's text: a header line, then one "score date" line per entry, best first.
+// The file's text: a header line, then one "score date difficulty level" line per entry, best
+// first (the level's name is the rest of the line).
 std::string FormatBestScores(const BestScores& table);
 // The table the file's bytes hold, put in order (best first): every line that reads as a score
+// ("score date" as the first version wrote them, a game at difficulty 3 on the first level, or
+// "score date difficulty level")
 // (spaces, tabs and carriage returns around its fields, a UTF-8 byte-order mark, even a missing
 // header line are no loss), the ten best of them. *dropped lists the numbers of the lines left out
 // (not a score, or past the ten best); lines of score 0 are left out without a word. False, with
@@ -25,7 +33,7 @@ std::string FormatBestScores(const BestScores& table);
 bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* table, std::vector<int>* dropped, std::string* why);
 // Puts a game's score in its place, below the equal scores reached before it, and keeps the ten
 // best: the place (0 = best), or -1 when it is not among them (a score of 0 never is).
-int AddBestScore(BestScores* table, int32_t score, int64_t date);
+int AddBestScore(BestScores* table, int32_t score, int64_t date, int difficulty = DEFAULT_SCORE_DIFFICULTY);
 
 // $XDG_STATE_HOME/vexmire/scores.txt, or ~/.local/state/vexmire/scores.txt ("" without a home).
 std::string DefaultBestScoresFile();
@@ -40,4 +48,4 @@ const BestScores& CurrentBestScores();
 // replacing one), then written anew with what could be read of it. The place it took, or -1. A
 // file that cannot be written gives one warning per run; the table still holds the score while
 // the program runs.
-int RecordBestScore(int32_t score, int64_t date);
+int RecordBestScore(int32_t score, int64_t date, int difficulty = DEFAULT_SCORE_DIFFICULTY);

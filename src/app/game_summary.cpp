@@ -30,6 +30,7 @@ static constexpr int PLACE_RIGHT = 236, SCORE_RIGHT = 364, DATE_LEFT = 392;
 static bool showing = false, over = false;
 static uint32_t shownAt = 0;
 static int32_t finalScore = 0;
+static int finalDifficulty = DEFAULT_SCORE_DIFFICULTY;
 static int place = -1;   // this game's row in the table, -1 when it is not there
 
 bool GameSummaryShowing() { return showing; }
@@ -40,7 +41,8 @@ bool BeginGameSummary() {
     // The game is over: its replay is saved now, whole, so that a kill during the summary loses none of it.
     ReplayGameEnding();
     finalScore = gameState.score;
-    place = RecordBestScore(finalScore, CalendarTime());
+    finalDifficulty = gameState.difficulty;
+    place = RecordBestScore(finalScore, CalendarTime(), finalDifficulty);
     shownAt = GetTickCount();
     FreezeGameView(BackSurface);
     // What the pad holds now (fire as the last life went) is no press.
@@ -79,6 +81,7 @@ static void DrawTable(const SurfaceDesc* desc) {
     }
     Centred(desc, "Best scores", TABLE_TITLE_Y);
     char text[48];
+    bool otherDifficulty = false;
     for (size_t i = 0; i < table.size(); ++i) {
         const int y = TABLE_Y + int(i) * ROW_HEIGHT;
         std::snprintf(text, sizeof text, "%d.", int(i) + 1);
@@ -87,6 +90,11 @@ static void DrawTable(const SurfaceDesc* desc) {
         DrawFontString(desc, text, SCORE_RIGHT - FontStringWidth(text), y);
         const LocalTime day = ToLocalTime(table[i].date);
         std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+        // A game at another difficulty than the game's own says which, after its date.
+        if (table[i].difficulty != DEFAULT_SCORE_DIFFICULTY) {
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d (%d)", day.year, day.month, day.day, table[i].difficulty);
+            otherDifficulty = true;
+        }
         DrawFontString(desc, text, DATE_LEFT, y);
         // This game's row is pointed at from both sides.
         if (int(i) == place) {
@@ -95,6 +103,7 @@ static void DrawTable(const SurfaceDesc* desc) {
             DrawFontString(desc, "<", dateRight + 20, y);
         }
     }
+    if (otherDifficulty) Centred(desc, "(n): played at difficulty n", TABLE_Y + KEPT_BEST_SCORES * ROW_HEIGHT + 8);
 }
 
 static bool DrawSummary(Surface* back) {
@@ -104,7 +113,10 @@ static bool DrawSummary(Surface* back) {
     DrawFrozenViewDarkened(&desc);
     Centred(&desc, "GAME OVER", TITLE_Y);
     char text[48];
-    std::snprintf(text, sizeof text, "Score: %ld", long(finalScore));
+    if (finalDifficulty != DEFAULT_SCORE_DIFFICULTY)
+        std::snprintf(text, sizeof text, "Score: %ld at difficulty %d", long(finalScore), finalDifficulty);
+    else
+        std::snprintf(text, sizeof text, "Score: %ld", long(finalScore));
     Centred(&desc, text, SCORE_Y);
     DrawTable(&desc);
     Unlock(back);

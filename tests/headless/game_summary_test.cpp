@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,10 +66,12 @@ protected:
     }
     // A game played a little, then lost with `score`: the loop's pass that ends it, then the
     // summary's first picture. The game's last picture in *last.
-    void LoseAGame(int32_t score, Frame* last) {
+    // `difficulty`: what the game says it was played at, set as it ends (the play is the same).
+    void LoseAGame(int32_t score, Frame* last, int difficulty = 3) {
         ASSERT_EQ(StartGame(), 0) << StartErrorText();
         for (int i = 0; i < 30; ++i) Pass();
         gameState.score = score;
+        gameState.difficulty = difficulty;
         gameState.gameOver = 1;   // as the loss of the last life sets it
         Pass();
         *last = Shown();
@@ -91,10 +94,40 @@ protected:
     fs::path scores, replays;
 };
 
+TEST_F(GameSummary, AGameAtAnotherDifficultyIsKeptWithItAndShownSo) {
+    Frame atThree, atFive;
+    LoseAGame(2500, &atThree);
+    const Frame summaryAtThree = Shown();
+    EndGameAndRelease();
+    ForgetGameSummary();
+    LoseAGame(2500, &atFive, 5);
+    const Frame summaryAtFive = Shown();
+    EXPECT_EQ(ScoresText(), "vexmire-scores 2\n5000 100 3 LEVEL01.FMP\n2500 1766677200 3 LEVEL01.FMP\n"
+                            "2500 1766677200 5 LEVEL01.FMP\n1000 200 3 LEVEL01.FMP\n");
+    ASSERT_EQ(CurrentBestScores().size(), 4u);
+    EXPECT_EQ(CurrentBestScores()[2].difficulty, 5);
+    // Text is what differs from the darkened last frame. The score line is longer ("at difficulty
+    // 5"), and a line below the table says what the row's "(5)" means.
+    auto textIn = [](const Frame& summary, const Frame& last, int top, int bottom) {
+        int n = 0, right = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (summary[size_t(y) * 640 + x] != ShadowRemap[last[size_t(y) * 640 + x]]) ++n, right = std::max(right, x);
+        return std::make_pair(n, right);
+    };
+    ASSERT_EQ(summaryAtFive.size(), size_t(640 * 480));
+    const auto scoreAtThree = textIn(summaryAtThree, atThree, 96, 118), scoreAtFive = textIn(summaryAtFive, atFive, 96, 118);
+    EXPECT_GT(scoreAtFive.second, scoreAtThree.second + 50) << "the score line does not name the difficulty";
+    // (The robot, redrawn in sight as the game froze, stands below row 414.)
+    EXPECT_EQ(textIn(summaryAtThree, atThree, 404, 414).first, 0) << "a legend at difficulty 3";
+    EXPECT_GT(textIn(summaryAtFive, atFive, 404, 414).first, 100) << "no legend under the table";
+}
+
 TEST_F(GameSummary, TheLastFrameStaysDarkenedUnderTheScoreAndTheBestScoresWithNoTick) {
     Frame last;
     LoseAGame(2500, &last);
-    EXPECT_EQ(ScoresText(), "vexmire-scores 1\n5000 100\n2500 1766677200\n1000 200\n");
+    EXPECT_EQ(ScoresText(), "vexmire-scores 2\n5000 100 3 LEVEL01.FMP\n2500 1766677200 3 LEVEL01.FMP\n"
+                            "1000 200 3 LEVEL01.FMP\n");
     const GameState atEnd = gameState;
     const Frame summary = Shown();
     ASSERT_EQ(summary.size(), last.size());
@@ -166,7 +199,8 @@ TEST_F(GameSummary, AKeyAPadButtonOrFiveSecondsEndIt) {
         EXPECT_FALSE(GameSummaryShowing()) << c.what;
         EXPECT_EQ(directDraw, nullptr) << c.what;
     }
-    EXPECT_THAT(ScoresText(), testing::HasSubstr("\n100 1766677200\n100 1766677200\n100 1766677200\n"));
+    EXPECT_THAT(ScoresText(), testing::HasSubstr("\n100 1766677200 3 LEVEL01.FMP\n100 1766677200 3 LEVEL01.FMP\n"
+                                                 "100 1766677200 3 LEVEL01.FMP\n"));
 }
 
 TEST_F(GameSummary, EscapeEndsTheGameWithItsSummaryAndAPausedGameIsShownUnpaused) {
@@ -182,7 +216,8 @@ TEST_F(GameSummary, EscapeEndsTheGameWithItsSummaryAndAPausedGameIsShownUnpaused
     WindowKeyEvent(gameWindow, VK_ESCAPE, false);
     Pass();
     ASSERT_TRUE(GameSummaryShowing());
-    EXPECT_EQ(ScoresText(), "vexmire-scores 1\n7000 1766677200\n5000 100\n1000 200\n");
+    EXPECT_EQ(ScoresText(), "vexmire-scores 2\n7000 1766677200 3 LEVEL01.FMP\n5000 100 3 LEVEL01.FMP\n"
+                            "1000 200 3 LEVEL01.FMP\n");
     // The game's own frame under the text, darkened once, not the paused picture darkened again.
     const Frame summary = Shown();
     size_t same = 0;

@@ -113,8 +113,8 @@ TEST(TwoCopies, GamesEndedAtOnceKeepEveryScoreAndEveryReplay) {
         }
 
         // Every score in the table, best first.
-        std::string expected = "vexmire-scores 1\n";
-        for (auto s = scores.rbegin(); s != scores.rend(); ++s) expected += std::to_string(*s) + " 1766677200\n";
+        std::string expected = "vexmire-scores 2\n";
+        for (auto s = scores.rbegin(); s != scores.rend(); ++s) expected += std::to_string(*s) + " 1766677200 3 LEVEL01.FMP\n";
         EXPECT_EQ(ReadText(state / "scores.txt"), expected) << "round " << round;
         // Every game's replay, whole, under a name of its own; no part file left.
         std::set<int32_t> replayed;

@@ -17,7 +17,12 @@ namespace {
 
 std::string Scores(const BestScores& table) {
     std::string s;
-    for (const BestScore& b : table) s += std::to_string(b.score) + "@" + std::to_string(b.date) + " ";
+    // score@date, then /difficulty/level for a game not at 3 on the first level
+    for (const BestScore& b : table) {
+        s += std::to_string(b.score) + "@" + std::to_string(b.date);
+        if (b.difficulty != 3 || b.level != "LEVEL01.FMP") s += "/" + std::to_string(b.difficulty) + "/" + b.level;
+        s += " ";
+    }
     return s;
 }
 
@@ -63,9 +68,13 @@ TEST(BestScores, NewScoresTakeTheirPlaceBelowEqualOnesAndOnlyTheTenBestStay) {
 }
 
 TEST(BestScores, TheFileIsReadBackAsWrittenAndPutInOrder) {
-    const BestScores table = {{2147483647, 253402300799}, {5000, 1766677200}, {5000, 1766677300}, {1, 0}};
+    const BestScores table = {{2147483647, 253402300799, 5, "LEVEL01.FMP"},
+                              {5000, 1766677200, 3, "My Level.FMP"},
+                              {5000, 1766677300, 1, "LEVEL01.FMP"},
+                              {1, 0, 3, "LEVEL01.FMP"}};
     const std::string text = FormatBestScores(table);
-    EXPECT_EQ(text, "vexmire-scores 1\n2147483647 253402300799\n5000 1766677200\n5000 1766677300\n1 0\n");
+    EXPECT_EQ(text, "vexmire-scores 2\n2147483647 253402300799 5 LEVEL01.FMP\n5000 1766677200 3 My Level.FMP\n"
+                    "5000 1766677300 1 LEVEL01.FMP\n1 0 3 LEVEL01.FMP\n");
     BestScores back;
     std::vector<int> dropped;
     std::string why;
@@ -98,7 +107,7 @@ TEST(BestScores, EveryLineThatReadsIsKeptAndTheOthersAreNamed) {
         {"vexmire-scores 1\n0 5\n800 6\n0 7\n", "800@6 ", {}},
         // lines that do not read go, the others stay
         {"<html>not scores</html>\n", "", {1}},
-        {"vexmire-scores 2\n1 1\n", "1@1 ", {1}},
+        {"vexmire-scores 3\n1 1\n", "1@1 ", {1}},
         {"\xff\xfe\x00\x01", "", {1}},
         {"vexmire-scores 1\n12 34 56\n40 1\n", "40@1 ", {2}},
         {"vexmire-scores 1\n12\n", "", {2}},
@@ -108,6 +117,10 @@ TEST(BestScores, EveryLineThatReadsIsKeptAndTheOthersAreNamed) {
         {"vexmire-scores 1\n5 253402300800\n", "", {2}},
         {"vexmire-scores 1\n5 99999999999999999999999\n", "", {2}},
         {"vexmire-scores 1\n500 1766677200\n500", "500@1766677200 ", {3}},
+        // the second version: the difficulty and the level's name, the rest of the line
+        {"vexmire-scores 2\n700 5 5 LEVEL02.FMP\n300 6 3 My  Level .FMP \r\n", "700@5/5/LEVEL02.FMP 300@6/3/My  Level .FMP ", {}},
+        {"vexmire-scores 2\n9 9\n8 8 3 LEVEL01.FMP\n", "9@9 8@8 ", {}},   // a first version's line kept in it
+        {"vexmire-scores 2\n1 1 0 L\n2 2 6 L\n3 3 x L\n4 4 5 L\n5 5 3\n", "4@4/5/L ", {2, 3, 4, 6}},
         // an eleventh score: the ten best stay, the lowest goes, wherever its line was
         {eleven, "100@1 99@1 98@1 97@1 96@1 95@1 94@1 93@1 92@1 91@1 ", {12}},
         {"vexmire-scores 1\n5 1\n" + eleven.substr(17), "100@1 99@1 98@1 97@1 96@1 95@1 94@1 93@1 92@1 91@1 ",
@@ -160,7 +173,7 @@ protected:
 
 TEST_F(BestScoresFile, GamesAreWrittenToANewFolderAndSeenByTheNextRun) {
     EXPECT_EQ(Run({300, 700}), "");
-    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n700 1001\n300 1000\n");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 2\n700 1001 3 LEVEL01.FMP\n300 1000 3 LEVEL01.FMP\n");
     // Another run ends a game in between: its score is kept, not overwritten by this run's table.
     std::ofstream(file) << "vexmire-scores 1\n800 900\n700 1001\n300 1000\n";
     EXPECT_EQ(RecordBestScore(750, 2000), 1);
@@ -170,7 +183,7 @@ TEST_F(BestScoresFile, GamesAreWrittenToANewFolderAndSeenByTheNextRun) {
     // Removed while the program runs: the player starts afresh.
     fs::remove(file);
     EXPECT_EQ(RecordBestScore(5, 3000), 0);
-    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n5 3000\n");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 2\n5 3000 3 LEVEL01.FMP\n");
 }
 
 TEST_F(BestScoresFile, ADamagedFileKeepsWhatReadsNamesTheRestAndIsSetAsideBeforeTheFirstWrite) {
@@ -207,7 +220,7 @@ TEST_F(BestScoresFile, ADamagedFileKeepsWhatReadsNamesTheRestAndIsSetAsideBefore
     Run({70});
     EXPECT_EQ(ReadText(file.string() + ".bad"), big);
     EXPECT_EQ(ReadText(file.string() + ".bad-2"), "vexmire-scores 1\nbroken\n");
-    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n70 1000\n");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 2\n70 1000 3 LEVEL01.FMP\n");
 }
 
 TEST_F(BestScoresFile, TheBytesAPlayerOrAnEditorAddsLoseNoEarlierScore) {
@@ -219,9 +232,11 @@ TEST_F(BestScoresFile, TheBytesAPlayerOrAnEditorAddsLoseNoEarlierScore) {
     const std::string said = Run({955});
     EXPECT_EQ(Count(said, "warning"), 1u) << said;
     EXPECT_NE(said.find("line 12 of"), std::string::npos) << said;
-    EXPECT_EQ(ReadText(file),
-              "vexmire-scores 1\n1000 100\n990 101\n980 102\n970 103\n960 104\n955 1000\n950 105\n940 106\n"
-              "930 107\n920 108\n");
+    std::string expected = "vexmire-scores 2\n";
+    for (const char* line : {"1000 100", "990 101", "980 102", "970 103", "960 104", "955 1000", "950 105", "940 106",
+                             "930 107", "920 108"})
+        expected += std::string(line) + " 3 LEVEL01.FMP\n";
+    EXPECT_EQ(ReadText(file), expected);
 }
 
 TEST_F(BestScoresFile, GamesWithNoPointsTakeNoRow) {
@@ -232,7 +247,7 @@ TEST_F(BestScoresFile, GamesWithNoPointsTakeNoRow) {
     std::ofstream(file) << "vexmire-scores 1\n500 10\n0 11\n0 12\n";
     EXPECT_EQ(Run({0, 20}), "");
     EXPECT_EQ(Scores(CurrentBestScores()), "500@10 20@1001 ");
-    EXPECT_EQ(ReadText(file), "vexmire-scores 1\n500 10\n20 1001\n");
+    EXPECT_EQ(ReadText(file), "vexmire-scores 2\n500 10 3 LEVEL01.FMP\n20 1001 3 LEVEL01.FMP\n");
 }
 
 TEST_F(BestScoresFile, AFolderInThePlaceOfTheFileGivesOneWarningAndTheGameGoesOn) {
