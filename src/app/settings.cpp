@@ -140,6 +140,7 @@ std::vector<std::string> itemNames[SETTING_COUNT];
 int lineOf[SETTING_COUNT];
 int ignoredLine[SETTING_COUNT];
 std::vector<std::string> warnings;
+std::vector<SettingsLineWarning> lineWarnings;
 std::string loadedFile;
 
 // Gamepad button names in the order the input backends number a gamepad's buttons.
@@ -354,11 +355,8 @@ void Warn(const std::string& text) {
     std::fprintf(stderr, "vexmire: warning: %s\n", text.c_str());
 }
 
-// A warning about one line of the file, kept until every line is read so that all come in line order.
-struct LineWarning {
-    int line;
-    std::string text;
-};
+// Warnings about one line of the file are kept until every line is read, so that all come in line order.
+using LineWarning = SettingsLineWarning;
 
 // One warning for each key or button that two controls read at the same time share, on the later
 // of the two lines that bound them (a control left at its default has no line).
@@ -389,6 +387,7 @@ void FindClashes(std::vector<LineWarning>* out) {
 
 void ReadSettingsText(const std::string& text, const std::string& file) {
     warnings.clear();
+    lineWarnings.clear();
     ResetSettings();
     for (int& line : ignoredLine) line = 0;
     std::vector<LineWarning> found;
@@ -434,6 +433,7 @@ void ReadSettingsText(const std::string& text, const std::string& file) {
     std::stable_sort(found.begin(), found.end(),
                      [](const LineWarning& a, const LineWarning& b) { return a.line < b.line; });
     for (const LineWarning& w : found) warnings.push_back(file + ":" + std::to_string(w.line) + ": " + w.text);
+    lineWarnings = std::move(found);
 }
 
 namespace {
@@ -518,6 +518,7 @@ std::string DefaultSettingsText() {
 
 int LoadSettings(const char* pathArgument) {
     warnings.clear();
+    lineWarnings.clear();
     ResetSettings();
     for (int& line : ignoredLine) line = 0;
     std::string path = pathArgument && *pathArgument ? pathArgument : SettingsPath();
@@ -549,6 +550,16 @@ int LoadSettings(const char* pathArgument) {
 }
 
 const std::vector<std::string>& SettingsWarnings() { return warnings; }
+const std::vector<SettingsLineWarning>& SettingsLineWarnings() { return lineWarnings; }
+
+int SettingsLinesWarnedAbout() {
+    int lines = 0, last = 0;
+    for (const SettingsLineWarning& w : lineWarnings) {
+        if (w.line != last) ++lines;
+        last = w.line;
+    }
+    return lines;
+}
 const std::string& SettingsFile() { return loadedFile; }
 
 int OverrideSetting(const std::string& name, const std::string& value, std::string* error) {

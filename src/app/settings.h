@@ -81,6 +81,16 @@ int LoadSettings(const char* path = nullptr);
 void ReadSettingsText(const std::string& text, const std::string& file);
 // The warnings of the last LoadSettings, OverrideSetting or SaveSetting, as printed.
 const std::vector<std::string>& SettingsWarnings();
+// The warnings of the last file read (LoadSettings, ReadSettingsText) that are about one of its
+// lines: the line's number and what was wrong there (without the file's name), in line order; a
+// line may have more than one. Empty when every line was read as written.
+struct SettingsLineWarning {
+    int line;
+    std::string text;
+};
+const std::vector<SettingsLineWarning>& SettingsLineWarnings();
+// How many lines of the file those warnings name.
+int SettingsLinesWarnedAbout();
 // The file the settings were last loaded from ("" before any LoadSettings).
 const std::string& SettingsFile();
 

@@ -205,6 +205,29 @@ TEST_F(SettingsFile, OneWarningPerBadLineAndTheGoodLinesStillCount) {
     EXPECT_NE(SettingsWarnings()[0].find("'?]2;x?'"), std::string::npos) << SettingsWarnings()[0];
 }
 
+// What a screen shows of the warnings: each line's number and its fault, in line order, counted by line.
+TEST_F(SettingsFile, TheLinesWarnedAboutAreListedWithTheirNumbersAndCounted) {
+    Write("[keys]\nfire = Left Ctrl\npause = Left Ctrl\n[video]\nscale = 0\nbogus\nfullscreen = off\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    const std::vector<SettingsLineWarning>& w = SettingsLineWarnings();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_EQ(w[0].line, 3);
+    EXPECT_EQ(w[0].text.rfind("keys.pause: Left Ctrl is also bound to keys.fire (line 2)", 0), 0u) << w[0].text;
+    EXPECT_EQ(w[1].line, 5);
+    EXPECT_EQ(w[1].text.rfind("video.scale: '0'", 0), 0u) << w[1].text;
+    EXPECT_EQ(w[2].line, 6);
+    EXPECT_EQ(w[2].text.rfind("not a 'key = value' line", 0), 0u) << w[2].text;
+    EXPECT_EQ(SettingsLinesWarnedAbout(), 3);
+    // Two faults of one line (mute clashes with fire and with pause) count once; a good file has none.
+    ReadSettingsText("[keys]\nfire = Left Ctrl\npause = Left Ctrl\nmute = Left Ctrl\n", path);
+    EXPECT_EQ(SettingsLineWarnings().size(), 3u);
+    EXPECT_EQ(SettingsLinesWarnedAbout(), 2);
+    Write("[video]\nscale = 2\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_TRUE(SettingsLineWarnings().empty());
+    EXPECT_EQ(SettingsLinesWarnedAbout(), 0);
+}
+
 TEST_F(SettingsFile, AListKeepsItsGoodNames) {
     struct Case {
         const char* text;
