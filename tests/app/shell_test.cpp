@@ -138,14 +138,48 @@ TEST_F(ShellTest, EscapeEndsTheGameOnReleaseAndTheLauncherStays) {
     EXPECT_EQ(gameWindow, nullptr);
 }
 
+// The game's controls and keys bound to nothing: the window acts on none of them. No pause, no
+// volume or mute change, no screenshot, no box, no frame drawn or call made between frames, and the
+// game goes on in its window.
 TEST_F(ShellTest, OtherKeysDoNothing) {
     ClickStart();
-    for (int vk : {VK_LEFT, VK_CONTROL, VK_RETURN, int('Q')}) {
-        Key(vk, true);
-        Key(vk, false);
+    ASSERT_TRUE(IdlePass());
+    struct Restore {
+        Settings kept = settings;
+        ~Restore() { settings = kept; }
+    } restore;
+    settings.audio.volume = 50;   // a stray volume key either way would show
+    const Settings before = settings;
+    const size_t mark = Mark();
+    const int flips = NullFlipCount();
+    const struct {
+        int vk, keyCode;
+    } keys[] = {
+        {VK_LEFT, DIK_LEFT},   {VK_CONTROL, DIK_LCONTROL}, {VK_SHIFT, DIK_LSHIFT}, {VK_MENU, DIK_LMENU},
+        {VK_SPACE, DIK_SPACE}, {VK_RETURN, DIK_RETURN},    {VK_TAB, DIK_TAB},      {VK_F1, DIK_F1},
+        {'Q', DIK_Q},          {'A', DIK_A},
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const auto& k : keys) {
+        Key(k.vk, true, k.keyCode);
+        Key(k.vk, false, k.keyCode);
     }
+    const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "") << "something was said (a screenshot saved?)";
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(GamePaused());
+    EXPECT_EQ(settings.audio.volume, before.audio.volume);
+    EXPECT_EQ(settings.audio.mute, before.audio.mute);
+    EXPECT_EQ(settings.video.fullscreen, before.video.fullscreen);
+    EXPECT_THAT(CallsSince(mark), ElementsAre());
+    EXPECT_EQ(NullFlipCount(), flips);
+    EXPECT_TRUE(NullMessageBoxes().empty());
     EXPECT_TRUE(IsWindow(gameWindow));
     EXPECT_EQ(gameActive, 1);
+    // The next pass is a frame of the game, as before the keys.
+    ASSERT_TRUE(IdlePass());
+    EXPECT_EQ(NullFlipCount(), flips + 1);
 }
 
 TEST_F(ShellTest, SwitchingAwayPausesAndTheGameWaitsForThePlayerAfterComingBack) {

@@ -55,30 +55,23 @@ struct KeyBit {
     int bits;
 };
 
-TEST_F(BoundControls, DefaultKeysGiveTheOriginalBits) {
+// The original game's fixed keys, written out here rather than taken from the defaults the code
+// holds: every key of the keyboard gives its bits, and every key not listed (the window's own keys
+// among them) none.
+TEST_F(BoundControls, DefaultKeysGiveTheOriginalBitsAndEveryOtherKeyNone) {
     Use("");
-    const KeyBit cases[] = {
+    const KeyBit original[] = {
         {DIK_UP, CTRL_UP}, {DIK_DOWN, CTRL_DOWN}, {DIK_LEFT, CTRL_LEFT}, {DIK_RIGHT, CTRL_RIGHT},
         {DIK_LCONTROL, CTRL_FIRE}, {DIK_RCONTROL, CTRL_FIRE}, {DIK_LSHIFT, CTRL_SWITCH}, {DIK_RSHIFT, CTRL_SWITCH},
         {DIK_LMENU, CTRL_EXTRA1}, {DIK_RMENU, CTRL_EXTRA1}, {DIK_SPACE, CTRL_EXTRA2},
-        // The window's own keys and every other key set no bit.
-        {DIK_P, 0}, {DIK_PAUSE, 0}, {DIK_F12, 0}, {DIK_M, 0}, {DIK_MINUS, 0}, {DIK_EQUALS, 0}, {DIK_A, 0},
-        {DIK_ESCAPE, 0}, {DIK_NUMPAD8, 0},
     };
-    for (const KeyBit& c : cases) EXPECT_EQ(With(c.key), c.bits) << "key 0x" << std::hex << c.key;
-    EXPECT_EQ(ReadControls(), 0);
-}
-
-TEST_F(BoundControls, EveryKeyOfTheKeyboardAgreesWithTheFixedTable) {
-    Use("");
-    ControlBindings fixed = DefaultControlBindings();
     for (int key = 0; key < 256; ++key) {
         int expected = 0;
-        for (int bit = 0; bit < 8; ++bit)
-            for (int k : fixed.keys[bit])
-                if (k == key) expected |= 1 << bit;
+        for (const KeyBit& k : original)
+            if (k.key == key) expected = k.bits;
         EXPECT_EQ(With(key), expected) << "key 0x" << std::hex << key;
     }
+    EXPECT_EQ(ReadControls(), 0);
 }
 
 TEST_F(BoundControls, RemappedKeysGiveTheBitsInstead) {
