@@ -10,7 +10,7 @@
 #include "support/test_system.h"
 
 const std::vector<std::string> kGameFiles = {
-    "LEVEL01.FMP", "ROBOT.GFX",   "REDBLOB.GFX", "BLUEBLOB.GFX", "FIREBLOB.GFX", "BULLET1.GFX", "BULLET2.GFX",
+    "LEVEL01.FMP", "LEVEL02.FMP", "LEVEL03.FMP", "ROBOT.GFX",   "REDBLOB.GFX", "BLUEBLOB.GFX", "FIREBLOB.GFX", "BULLET1.GFX", "BULLET2.GFX",
     "BULLET3.GFX", "ALBLT1.GFX",  "EXPLODE1.GFX", "VXICONS.GFX", "PARALAYR.GFX", "ARB11I.FNT",  "LASR1.WAV",
     "EXPL1S.WAV",  "SPACDOOR.WAV", "THUD1.WAV",  "VXM01.WAV",    "VXM03.WAV"};
 
@@ -34,7 +34,8 @@ const std::string& DataSetDir() {
     std::string stamp = candidate + "/VXDATA.GWP";
     auto tool = MTime(BuiltProgram("vxdata")), made = MTime(stamp);
     bool stale = made == std::filesystem::file_time_type::min() || made < tool;
-    for (const char* src : {"level.txt", "palette.txt", "music.txt", "recipes.txt"})
+    for (const char* src : {"level.txt", "palette.txt", "level2.txt", "palette2.txt", "level3.txt", "palette3.txt",
+                            "music.txt", "recipes.txt"})
         if (MTime(std::string(VX_SOURCE_DIR) + "/data/" + src) > made) stale = true;
     if (stale && !RunVxdata(candidate)) std::fprintf(stderr, "vxdata failed\n");
     dir = candidate;

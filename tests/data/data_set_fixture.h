@@ -21,5 +21,5 @@ inline uint32_t Be32(const FileBytes& b, size_t at) {
     return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
 }
 
-// The nineteen files of the game, in the order the pack stores them.
+// The files of the game (its three levels first), in the order the pack stores them.
 extern const std::vector<std::string> kGameFiles;

@@ -1,4 +1,4 @@
-// The generated level: header, doors and their animations, the start position, blocks the game relies on.
+// The generated levels: header, doors and their animations, the start position, the palette, blocks the game relies on.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -69,6 +69,26 @@ struct Level {
     }
 };
 
+// What the checks of every level need to know of one.
+struct LevelCase {
+    const char* file;
+    int startX, startY;   // the robot's start: the game's fixed one, or the level's "STRT"
+    int startRoom;        // pixels around the robot at its start with neither a wall nor the warp
+};
+const LevelCase LEVELS[] = {
+    {"LEVEL01.FMP", 800, 1520, 64},   // the landing deck
+    {"LEVEL02.FMP", 769, 1440, 64},   // the foot of the shaft
+    {"LEVEL03.FMP", 801, 1440, 24},   // a room of the maze, three blocks wide
+};
+
+// The checks of every level of the data set.
+class EveryLevel : public ::testing::TestWithParam<LevelCase> {
+protected:
+    void SetUp() override { ASSERT_TRUE(level.Load(ReadDataFile(GetParam().file))) << GetParam().file; }
+    Level level;
+};
+
+// The checks that hold for the first level, whose layout the rest of the game was tuned on.
 class LevelData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(level.Load(ReadDataFile("LEVEL01.FMP"))); }
@@ -78,7 +98,7 @@ Level LevelData::level;
 
 constexpr uint8_t SOLID = 0x01, STOPSHOTS = 0x02, SEETHROUGH = 0x10;
 
-TEST_F(LevelData, HeaderDescribesA50By50MapOf32PixelBlocks) {
+TEST_P(EveryLevel, HeaderDescribesA50By50MapOf32PixelBlocks) {
     EXPECT_EQ(level.width, 50);
     EXPECT_EQ(level.height, 50);
     EXPECT_EQ(level.blockW, 32);
@@ -92,13 +112,13 @@ TEST_F(LevelData, HeaderDescribesA50By50MapOf32PixelBlocks) {
     EXPECT_LE(level.graphicCount, 1023);
 }
 
-TEST_F(LevelData, PaletteHasBlackAtZeroAndWhiteAt255) {
+TEST_P(EveryLevel, PaletteHasBlackAtZeroAndWhiteAt255) {
     const FileBytes& p = level.chunks["CMAP"];
     EXPECT_EQ(p[0] + p[1] + p[2], 0);
     EXPECT_EQ(p[765] & p[766] & p[767], 255);
 }
 
-TEST_F(LevelData, EveryReferenceStaysInsideItsData) {
+TEST_P(EveryLevel, EveryReferenceStaysInsideItsData) {
     const uint32_t g = 32 * 32;
     for (size_t i = 0; i < level.blocks.size(); ++i)
         for (uint32_t off : level.blocks[i].images) {
@@ -118,7 +138,7 @@ TEST_F(LevelData, EveryReferenceStaysInsideItsData) {
     }
 }
 
-TEST_F(LevelData, BlockZeroIsEmptyAndNoCellUsesIt) {
+TEST_P(EveryLevel, BlockZeroIsEmptyAndNoCellUsesIt) {
     const Block& b = level.blocks[0];
     EXPECT_EQ(b.images[0] | b.images[1] | b.images[2] | b.images[3], 0u);
     EXPECT_EQ(b.flags, 0);
@@ -126,15 +146,44 @@ TEST_F(LevelData, BlockZeroIsEmptyAndNoCellUsesIt) {
     for (size_t i = 0; i < level.cells.size(); ++i) EXPECT_NE(level.cells[i], 0) << "cell " << i % 50 << "," << i / 50;
 }
 
-TEST_F(LevelData, StartPositionIsOpenFloorWithRoomAround) {
-    // The robot's sprite at (800, 1520) and everything its probes touch, two blocks around.
-    for (int y = 1520 - 64; y < 1520 + 42; y += 4)
-        for (int x = 800 - 64; x < 800 + 30 + 64; x += 4) {
+TEST_P(EveryLevel, StartPositionIsOpenFloorWithRoomAround) {
+    const LevelCase& c = GetParam();
+    if (std::string(c.file) == "LEVEL01.FMP") {
+        EXPECT_EQ(level.chunks.count("STRT"), 0u) << "the first level keeps the game's fixed start";
+    } else {
+        const FileBytes& start = level.chunks["STRT"];
+        ASSERT_EQ(start.size(), 4u);
+        EXPECT_EQ(int16_t(Le16(start, 0)), c.startX);
+        EXPECT_EQ(int16_t(Le16(start, 2)), c.startY);
+    }
+    // The robot's sprite at its start and everything its probes touch, with room around.
+    for (int y = c.startY - c.startRoom; y < c.startY + 42; y += 4)
+        for (int x = c.startX - c.startRoom; x < c.startX + 30 + c.startRoom; x += 4) {
             const Block& b = level.At(x / 32, y / 32);
             EXPECT_EQ(b.flags & SOLID, 0) << "solid at " << x << "," << y;
             EXPECT_EQ(b.flags & SEETHROUGH, 0) << "see-through at " << x << "," << y;
         }
 }
+
+// The sheets and the font are drawn in the first level's palette: every level keeps the ramps they use.
+TEST_P(EveryLevel, KeepsTheColoursOfTheSpritesAndTheFont) {
+    Level first;
+    ASSERT_TRUE(first.Load(ReadDataFile("LEVEL01.FMP")));
+    const FileBytes &mine = level.chunks["CMAP"], &theirs = first.chunks["CMAP"];
+    ASSERT_EQ(mine.size(), theirs.size());
+    // Ramps (16 entries from 1 + 16 * ramp): deep blue, cyan, green, red, orange, violet, brass, grey.
+    for (int ramp : {4, 5, 6, 7, 8, 9, 10, 14})
+        for (int i = 1 + 16 * ramp; i < 17 + 16 * ramp; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(mine[3 * i + k], theirs[3 * i + k]) << "entry " << i;
+    EXPECT_EQ(FileBytes(mine.begin() + 3 * 241, mine.end()), FileBytes(theirs.begin() + 3 * 241, theirs.end()))
+        << "the spare colours and white";
+    if (std::string(GetParam().file) != "LEVEL01.FMP") EXPECT_NE(mine, theirs) << "a look of its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSet, EveryLevel, ::testing::ValuesIn(LEVELS),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                             return std::string(info.param.file).substr(0, 7);
+                         });
 
 TEST_F(LevelData, EnemiesCanArriveFromOutsideTheStartView) {
     // The view at the start is (495, 1120)-(1135, 1600); blobs come in above, left and right of it.
@@ -147,7 +196,7 @@ TEST_F(LevelData, EnemiesCanArriveFromOutsideTheStartView) {
     EXPECT_GT(right, 8);
 }
 
-TEST_F(LevelData, DoorsCarryTheirTriggersOnTheBottomRowAndAnimateOpenAndShut) {
+TEST_P(EveryLevel, DoorsCarryTheirTriggersOnTheBottomRowAndAnimateOpenAndShut) {
     for (int d = 0; d < 3; ++d) {
         // Find the door's bottom row by its trigger codes: left, middle, right in one row.
         int fx = -1, fy = -1;
@@ -192,7 +241,7 @@ TEST_F(LevelData, DoorsCarryTheirTriggersOnTheBottomRowAndAnimateOpenAndShut) {
     }
 }
 
-TEST_F(LevelData, AmbientAnimationsUseSeveralModesAtCalmRates) {
+TEST_P(EveryLevel, AmbientAnimationsUseSeveralModesAtCalmRates) {
     std::map<int, int> modes;
     for (const auto& [n, a] : level.anims) {
         if (n >= 8 && n <= 43) continue;

@@ -1,6 +1,6 @@
-// The default level walked by the game's own movement: from every place the robot can reach it
-// can get back to the start, its feet never stand inside a solid block, and the map's foreground
-// never hides most of it.
+// Every level of the data set walked by the game's own movement: from every place the robot can
+// reach it can get back to the start, its feet never stand inside a solid block, the map's
+// foreground never hides most of it, and with the doors open it reaches every open block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int START_X = 800, START_Y = 1520;
 constexpr int MAX_X = 1600 - 30, MAX_Y = 1600 - 42;
 constexpr int SPAN = MAX_X + 1;
 constexpr int MOVES[8] = {CTRL_UP, CTRL_DOWN, CTRL_LEFT, CTRL_RIGHT, CTRL_UP | CTRL_LEFT, CTRL_UP | CTRL_RIGHT,
@@ -39,10 +38,11 @@ struct Walk {
     std::string examples;
 };
 
-// Searches every position reachable from the start with the map as it stands now. A trigger the
-// robot touches would open a door; the search keeps the map as it is, so a door's cells and the
-// door records are put back after every step.
+// Searches every position reachable from the start NewGame gave with the map as it stands now. A
+// trigger the robot touches would open a door; the search keeps the map as it is, so a door's
+// cells and the door records are put back after every step.
 Walk Search() {
+    const int START_X = gameState.playerX, START_Y = gameState.playerY;
     const std::vector<int16_t> layer(levelMap.layers[0], levelMap.layers[0] + levelMap.layerCells[0]);
     auto restoreDoors = [&] {
         bool armed = false;
@@ -94,9 +94,9 @@ Walk Search() {
 
 // The cells just north of a wall or holding a door's lintel, read from the level's source: the
 // legend names each character's kind.
-std::vector<uint8_t> WallTopCells() {
+std::vector<uint8_t> WallTopCells(const std::string& source) {
     std::vector<uint8_t> cells(50 * 50, 0);
-    std::ifstream in(std::string(VX_SOURCE_DIR) + "/data/level.txt");
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/data/" + source);
     std::string line;
     std::set<char> walls, doors;
     std::vector<std::string> rows;
@@ -147,14 +147,20 @@ std::vector<uint8_t> ForegroundMask(const std::vector<uint8_t>& cells) {
     return mask;
 }
 
-class Reachability : public ::testing::Test {
+struct LevelSource {
+    const char* file;
+    const char* source;                      // its text map in data/
+    std::vector<std::pair<int, int>> shut;   // open blocks no robot can reach, as the level always had them
+};
+
+class Reachability : public ::testing::TestWithParam<LevelSource> {
 protected:
     void SetUp() override {
         oldDir = std::filesystem::current_path();
         std::filesystem::current_path(DataSetDir());
         ASSERT_EQ(DirectDrawCreate(&device), DD_OK);
         size_t length = 0;
-        uint8_t* image = LoadResourceFile("LEVEL01.FMP", nullptr, 0, &length);
+        uint8_t* image = LoadResourceFile(GetParam().file, nullptr, 0, &length);
         ASSERT_NE(image, nullptr);
         int r = LoadLevelMap(image, length, device);
         free(image);
@@ -172,7 +178,7 @@ protected:
     VideoDevice* device = nullptr;
 };
 
-TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloorAndTheRobotInSight) {
+TEST_P(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloorAndTheRobotInSight) {
     // Each door by its trigger codes on the bottom row; its top-left cell is one row up.
     struct DoorCells { int col = -1, row = -1; } doors[3];
     for (int d = 0; d < 3; ++d)
@@ -182,20 +188,27 @@ TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor
                     doors[d] = {x, y - 1};
                     break;
                 }
-    const std::vector<uint8_t> wallTops = WallTopCells();
+    const std::vector<uint8_t> wallTops = WallTopCells(GetParam().source);
     ASSERT_GT(std::count(wallTops.begin(), wallTops.end(), 1), 100);
-    for (int open = -1; open < 3; ++open) {
+    // Doors shut, each door open on its own, then all three open (a door may lie beyond another).
+    for (int open = -1; open < 4; ++open) {
         ASSERT_EQ(NewGame(), 0);
-        if (open >= 0) {
-            ASSERT_GE(doors[open].col, 0) << "door " << open;
-            OpenDoor(doors[open].col, doors[open].row, 8 + 12 * open, open);
-            for (int t = 0; t < 100; ++t) AdvanceBlockAnims();   // to the opening's last frame
-            gameState.doors[open].closeTimer = 0;
-            for (int k = 0; k < 3; ++k)
-                ASSERT_FALSE(GetMapCell(doors[open].col + k, doors[open].row + 1)->flags & BLKF_SOLID);
+        for (int d = 0; d < 3; ++d) {
+            if (open != d && open != 3) continue;
+            ASSERT_GE(doors[d].col, 0) << "door " << d;
+            OpenDoor(doors[d].col, doors[d].row, 8 + 12 * d, d);
+            gameState.doors[d].closeTimer = 0;
         }
+        for (int t = 0; t < 100; ++t) AdvanceBlockAnims();   // to the openings' last frames
+        for (int d = 0; d < 3; ++d)
+            for (int k = 0; (open == d || open == 3) && k < 3; ++k)
+                ASSERT_FALSE(GetMapCell(doors[d].col + k, doors[d].row + 1)->flags & BLKF_SOLID);
         Walk w = Search();
-        const char* what = open < 0 ? "doors shut" : open == 0 ? "door 0 open" : open == 1 ? "door 1 open" : "door 2 open";
+        const char* what = open < 0    ? "doors shut"
+                           : open == 0 ? "door 0 open"
+                           : open == 1 ? "door 1 open"
+                           : open == 2 ? "door 2 open"
+                                       : "every door open";
         EXPECT_GT(w.positions.size(), 100000u) << what;
         EXPECT_EQ(w.stuck, 0u) << what << ":" << w.examples;
         EXPECT_EQ(w.inSolid, 0u) << what << ":" << w.examples;
@@ -220,7 +233,32 @@ TEST_F(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor
         }
         EXPECT_LE(worst * 3, inked) << what << ": " << worst << " of the robot's " << inked
                                     << " pixels hidden at " << worstX << "," << worstY;
+
+        // With every door open, the robot's feet reach every block that is not solid: no open
+        // area is shut off.
+        if (open != 3) continue;
+        std::vector<uint8_t> reached(size_t(levelMap.mapWidth) * levelMap.mapHeight, 0);
+        for (int32_t p : w.positions) reached[size_t((p / SPAN + 32) / 32) * levelMap.mapWidth + (p % SPAN + 14) / 32] = 1;
+        std::string unreached;
+        int count = 0;
+        for (int y = 0; y < levelMap.mapHeight; ++y)
+            for (int x = 0; x < levelMap.mapWidth; ++x)
+                if (!(GetMapCell(x, y)->flags & BLKF_SOLID) && !reached[size_t(y) * levelMap.mapWidth + x] &&
+                    std::find(GetParam().shut.begin(), GetParam().shut.end(), std::make_pair(x, y)) == GetParam().shut.end() &&
+                    ++count <= 20)
+                    unreached += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        EXPECT_EQ(count, 0) << "open blocks the robot never reaches:" << unreached;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DataSet, Reachability,
+                         // The first level's two blocks between the parked shuttle, its crates, a
+                         // barrel and the wall stay as they were: the default game does not change.
+                         ::testing::Values(LevelSource{"LEVEL01.FMP", "level.txt", {{14, 8}, {15, 8}}},
+                                           LevelSource{"LEVEL02.FMP", "level2.txt", {}},
+                                           LevelSource{"LEVEL03.FMP", "level3.txt", {}}),
+                         [](const ::testing::TestParamInfo<LevelSource>& info) {
+                             return std::string(info.param.file).substr(0, 7);
+                         });
 
 }  // namespace

@@ -145,7 +145,7 @@ TEST_F(LevelChoice, APathANameInTheDataSetOrOneInTheLevelsFolder) {
         EXPECT_EQ(level.name, c.name) << c.choice;
         EXPECT_TRUE(level.bytes == c.bytes) << c.choice;
     }
-    EXPECT_EQ(AvailableLevels(), (std::vector<std::string>{"LEVEL01.FMP", "Cellar.FMP"}));
+    EXPECT_EQ(AvailableLevels(), (std::vector<std::string>{"LEVEL01.FMP", "LEVEL02.FMP", "LEVEL03.FMP", "Cellar.FMP"}));
 
     // The game plays it: the start the level names, and the name it goes by.
     settings.game.level = "Cellar.FMP";

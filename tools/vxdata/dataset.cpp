@@ -19,9 +19,18 @@ bool BuildDataSet(const std::string& dataDir, DataSet* set) {
         std::string beside = dataDir + "/" + face->second.substr(face->second.find_last_of("/\\") + 1);
         if (NameExists(beside)) face->second = beside;
     }
-    if (!LoadPalette(dataDir + "/palette.txt", &set->palette)) return false;
-    if (!BuildLevel(dataDir + "/level.txt", &set->level)) return false;
-    set->files.push_back({"LEVEL01.FMP", WriteLevelFile(set->level, set->palette)});
+    // Each level has a look of its own: its blocks and its palette. The palettes keep the ramps the
+    // sprites and the font are drawn in, so every sheet reads the same on every level.
+    set->levels = {{"LEVEL01.FMP", "level.txt", "palette.txt", {}, {}},
+                   {"LEVEL02.FMP", "level2.txt", "palette2.txt", {}, {}},
+                   {"LEVEL03.FMP", "level3.txt", "palette3.txt", {}, {}}};
+    for (LevelEntry& level : set->levels) {
+        if (!LoadPalette(dataDir + "/" + level.palette, &level.colours)) return false;
+        if (!BuildLevel(dataDir + "/" + level.map, &level.build)) return false;
+        set->files.push_back({level.file, WriteLevelFile(level.build, level.colours)});
+    }
+    set->palette = set->levels[0].colours;
+    set->level = set->levels[0].build;
 
     set->sheets = {
         {"ROBOT.GFX", RobotSheet()},        {"REDBLOB.GFX", BlobSheet(true)},

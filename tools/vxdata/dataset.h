@@ -8,9 +8,19 @@
 #include "level.h"
 #include "sprites.h"
 
+// One level of the data set: its file's name, the sources it is built from, and what they built.
+struct LevelEntry {
+    std::string file;      // "LEVEL01.FMP"
+    std::string map;       // its text map in data/
+    std::string palette;   // its palette in data/
+    LevelBuild build;
+    Palette256 colours;
+};
+
 struct DataSet {
-    Palette256 palette;
-    LevelBuild level;
+    Palette256 palette;    // the first level's, which the sheets, the font, the logo and the icons are drawn in
+    LevelBuild level;      // the first level (levels[0].build)
+    std::vector<LevelEntry> levels;
     std::vector<std::pair<std::string, Sheet>> sheets;   // file name, sheet (PARALAYR.GFX included)
     std::vector<Glyph> glyphs;
     std::vector<PackFile> files;                         // the game's files, in pack order

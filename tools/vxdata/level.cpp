@@ -15,7 +15,7 @@ namespace {
 enum Kind {
     K_VOID, K_WALL, K_WALL_LAMP, K_WALL_SCREEN, K_FLOOR, K_TREAD, K_GRATE, K_CARPET, K_HANGAR,
     K_HAZARD, K_STRIP, K_VENT, K_GLASS, K_RAIL, K_CRATE, K_BARREL, K_CONSOLE, K_CONSOLE2, K_CORE,
-    K_PAD, K_SHIP, K_DOOR0, K_DOOR1, K_DOOR2
+    K_PAD, K_SHIP, K_DOOR0, K_DOOR1, K_DOOR2, K_MESH, K_HEX
 };
 
 const std::map<std::string, Kind> kKindNames = {
@@ -24,7 +24,8 @@ const std::map<std::string, Kind> kKindNames = {
     {"hangar", K_HANGAR}, {"hazard", K_HAZARD}, {"strip", K_STRIP}, {"vent", K_VENT},
     {"glass", K_GLASS}, {"rail", K_RAIL}, {"crate", K_CRATE}, {"barrel", K_BARREL},
     {"console", K_CONSOLE}, {"console2", K_CONSOLE2}, {"core", K_CORE}, {"pad", K_PAD},
-    {"ship", K_SHIP}, {"door0", K_DOOR0}, {"door1", K_DOOR1}, {"door2", K_DOOR2}};
+    {"ship", K_SHIP}, {"door0", K_DOOR0}, {"door1", K_DOOR1}, {"door2", K_DOOR2},
+    {"mesh", K_MESH}, {"hex", K_HEX}};
 
 bool IsDoor(Kind k) { return k == K_DOOR0 || k == K_DOOR1 || k == K_DOOR2; }
 bool IsWall(Kind k) { return k == K_WALL || k == K_WALL_LAMP || k == K_WALL_SCREEN; }
@@ -37,6 +38,8 @@ int FloorOf(Kind k) {
         case K_CARPET: return FL_CARPET;
         case K_HANGAR: return FL_HANGAR;
         case K_HAZARD: return FL_HAZARD;
+        case K_MESH: return FL_MESH;
+        case K_HEX: return FL_HEX;
         default: return -1;
     }
 }
@@ -334,7 +337,7 @@ bool Compiler::Run() {
                     uint32_t roll = Hash(x, y, 17) % 20;
                     if (floor == FL_PLATE) variant = roll < 13 ? 0 : roll < 18 ? 1 : 2;
                     else if (floor == FL_HANGAR) variant = int(roll % 4);
-                    else if (floor == FL_CARPET) variant = roll < 15 ? 0 : 1;
+                    else if (floor == FL_CARPET || floor == FL_HEX) variant = roll < 15 ? 0 : 1;
                     b.images[0] = Graphic(FloorTile(floor, variant));
                     SetCell(x, y, Block(b));
                     break;
@@ -351,6 +354,7 @@ bool BuildLevel(const std::string& mapPath, LevelBuild* out) {
     if (!ReadTextLines(mapPath, &lines)) return false;
     std::map<char, Kind> legend;
     std::vector<std::string> rows;
+    std::pair<int, int> start = {-1, -1};
     bool inMap = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -377,6 +381,16 @@ bool BuildLevel(const std::string& mapPath, LevelBuild* out) {
                 return false;
             }
             legend[line[q1 + 1]] = it->second;
+        } else if (line.rfind("start ", 0) == 0) {
+            int x = -1, y = -1;
+            char comma = 0;
+            std::istringstream at(line.substr(6));
+            if (!(at >> x >> comma >> y) || comma != ',' || x < 0 || y < 0 || x > 1600 - 30 || y > 1600 - 42) {
+                std::fprintf(stderr, "%s:%zu: expected start X,Y with the robot inside the 1600 x 1600 world\n",
+                             mapPath.c_str(), i + 1);
+                return false;
+            }
+            start = {x, y};
         } else if (line == "map") {
             inMap = true;
         }
@@ -404,6 +418,9 @@ bool BuildLevel(const std::string& mapPath, LevelBuild* out) {
     *out = LevelBuild();
     Compiler compiler(w, h, std::move(kinds), out);
     if (!compiler.Run()) return false;
+    out->hasStart = start.first >= 0;
+    out->startX = start.first;
+    out->startY = start.second;
     if (out->graphics.size() > 1023) {
         std::fprintf(stderr, "%s: %zu block graphics, at most 1023 fit\n", mapPath.c_str(), out->graphics.size());
         return false;
@@ -481,6 +498,12 @@ Bytes WriteLevelFile(const LevelBuild& level, const Palette256& palette) {
     Chunk(chunks, "ANDT", andt);
     Chunk(chunks, "BGFX", bgfx);
     Chunk(chunks, "BODY", body);
+    if (level.hasStart) {
+        Bytes strt;
+        PutLE16(strt, uint16_t(level.startX));
+        PutLE16(strt, uint16_t(level.startY));
+        Chunk(chunks, "STRT", strt);
+    }
     Bytes out = {'F', 'O', 'R', 'M'};
     PutBE32(out, uint32_t(4 + chunks.size()));
     out.insert(out.end(), {'F', 'M', 'A', 'P'});

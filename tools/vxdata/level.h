@@ -1,4 +1,4 @@
-// The level: the text map of data/level.txt compiled into block records, animations and "LEVEL01.FMP".
+// A level: a text map of data/ (level.txt, level2.txt, ...) compiled into block records, animations and its ".FMP".
 #pragma once
 #include <string>
 #include <vector>
@@ -23,6 +23,10 @@ struct LevelBuild {
     std::vector<BlockDef> blocks;    // block 0 is the empty block
     std::vector<AnimDef> anims;      // anims[n - 1] is animation n
     std::vector<int16_t> cells;      // layer 0 as stored in the file
+    // The robot's start the source names ("start X,Y"), written as the "STRT" chunk; without it the
+    // game's fixed start.
+    bool hasStart = false;
+    int startX = 0, startY = 0;
 };
 
 // Reads the map and legend and builds every block, graphic and animation. False with a message.

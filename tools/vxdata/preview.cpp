@@ -59,8 +59,7 @@ static const Bytes& FileData(const DataSet& set, const std::string& name) {
 }
 
 // The level at rest: warp under see-through cells, background images, foreground images.
-static Img RenderLevel(const DataSet& set, int x0, int y0, int w, int h) {
-    const LevelBuild& lv = set.level;
+static Img RenderLevel(const DataSet& set, const LevelBuild& lv, int x0, int y0, int w, int h) {
     const Img& warp = set.sheets.back().second.frames[0];
     Img out(w, h);
     for (int y = 0; y < h; ++y)
@@ -103,7 +102,7 @@ bool WritePreviews(const DataSet& set, const std::string& dir) {
         DrawGlyph(glyphs, font, code, 4 + ((code - 32) % 16) * 26, 4 + ((code - 32) / 16) * 26);
     ok = ok && Save(dir + "/font-glyphs.png", Scale(glyphs, 3, 3), pal);
 
-    Img screen = RenderLevel(set, 495, 1120, 640, 480);
+    Img screen = RenderLevel(set, set.level, 495, 1120, 640, 480);
     const Sheet& robot = set.sheets[0].second;
     screen.blit(robot.frames[0], 800 - 495, 1520 - 1120);
     screen.blit(set.sheets[1].second.frames[0], 250, 140);
@@ -121,7 +120,10 @@ bool WritePreviews(const DataSet& set, const std::string& dir) {
     screen.blit(icons.crop(0, 0, icons.w, 15), 16, 412);
     ok = ok && Save(dir + "/game-screen.png", screen, pal);
 
-    ok = ok && Save(dir + "/level.png", RenderLevel(set, 0, 0, 1600, 1600), pal);
+    ok = ok && Save(dir + "/level.png", RenderLevel(set, set.level, 0, 0, 1600, 1600), pal);
+    for (size_t i = 1; i < set.levels.size(); ++i)
+        ok = ok && Save(dir + "/level" + std::to_string(i + 1) + ".png",
+                        RenderLevel(set, set.levels[i].build, 0, 0, 1600, 1600), set.levels[i].colours);
     ok = ok && Save(dir + "/logo.png", Scale(set.logo, 2, 2), pal);
     Img iconRow(16 + 24 + 32 + 48 + 64 + 128 + 256 + 8 * 8, 256 + 16);
     int x = 8;

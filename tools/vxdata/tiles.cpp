@@ -1,6 +1,8 @@
 // Block graphics: every floor, wall, panel, obstacle and door frame of the level, lit from the top left.
 #include "tiles.h"
 
+#include <cmath>
+
 #include "sprites.h"
 
 static void Fill(Img& img, int x0, int y0, int x1, int y1, uint8_t c) {
@@ -110,6 +112,47 @@ Img FloorTile(int kind, int variant) {
             for (int i = 0; i < TILE; ++i) {
                 img.set(i, 0, Col(R_STEEL, 7)), img.set(i, 31, Col(R_STEEL, 2));
             }
+            return img;
+        }
+        case FL_MESH: {
+            // Expanded metal over a dark pit: diamond openings between raised strands.
+            Img img(TILE, TILE);
+            for (int y = 0; y < TILE; ++y)
+                for (int x = 0; x < TILE; ++x) {
+                    int u = (x + y) % 8, v = (x - y + 32) % 8;
+                    double wear = TileNoise(x, y, TILE, seed) - 0.5;
+                    if (u == 0 || v == 0) img.at(x, y) = Dither(R_RUST, 7.5 + wear * 2.0, x, y);
+                    else if (u == 1 || v == 7) img.at(x, y) = Col(R_RUST, 3);
+                    else img.at(x, y) = Dither(R_STEEL, 1.2 + wear, x, y);
+                }
+            for (int i = 0; i < TILE; ++i) {
+                img.set(i, 0, Col(R_STEEL, 8)), img.set(0, i, Col(R_STEEL, 7));
+                img.set(i, 1, Col(R_STEEL, 5)), img.set(1, i, Col(R_STEEL, 5));
+                img.set(i, 31, Col(R_STEEL, 2)), img.set(31, i, Col(R_STEEL, 2));
+            }
+            Rivet(img, 2, 2, R_STEEL, 6), Rivet(img, 28, 2, R_STEEL, 6);
+            return img;
+        }
+        case FL_HEX: {
+            // Honeycomb tiles: each cell lit on its upper left, its seams dark.
+            Img img(TILE, TILE);
+            for (int y = 0; y < TILE; ++y)
+                for (int x = 0; x < TILE; ++x) {
+                    double best = 1e9, second = 1e9, bx = 0, by = 0;
+                    for (int row = -1; row <= 2; ++row)
+                        for (int col = -1; col <= 2; ++col) {
+                            double cx = col * 16 + (row & 1) * 8, cy = row * 16;
+                            double d = (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) * 1.3;
+                            if (d < best) second = best, best = d, bx = cx, by = cy;
+                            else if (d < second) second = d;
+                        }
+                    double edge = std::sqrt(second) - std::sqrt(best);
+                    double lit = ((bx - x) + (by - y)) / 16.0;
+                    double wear = TileNoise(x, y, TILE, seed) - 0.5;
+                    img.at(x, y) = edge < 1.2 ? Col(R_SLATE, 2) : edge < 2.2 ? Col(R_SLATE, lit > 0 ? 8 : 4)
+                                                                      : Dither(R_SLATE, 5.4 + lit * 0.8 + wear, x, y);
+                }
+            if (variant & 1) Disc(img, 16.5, 16.5, 2.2, Col(R_GREEN, 9));
             return img;
         }
         default: {

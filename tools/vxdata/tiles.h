@@ -4,7 +4,7 @@
 
 constexpr int TILE = 32;
 
-enum FloorKind { FL_PLATE, FL_TREAD, FL_GRATE, FL_CARPET, FL_HANGAR, FL_HAZARD, FL_COUNT };
+enum FloorKind { FL_PLATE, FL_TREAD, FL_GRATE, FL_CARPET, FL_HANGAR, FL_HAZARD, FL_MESH, FL_HEX, FL_COUNT };
 
 Img FloorTile(int kind, int variant);
 Img StripTile(int kind, int frame, int frames);   // floor with a north-south light strip
