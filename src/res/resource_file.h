@@ -71,7 +71,7 @@ constexpr size_t SHEET_FILE_MAX = 16u << 20;        // .GFX (64 KB; a whole 640 
 constexpr size_t FONT_FILE_MAX = 1u << 20;          // .FNT (17 KB)
 constexpr size_t SOUND_FILE_MAX = 32u << 20;        // .WAV (326 KB; 3 minutes of 44.1 kHz 16-bit stereo)
 constexpr size_t OTHER_DATA_FILE_MAX = 16u << 20;   // any other name
-constexpr size_t PACK_FILE_MAX = 256u << 20;        // VXDATA.GWP (882 KB)
+constexpr size_t PACK_FILE_MAX = 256u << 20;        // VXDATA.GWP (1.2 MB)
 // The bound for a file of that name (by its ending), and its kind in words ("a level file").
 size_t DataFileBound(const char* name, const char** kind);
 
