@@ -70,11 +70,13 @@ const Label LABELS[] = {
 
 // Settings read only when the display starts, and those that change the rules of a game.
 const char* const AT_START[] = {"video.fullscreen", "video.scale", "video.vsync", "video.renderer", "game.level"};
+// Of those, shown at once over a game.
+const char* const AT_ONCE_IN_GAME[] = {"video.fullscreen"};
 const char* const RULES[] = {"game.fire_repeat", "game.difficulty", "game.level"};
 
 enum Question { ASK_NOTHING, ASK_CLASH, ASK_PAGE_DEFAULTS, ASK_ALL_DEFAULTS };
 
-bool open = false, inGame = false, rulesPending = false;
+bool screenOpen = false, inGame = false, rulesPending = false;
 OptionsPage page = PAGE_VIDEO;
 int focus = 0;
 OptionsState state = OPTIONS_BROWSING;
@@ -148,6 +150,7 @@ void Apply(const std::string& name) {
     }
     if (Listed(RULES, name)) rulesPending = true;
     else ApplyDeviceSettings();
+    if (name == "video.fullscreen") SetDisplayFullscreen(gameWindow, settings.video.fullscreen);
 }
 
 // Sets one setting from the text the file would hold and writes its line.
@@ -318,7 +321,7 @@ void RemoveLast() {
 }  // namespace
 
 void OpenOptionsScreen(bool game) {
-    open = true;
+    screenOpen = true;
     inGame = game;
     page = PAGE_VIDEO;
     focus = 0;
@@ -330,12 +333,12 @@ void OpenOptionsScreen(bool game) {
 }
 
 void CloseOptionsScreen() {
-    open = false;
+    screenOpen = false;
     state = OPTIONS_BROWSING;
     question = ASK_NOTHING;
 }
 
-bool OptionsScreenOpen() { return open; }
+bool OptionsScreenOpen() { return screenOpen; }
 OptionsPage OptionsScreenPage() { return page; }
 int OptionsFocus() { return focus; }
 const std::vector<OptionsRow>& OptionsRows() { return rows; }
@@ -348,7 +351,8 @@ std::string OptionsNote() {
     if (!row || row->kind != ROW_SETTING) return "";
     if (row->ignoredLine)
         return "Line " + std::to_string(row->ignoredLine) + " of the settings file was wrong and is ignored";
-    if (Listed(AT_START, row->setting)) return "Takes effect at the next Start";
+    if (Listed(AT_START, row->setting) && !(inGame && Listed(AT_ONCE_IN_GAME, row->setting)))
+        return "Takes effect at the next Start";
     if (inGame && Listed(RULES, row->setting)) return "Takes effect in the next game";
     const SettingInfo* s = InfoOf(row->setting);
     if (s && s->kind == SETTING_KEYS) return "Return: a new key; Delete: remove the last";
@@ -370,7 +374,7 @@ void OptionsAnswer(bool yes) {
 }
 
 void OptionsDo(OptionsVerb verb) {
-    if (!open) return;
+    if (!screenOpen) return;
     if (state == OPTIONS_ASKING) {
         if (verb == VERB_CHOOSE || verb == VERB_BACK) OptionsAnswer(verb == VERB_CHOOSE);
         return;
@@ -398,7 +402,7 @@ void OptionsDo(OptionsVerb verb) {
 }
 
 bool OptionsKey(int virtualKey, int keyCode, bool repeat) {
-    if (!open) return false;
+    if (!screenOpen) return false;
     if (state == OPTIONS_WAITING_KEY) {
         if (repeat) return true;
         if (virtualKey == VK_ESCAPE) {
@@ -434,7 +438,7 @@ bool OptionsKey(int virtualKey, int keyCode, bool repeat) {
 }
 
 void OptionsPad(const PadPresses& p) {
-    if (!open) return;
+    if (!screenOpen) return;
     if (state == OPTIONS_WAITING_BUTTON) {
         for (int b = 0; b < 32; ++b)
             if (p.buttons & (1u << b)) {
@@ -452,7 +456,7 @@ void OptionsPad(const PadPresses& p) {
 }
 
 void OptionsClick(int row, int part, double fraction) {
-    if (!open || state != OPTIONS_BROWSING || row < 0 || row >= int(rows.size())) return;
+    if (!screenOpen || state != OPTIONS_BROWSING || row < 0 || row >= int(rows.size())) return;
     focus = row;
     const OptionsRow& r = rows[size_t(row)];
     if (r.kind == ROW_PAGES) {
@@ -480,7 +484,7 @@ void OptionsClick(int row, int part, double fraction) {
 }
 
 void OptionsWheel(int steps) {
-    if (!open || state != OPTIONS_BROWSING || steps == 0) return;
+    if (!screenOpen || state != OPTIONS_BROWSING || steps == 0) return;
     OptionsDo(steps > 0 ? VERB_RIGHT : VERB_LEFT);
     for (int i = 1; i < std::abs(steps); ++i) OptionsDo(steps > 0 ? VERB_RIGHT : VERB_LEFT);
 }

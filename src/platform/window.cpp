@@ -440,3 +440,7 @@ void WindowWheelEvent(Window* window, int notches) {
     if (IsWindow(window) && notches)
         PostMessage(window, WM_MOUSEWHEEL, MakeWParam(0, uint32_t(notches * WHEEL_DELTA)), 0);
 }
+
+void SetDisplayFullscreen(Window* window, bool on) {
+    if (IsWindow(window)) BackendSetDisplayFullscreen(window, on);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end, keyboard only, full screen on a 640 x 480 and a 1920 x 1080 screen: the paused game
 # names the options key, which opens the options screen over the paused frame (every page shown);
-# a scale mode changed there changes the picture at once (on the large screen) and is in the file;
+# a scale mode changed there changes the picture at once (on the large screen) and is in the file,
+# full screen goes to a window and back at once (on the small one);
 # Escape goes back to the pause, and the game goes on.
 set -u
 build=$1; data=$2
@@ -49,6 +50,14 @@ for screen in 640x480 1920x1080; do
         press_and_shoot Right "$screen-integer"
         grep -q '^scale_mode = integer$' "$ini" || fail "the scale mode is not in the file: $(grep '^scale_mode' "$ini")"
         echo "e2e options_pause: the scale mode changed on the screen changed the picture ($before -> integer)"
+    else
+        # Full screen, the first row: a window at once, and full screen again.
+        xdotool key Up Up Up Up Right
+        e2e_wait_for 30 e2e_fullscreen_is "$window" no || fail "full screen off on the screen left the game full screen"
+        grep -q '^fullscreen = off$' "$ini" || fail "full screen off is not in the file"
+        xdotool key Right
+        e2e_wait_for 30 e2e_fullscreen_is "$window" yes || fail "full screen on did not bring full screen back"
+        echo "e2e options_pause: full screen went off and on again from the screen, at once"
     fi
     press_and_shoot Escape "$screen-back-to-pause"
     compare -metric AE "$out/$screen-back-to-pause.png" "$out/$screen-paused.png" null: 2>/dev/null ||

@@ -426,6 +426,15 @@ TEST_F(GameKeys, TheOptionsKeyOpensTheScreenOverThePauseAndEscapeGoesBackToThePa
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\nscale_mode = integer\n"), std::string::npos);
+    // Full screen, the first row, goes to a window and back at once.
+    for (int i = 0; i < 4; ++i) Press(VK_UP, DIK_UP);
+    NullDisplayFullscreenAsked();
+    Press(VK_RIGHT, DIK_RIGHT);
+    EXPECT_EQ(NullDisplayFullscreenAsked(), 0);
+    EXPECT_FALSE(settings.video.fullscreen);
+    Press(VK_RETURN, DIK_RETURN);
+    EXPECT_EQ(NullDisplayFullscreenAsked(), 1);
+    EXPECT_TRUE(settings.video.fullscreen);
     // P means nothing to the screen: the game stays paused under it.
     Press('P', DIK_P);
     EXPECT_TRUE(GamePaused());

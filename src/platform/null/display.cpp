@@ -17,6 +17,14 @@ int BackendSetDisplayMode(Window*, int, int) { return failDisplayMode ? -1 : 0; 
 // The null display never waits for a refresh.
 void SetFramePacing(bool) {}
 void NullFailDisplayMode(bool fail) { failDisplayMode = fail; }
+
+static int fullscreenAsked = -1;
+void BackendSetDisplayFullscreen(Window*, bool on) { fullscreenAsked = on ? 1 : 0; }
+int NullDisplayFullscreenAsked() {
+    int asked = fullscreenAsked;
+    fullscreenAsked = -1;
+    return asked;
+}
 void BackendRestoreDisplayMode() {}
 
 void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, const PaletteEntry palette[256]) {

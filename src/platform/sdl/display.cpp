@@ -401,6 +401,17 @@ void ToggleDisplayWindowed(SdlWindow* w) {
 }
 
 
+void BackendSetDisplayFullscreen(Window* window, bool on) {
+    SdlWindow* w = FindSdlWindow(window);
+    if (!w || !w->isDisplay) return;
+    int canvasWidth = 0, canvasHeight = 0;
+    if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
+        if (CanvasFullScreen() != on) AskCanvasFullScreen(on);
+        return;
+    }
+    if (w->windowed == on) ToggleDisplayWindowed(w);
+}
+
 bool DisplayWantsGl() {
     switch (GetPresentOptions().renderer) {
     case RENDERER_GL: return true;
