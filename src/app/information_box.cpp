@@ -7,8 +7,25 @@
 #include "platform/key_names.h"
 #include "platform/window.h"
 
-// Client area: with the window manager's frame it stays inside a 640 x 480 screen.
-static constexpr int BOX_WIDTH = 552, BOX_HEIGHT = 366, MARGIN = 14;
+// Client area: with the window manager's frame it stays inside a 640 x 480 screen, the taller one
+// that lists the settings file's ignored lines too.
+static constexpr int BOX_WIDTH = 552, PLAIN_HEIGHT = 366, LISTING_HEIGHT = 446, MARGIN = 14;
+
+static int BoxHeight() { return SettingsLineWarnings().empty() ? PLAIN_HEIGHT : LISTING_HEIGHT; }
+
+// The settings file's name without its folders.
+static std::string SettingsFileName() {
+    const std::string& path = SettingsFile();
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string IgnoredLinesNote() {
+    const int lines = SettingsLinesWarnedAbout();
+    if (lines == 0) return "";
+    return std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") + SettingsFileName() +
+           (lines == 1 ? " was" : " were") + " ignored: Information shows which";
+}
 static constexpr int OK_WIDTH = 100, OK_HEIGHT = 30;
 
 static std::string KeyNames(const KeyList& keys) {
@@ -24,7 +41,7 @@ static std::string KeyNames(const KeyList& keys) {
     return out.empty() ? "(no key)" : out;
 }
 
-std::string InformationBoxText() {
+std::string InformationBoxText(size_t listed) {
     const Settings::Keys& k = settings.keys;
     std::string text = INFORMATION_TEXT;
     text += "\n\nKeys as the settings file binds them:";
@@ -35,6 +52,11 @@ std::string InformationBoxText() {
     text += "\nMute: " + KeyNames(k.mute);
     text += "\nScreenshot: " + KeyNames(k.screenshot);
     text += "\nFull screen or a window: Alt+Enter";
+    const std::vector<SettingsLineWarning>& ignored = SettingsLineWarnings();
+    if (!ignored.empty()) text += "\n\nIgnored in " + SettingsFileName() + " (the settings there keep their defaults):";
+    for (size_t i = 0; i < ignored.size() && i < listed; ++i)
+        text += "\nline " + std::to_string(ignored[i].line) + ": " + ignored[i].text;
+    if (ignored.size() > listed) text += "\n(and " + std::to_string(ignored.size() - listed) + " more)";
     return text;
 }
 
@@ -44,7 +66,7 @@ static intptr_t InformationProc(Window* window, uint32_t message, uintptr_t wPar
     switch (message) {
     case WM_CREATE: {
         Window* ok = CreateWindowEx(0, "button", "OK", WS_CHILD | WS_VISIBLE, (BOX_WIDTH - OK_WIDTH) / 2,
-                                    BOX_HEIGHT - OK_HEIGHT - 10, OK_WIDTH, OK_HEIGHT, window, ID_INFO_OK, appInstance,
+                                    BoxHeight() - OK_HEIGHT - 10, OK_WIDTH, OK_HEIGHT, window, ID_INFO_OK, appInstance,
                                     nullptr);
         SetFocus(ok);
         return 0;
@@ -52,8 +74,15 @@ static intptr_t InformationProc(Window* window, uint32_t message, uintptr_t wPar
     case WM_PAINT: {
         PaintStruct ps;
         DeviceContext* dc = BeginPaint(window, &ps);
-        const std::string text = InformationBoxText();
-        Rect r{MARGIN, MARGIN, BOX_WIDTH - MARGIN, BOX_HEIGHT - OK_HEIGHT - 20};
+        Rect r{MARGIN, MARGIN, BOX_WIDTH - MARGIN, BoxHeight() - OK_HEIGHT - 20};
+        // As many ignored lines as fit above the button; the rest are counted.
+        std::string text;
+        for (size_t listed = SettingsLineWarnings().size();; --listed) {
+            text = InformationBoxText(listed);
+            Rect needed = r;
+            DrawText(dc, text.c_str(), -1, &needed, DT_WORDBREAK | DT_CALCRECT);
+            if (needed.bottom <= r.bottom || listed == 0) break;
+        }
         DrawText(dc, text.c_str(), -1, &r, DT_WORDBREAK);
         EndPaint(window, &ps);
         return 0;
@@ -89,7 +118,7 @@ void ShowInformationBox(Window* owner) {
     closing = false;
     Window* box = CreateWindowEx(0, INFORMATION_CLASS, INFORMATION_CAPTION, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
                                  CW_USEDEFAULT, BOX_WIDTH + 2 * FRAME_BORDER,
-                                 BOX_HEIGHT + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
+                                 BoxHeight() + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
     if (!box) {
         // Without a window of our own the system's box still tells it.
         MessageBox(owner, InformationBoxText().c_str(), INFORMATION_CAPTION, MB_OK | MB_ICONINFORMATION);

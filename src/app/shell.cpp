@@ -58,6 +58,10 @@ void RegisterWindowClasses(const Instance* instance) {
     RegisterClass(&wc);
 }
 
+// Where the launcher tells of ignored settings lines: two lines above Start-o-matic.
+static constexpr Rect NOTE_AREA{8, 106, 312, 138};
+static constexpr uint32_t NOTE_COLOUR = 0xFFE27A;
+
 intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_CREATE:
@@ -75,6 +79,15 @@ intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, 
         SelectObject(memory, previous);
         DeleteDC(memory);
         DeleteObject(logo);
+        // Between the logo's words and the buttons, on a band of its own to stand out of the stars.
+        const std::string note = IgnoredLinesNote();
+        if (!note.empty()) {
+            Rect band{0, NOTE_AREA.top - 2, 320, NOTE_AREA.bottom + 1}, r = NOTE_AREA;
+            FillRect(dc, &band, BLACK_BRUSH);
+            SetTextColor(dc, NOTE_COLOUR);
+            DrawText(dc, note.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK);
+            SetTextColor(dc, 0x000000);
+        }
         EndPaint(window, &ps);
         return 0;
     }

@@ -173,6 +173,18 @@ int BitBlt(DeviceContext* dst, int x, int y, int width, int height, DeviceContex
     return 1;
 }
 
+int FillRect(DeviceContext* dc, const Rect* rect, int brush) {
+    if (!dc || !rect || !dc->window || !IsWindow(dc->window)) return 0;
+    Window* top = TopLevelOf(dc->window);
+    if (top->pixels.empty()) return 1;
+    const uint32_t colour = BrushColor(brush);
+    const int left = std::max(dc->clip.left, dc->originX + rect->left), right = std::min(dc->clip.right, dc->originX + rect->right);
+    const int topRow = std::max(dc->clip.top, dc->originY + rect->top), bottom = std::min(dc->clip.bottom, dc->originY + rect->bottom);
+    for (int y = topRow; y < bottom; ++y)
+        for (int x = left; x < right; ++x) top->pixels[size_t(y) * top->width + x] = colour;
+    return 1;
+}
+
 uint32_t SetTextColor(DeviceContext* dc, uint32_t color) {
     if (!dc) return 0;
     uint32_t previous = dc->textColor;

@@ -257,6 +257,8 @@ constexpr uint32_t DT_WORDBREAK = 0x10;
 constexpr uint32_t DT_CALCRECT = 0x400;
 int DrawText(DeviceContext* dc, const char* text, int length, Rect* rect, uint32_t format);
 uint32_t SetTextColor(DeviceContext* dc, uint32_t color);
+// Fills `rect` of the window with a stock brush's colour.
+int FillRect(DeviceContext* dc, const Rect* rect, int brush);
 // How wide one line of text is in the window layer's font (0 without the font), and its lines' height.
 int TextWidth(DeviceContext* dc, const char* text);
 int TextLineHeight(DeviceContext* dc);

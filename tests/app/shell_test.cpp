@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "support/test_system.h"
 #include "shell_fixture.h"
 
 using ::testing::ElementsAre;
@@ -449,6 +450,43 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLinesThenTheKeysTheSettingsBind) {
     EXPECT_THAT(InformationBoxText(), HasSubstr("\nScreenshot: (no key)\n"));
     ResetSettings();
     EXPECT_EQ(gameWindow, nullptr);
+}
+
+// Ignored lines of the settings file: the launcher's one line counts them, the Information box lists
+// them with their numbers (as many as fit, the rest counted).
+TEST_F(ShellTest, IgnoredSettingsLinesAreCountedOnTheLauncherAndListedInTheInformationBox) {
+    const std::string folder = MakeTempFolder("vx-ignored-");
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/vexmire.ini";
+    struct Case {
+        const char* text;
+        const char* note;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"[video]\nscale = 2\n", "", {}},
+        {"[video]\nscale = 9\n", "1 line of vexmire.ini was ignored: Information shows which",
+         {"\nline 2: video.scale: '9' is not a whole number from 1 to 8; keeping 1"}},
+        {"[video]\nscale = 9\n[audio]\nloud\n", "2 lines of vexmire.ini were ignored: Information shows which",
+         {"\nline 2: video.scale: '9'", "\nline 4: not a 'key = value' line"}},
+    };
+    for (const Case& c : cases) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        ASSERT_EQ(LoadSettings(path.c_str()), 0);
+        EXPECT_EQ(IgnoredLinesNote(), c.note) << c.text;
+        const std::string text = InformationBoxText();
+        EXPECT_EQ(text.find("Ignored in") != std::string::npos, !c.listed.empty()) << text;
+        for (const std::string& line : c.listed) EXPECT_THAT(text, HasSubstr(line)) << c.text;
+    }
+    const std::string fewer = InformationBoxText(1);
+    EXPECT_THAT(fewer, HasSubstr("\nline 2: "));
+    EXPECT_EQ(fewer.find("\nline 4: "), std::string::npos);
+    EXPECT_THAT(fewer, ::testing::EndsWith("\n(and 1 more)"));
+    std::remove(path.c_str());
+    std::remove(folder.c_str());
+    ResetSettings();
 }
 
 TEST_F(ShellTest, TheLauncherShowsTheLogoOverItsWholeClientAreaUnderItsButtons) {
