@@ -1,4 +1,4 @@
-// The best scores table and its file in the state folder: read once at the start, written after each game.
+// The best scores table of every level and its file in the state folder: read once at the start, written after each game.
 #include "app/best_scores.h"
 
 #include <algorithm>
@@ -115,7 +115,8 @@ bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* out, std::ve
     });
     BestScores scores;
     for (const Numbered& n : read) {
-        if (scores.size() < size_t(KEPT_BEST_SCORES)) scores.push_back(n.entry);
+        const auto same = [&](const BestScore& s) { return s.level == n.entry.level; };
+        if (std::count_if(scores.begin(), scores.end(), same) < KEPT_BEST_SCORES) scores.push_back(n.entry);
         else dropped->push_back(n.line);
     }
     std::sort(dropped->begin(), dropped->end());
@@ -124,15 +125,29 @@ bool ParseBestScores(const std::vector<uint8_t>& bytes, BestScores* out, std::ve
     return true;
 }
 
-int AddBestScore(BestScores* scores, int32_t score, int64_t date, int difficulty) {
+BestScores BestScoresOn(const BestScores& table, const std::string& level) {
+    BestScores out;
+    for (const BestScore& s : table)
+        if (s.level == level) out.push_back(s);
+    return out;
+}
+
+int AddBestScore(BestScores* scores, int32_t score, int64_t date, int difficulty, const std::string& level) {
     // Start, then Escape: a game with no points is no best score.
     if (score <= 0) return -1;
     // Below every equal score: whoever reached a score first keeps the place.
     auto place = std::find_if(scores->begin(), scores->end(), [score](const BestScore& s) { return s.score < score; });
-    const int index = int(place - scores->begin());
+    const auto same = [&](const BestScore& s) { return s.level == level; };
+    const int index = int(std::count_if(scores->begin(), place, same));
     if (index >= KEPT_BEST_SCORES) return -1;
-    scores->insert(place, BestScore{score, date, difficulty, DEFAULT_SCORE_LEVEL});
-    if (scores->size() > size_t(KEPT_BEST_SCORES)) scores->resize(size_t(KEPT_BEST_SCORES));
+    place = scores->insert(place, BestScore{score, date, difficulty, level});
+    // The level's eleventh goes: the first of its scores past its ten best.
+    int seen = 0;
+    for (auto it = scores->begin(); it != scores->end(); ++it)
+        if (same(*it) && ++seen > KEPT_BEST_SCORES) {
+            scores->erase(it);
+            break;
+        }
     return index;
 }
 
@@ -224,8 +239,8 @@ static bool SetDamagedFileAside(std::string* error) {
     return false;
 }
 
-int RecordBestScore(int32_t score, int64_t date, int difficulty) {
-    if (scoresFile.empty()) return AddBestScore(&table, score, date, difficulty);
+int RecordBestScore(int32_t score, int64_t date, int difficulty, const std::string& level) {
+    if (scoresFile.empty()) return AddBestScore(&table, score, date, difficulty, level);
     // Another copy of the game ending a game at the same time waits for this one's write, and then
     // reads it.
     LockBeside lock(scoresFile);
@@ -236,7 +251,7 @@ int RecordBestScore(int32_t score, int64_t date, int difficulty) {
     // One that cannot be used leaves the table as this run has it.
     if (ReadScoresFile(&now, &dropped, &damaged, &why)) table = std::move(now);
     if (damaged || !why.empty()) WarnDamaged(dropped, why);
-    const int place = AddBestScore(&table, score, date, difficulty);
+    const int place = AddBestScore(&table, score, date, difficulty, level);
     // A damaged file is written anew even when this score is not among the best: what could be
     // read of it is kept there, the rest beside it.
     if (place < 0 && !damaged) return place;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "app/best_scores.h"
 #include "app/display.h"
 #include "app/frozen_view.h"
 #include "app/game_keys.h"
 #include "app/launcher_pad.h"
+#include "app/level_choice.h"
 #include "app/replay.h"
 #include "app/replay_shell.h"
 #include "app/settings.h"
@@ -42,7 +44,7 @@ bool BeginGameSummary() {
     ReplayGameEnding();
     finalScore = gameState.score;
     finalDifficulty = gameState.difficulty;
-    place = RecordBestScore(finalScore, CalendarTime(), finalDifficulty);
+    place = RecordBestScore(finalScore, CalendarTime(), finalDifficulty, CurrentLevelName());
     shownAt = GetTickCount();
     FreezeGameView(BackSurface);
     // What the pad holds now (fire as the last life went) is no press.
@@ -73,13 +75,26 @@ static void Centred(const SurfaceDesc* desc, const char* text, int y) {
     DrawFontString(desc, text, (VIEW_WIDTH - FontStringWidth(text)) / 2, y);
 }
 
+// "<lead> <level>", the level's name cut short (ending in "...") where the line would leave the view.
+static std::string WithLevel(const std::string& lead) {
+    std::string name = CurrentLevelName();
+    std::string text = lead + " " + name;
+    while (FontStringWidth(text.c_str()) > VIEW_WIDTH - 40 && !name.empty()) {
+        name.pop_back();
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
+        text = lead + " " + name + "...";
+    }
+    return text;
+}
+
 static void DrawTable(const SurfaceDesc* desc) {
-    const BestScores& table = CurrentBestScores();
+    // The table of the level this game was played on.
+    const BestScores table = BestScoresOn(CurrentBestScores(), CurrentLevelName());
     if (table.empty()) {
-        Centred(desc, "No best scores yet", TABLE_TITLE_Y);
+        Centred(desc, WithLevel("No best scores yet on").c_str(), TABLE_TITLE_Y);
         return;
     }
-    Centred(desc, "Best scores", TABLE_TITLE_Y);
+    Centred(desc, WithLevel("Best scores on").c_str(), TABLE_TITLE_Y);
     char text[48];
     bool otherDifficulty = false;
     for (size_t i = 0; i < table.size(); ++i) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end: each new level of the data set played on a 1920 x 1080 screen, chosen with --level:
 # Start shows it (in colours of its own, not the first level's), a few seconds of play and Escape
-# end the game, the launcher comes back; the replay saved names the level: vxplay verifies it on
+# end the game, whose summary is kept as a picture, the launcher comes back; the replay saved names the level: vxplay verifies it on
 # that level and refuses it on the first one, naming the level. Needs the default data set.
 set -u
 build=$1; data=$2
@@ -39,6 +39,8 @@ for level in LEVEL01.FMP LEVEL02.FMP LEVEL03.FMP; do
     xdotool key Escape
     e2e_wait_for 60 more_replays "$before" ||
         fail "no replay was saved ($level)"
+    sleep 1
+    e2e_screenshot "$out/${level%.FMP}-summary.png"
     xdotool key space
     e2e_wait_gone "VX Game Window" 60 || fail "the game window did not close ($level)"
     e2e_wait_window "Vexmire - Early Preview" 60 >/dev/null || fail "the launcher is not back ($level)"

@@ -94,6 +94,41 @@ protected:
     fs::path scores, replays;
 };
 
+TEST_F(GameSummary, EachLevelHasItsOwnTableShownUnderItsName) {
+    std::ofstream(scores) << "vexmire-scores 2\n5000 100 3 LEVEL01.FMP\n1000 200 3 LEVEL01.FMP\n9000 300 3 LEVEL02.FMP\n";
+    SetBestScoresFile(scores.generic_string());
+    struct Case {
+        const char* level;
+        int rows;   // the level's scores, this game's among them
+    } cases[] = {{"LEVEL01.FMP", 3}, {"LEVEL02.FMP", 2}};
+    std::vector<Frame> titles;
+    for (const Case& c : cases) {
+        settings.game.level = c.level;
+        Frame last;
+        LoseAGame(2500, &last);
+        const Frame summary = Shown();
+        ASSERT_EQ(summary.size(), size_t(640 * 480));
+        // Rows of the table by their dates, which every row has right of x 392 (the robot, in
+        // sight as the game froze, stands further left).
+        int rows = 0;
+        bool before = false;
+        for (int y = 176; y < 400; ++y) {
+            bool text = false;
+            for (int x = 392; x < 600; ++x) text = text || summary[size_t(y) * 640 + x] != ShadowRemap[last[size_t(y) * 640 + x]];
+            rows += text && !before;
+            before = text;
+        }
+        EXPECT_EQ(rows, c.rows) << c.level;
+        titles.emplace_back(summary.begin() + 144 * 640, summary.begin() + 166 * 640);
+        EndGameAndRelease();
+        ForgetGameSummary();
+    }
+    EXPECT_NE(titles[0], titles[1]) << "the table's title does not name the level";
+    settings.game.level = "";
+    EXPECT_EQ(ScoresText(), "vexmire-scores 2\n9000 300 3 LEVEL02.FMP\n5000 100 3 LEVEL01.FMP\n"
+                            "2500 1766677200 3 LEVEL01.FMP\n2500 1766677200 3 LEVEL02.FMP\n1000 200 3 LEVEL01.FMP\n");
+}
+
 TEST_F(GameSummary, AGameAtAnotherDifficultyIsKeptWithItAndShownSo) {
     Frame atThree, atFive;
     LoseAGame(2500, &atThree);

@@ -67,6 +67,45 @@ TEST(BestScores, NewScoresTakeTheirPlaceBelowEqualOnesAndOnlyTheTenBestStay) {
     }
 }
 
+TEST(BestScores, EachLevelKeepsItsOwnTenBest) {
+    // Ten on the first level (10 down to 1, dated 1 to 10), two on another.
+    BestScores table;
+    for (int32_t s = 10; s >= 1; --s) table.push_back({s, 11 - s});
+    table.insert(table.begin() + 2, {9, 50, 3, "Shaft.FMP"});
+    table.push_back({1, 60, 3, "Shaft.FMP"});
+    struct Case {
+        int32_t score;
+        const char* level;
+        int place;   // among its level's
+        const char* after;
+    } cases[] = {
+        // A full level keeps out a low score; another level's does not count towards it.
+        {1, "LEVEL01.FMP", -1, "10@1 9@2 9@50/3/Shaft.FMP 8@3 7@4 6@5 5@6 4@7 3@8 2@9 1@10 1@60/3/Shaft.FMP "},
+        {2, "Shaft.FMP", 1, "10@1 9@2 9@50/3/Shaft.FMP 8@3 7@4 6@5 5@6 4@7 3@8 2@9 2@100/3/Shaft.FMP 1@10 1@60/3/Shaft.FMP "},
+        // The first level's eleventh goes, the other level's scores stay.
+        {20, "LEVEL01.FMP", 0, "20@100 10@1 9@2 9@50/3/Shaft.FMP 8@3 7@4 6@5 5@6 4@7 3@8 2@9 2@100/3/Shaft.FMP 1@60/3/Shaft.FMP "},
+        {9, "Maze.FMP", 0, "20@100 10@1 9@2 9@50/3/Shaft.FMP 9@100/3/Maze.FMP 8@3 7@4 6@5 5@6 4@7 3@8 2@9 2@100/3/Shaft.FMP 1@60/3/Shaft.FMP "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddBestScore(&table, c.score, 100, 3, c.level), c.place) << c.score << " on " << c.level;
+        EXPECT_EQ(Scores(table), c.after) << c.score << " on " << c.level;
+    }
+    EXPECT_EQ(Scores(BestScoresOn(table, "Shaft.FMP")), "9@50/3/Shaft.FMP 2@100/3/Shaft.FMP 1@60/3/Shaft.FMP ");
+    EXPECT_EQ(BestScoresOn(table, "LEVEL01.FMP").size(), 10u);
+    EXPECT_TRUE(BestScoresOn(table, "Tower.FMP").empty());
+
+    // Read from a file: ten of each level stay, the eleventh of one is named.
+    std::string text = "vexmire-scores 2\n";
+    for (int i = 1; i <= 11; ++i) text += std::to_string(100 - i) + " " + std::to_string(i) + " 3 LEVEL01.FMP\n";
+    for (int i = 1; i <= 10; ++i) text += std::to_string(50 - i) + " " + std::to_string(i) + " 3 Shaft.FMP\n";
+    BestScores back;
+    std::vector<int> dropped;
+    std::string why;
+    ASSERT_TRUE(ParseBestScores(Bytes(text), &back, &dropped, &why)) << why;
+    EXPECT_EQ(back.size(), 20u);
+    EXPECT_EQ(dropped, std::vector<int>{12});
+}
+
 TEST(BestScores, TheFileIsReadBackAsWrittenAndPutInOrder) {
     const BestScores table = {{2147483647, 253402300799, 5, "LEVEL01.FMP"},
                               {5000, 1766677200, 3, "My Level.FMP"},
