@@ -51,9 +51,12 @@ e2e: build data web
 e2e-stress: build data web
 	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
-# Under make test nothing may skip: a skipped test has checked nothing.
+# Every part in turn, with how long each took at the end. Under make test nothing may skip: a
+# skipped test has checked nothing.
+TEST_PARTS := deps build data unit fuzz web e2e windows windows-test
 test: export VX_ALLOW_SKIP := 0
-test: unit fuzz e2e windows-test
+test:
+	@scripts/timed-parts.sh "$(MAKE)" $(TEST_PARTS)
 
 bench: build data web
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
