@@ -15,6 +15,7 @@ run_packages=(
   libegl1 libegl-mesa0     # EGL: SDL's window pictures and the GL path on Wayland
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libcli11-dev  # the command line
+  libasound2-dev # ALSA, to keep its own error printing quiet when there is no sound device
 )
 test_packages=(
   clang libclang-rt-dev

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/sdl_alsa.h"
 #include "platform/sdl/sdl_test_hooks.h"
 
 struct SoundDevice {
@@ -89,6 +90,8 @@ int DirectSoundCreate(const void* device, SoundDevice** out) {
     *out = nullptr;
     if (device) return Fail(DSERR_NODRIVER, "only the default device exists");
     if (devices.empty()) {
+        // Without a device ALSA would print its own lines before the one warning that says so.
+        QuietAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return Fail(DSERR_NODRIVER, std::string("SDL audio: ") + SDL_GetError());
         // The mixer works in exactly this format; SDL converts for the output when it differs.
