@@ -123,7 +123,8 @@ class Page:
             self.browser.send("Input.dispatchMouseEvent",
                               {"type": kind, "x": px, "y": py, "button": "left", "clickCount": 1})
 
-    KEYS = {"ArrowRight": ("ArrowRight", 39), "Escape": ("Escape", 27), "Enter": ("Enter", 13),
+    KEYS = {"ArrowRight": ("ArrowRight", 39), "ArrowLeft": ("ArrowLeft", 37), "ArrowDown": ("ArrowDown", 40),
+            "Escape": ("Escape", 27), "Enter": ("Enter", 13),
             "-": ("Minus", 189), "F12": ("F12", 123)}
 
     def key(self, name, down):
@@ -349,6 +350,37 @@ def run(browser, page, downloads):
     page.tap("Escape")
     page.wait_launcher("Escape did not bring the launcher back", 30)
     note("Escape on the launcher does nothing: the program runs on and the launcher answers")
+    # The options screen: the launcher's Options button, Sound, the master volume one step down;
+    # Escape back to the launcher; the file has it, and so has it after a reload.
+    def volume_now():
+        return [line for line in (page.read_text_file(settings_path) or "").splitlines()
+                if line.split("=")[0].strip() == "volume"]
+    before = volume_now()
+    page.click(166, 215)
+    page.wait_until("Options did not open its screen", lambda: page.launcher_likeness() < 0.5, 30)
+    saves = page.saves()
+    for name in ("ArrowRight", "ArrowDown", "ArrowLeft"):
+        page.tap(name)
+    page.wait_until("the volume moved on the options screen was not saved", lambda: page.saves() > saves, 30)
+    # Kept to be looked at beside the other systems' pictures of the screen.
+    with open(os.path.join(os.path.dirname(downloads), "options.png"), "wb") as f:
+        f.write(base64.b64decode(browser.send("Page.captureScreenshot")["data"]))
+    page.tap("Escape")
+    page.wait_launcher("Escape did not close the options screen", 30)
+    after = volume_now()
+    want = "volume = %d" % (int(before[0].split("=")[1]) - 5) if before else None
+    if after != [want]:
+        fail("the options screen's volume step left %s in the file, not %s" % (after, want))
+    browser.drop_events("Page.loadEventFired")
+    browser.send("Page.reload")
+    browser.wait_event("Page.loadEventFired", timeout=60)
+    page.wait_launcher("the launcher was not drawn after the second reload")
+    if volume_now() != after:
+        fail("after the reload the settings say %s, not %s" % (volume_now(), after))
+    note("the options screen opens from the launcher; its volume step (%s) is there after a reload" % after[0])
+    help_text = browser.evaluate("document.getElementById('help').textContent") or ""
+    if "Options" not in help_text:
+        fail("the page's help does not say where Options is: %r" % help_text)
     problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
     if problems:
         fail("the page reported: %s" % problems[:3])

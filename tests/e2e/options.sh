@@ -2,7 +2,8 @@
 # End-to-end, keyboard only, on a 640 x 480 screen: Options from the launcher opens its screen inside
 # the screen, every page shown; fire bound to Space there (the spare control that had it asked
 # about) is the file's one changed pair of lines, and a volume moved there is found in the file; a
-# game started then fires with Space, as its saved replay shows.
+# game started then fires with Space, as its saved replay shows; the mouse chooses a page and sets
+# a bar.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,6 +88,22 @@ press_and_shoot Left sound-volume-down
 close_options "after the volume"
 grep -q '^volume = 95$' "$ini" || fail "the volume moved on the screen is not in the file: $(grep '^volume' "$ini")"
 echo "e2e options: the master volume moved on the screen is in the file (volume = 95)"
+
+# The mouse: a click on the Sound page's name, then on the middle of the master volume's bar.
+# (The screen is 560 x 410: five page names across its top, the bar from 280 to 420 on the first row.)
+xdotool key Return
+open_options "the third time"
+click_and_shoot() {
+    import -window "$box" "$out/before.png" 2>/dev/null
+    xdotool mousemove --window "$box" "$1" "$2" sleep 0.2 click 1
+    e2e_wait_for 30 differs "$box" "$out/before.png" || fail "a click at $1, $2 changed nothing ($3)"
+    import -window "$box" "$out/$3.png" 2>/dev/null
+}
+click_and_shoot 170 14 click-sound
+click_and_shoot 350 42 click-bar
+close_options "after the clicks"
+grep -q '^volume = 50$' "$ini" || fail "a click in the middle of the volume's bar did not set 50: $(grep '^volume =' "$ini")"
+echo "e2e options: a click chose the Sound page and another set the volume from its bar (volume = 50)"
 
 # A game: Space fires, read from the replay it saves.
 xdotool key Down Return

@@ -2,7 +2,7 @@
 # End-to-end on native Wayland (weston inside Xvfb, no Xwayland, no X display for the game): the
 # launcher shows, Start shows the game full screen at the sharp scale, held keys move the robot,
 # Alt+Enter gives a window and full screen again, Escape brings the launcher back, the Information
-# box shows and closes; the whole-number scale and the GL path draw too; a failed Start shows its
+# box and the options screen show and close; the whole-number scale and the GL path draw too; a failed Start shows its
 # message box; a video driver whose windows cannot
 # be drawn in ends the program at once with code 2 and a line saying so. Prints what each present
 # path costs there. Needs the default data set.
@@ -135,6 +135,15 @@ xdotool key Return
 e2e_wl_wait_window 320 240 30 "$out/desktop.png" "$out/information-closed.png" ||
     fail "Return did not close the Information box (last seen ${DW}x$DH)"
 echo "e2e wayland: the Information box showed (what changed: $box) and closed"
+# The options screen, by keys: Tab on to Options, Return opens it, Escape closes it.
+xdotool key Tab Return
+wait_box "$out/information-closed.png" "$out/options.png" || fail "Tab and Return on Options showed no options screen"
+[ "$DW" -ge 560 ] && [ "$DH" -ge 410 ] || fail "the options screen is ${DW}x$DH, smaller than its 560 x 410"
+options="${DW}x$DH"
+xdotool key Escape
+e2e_wl_wait_window 320 240 30 "$out/desktop.png" "$out/options-closed.png" ||
+    fail "Escape did not close the options screen (last seen ${DW}x$DH)"
+echo "e2e wayland: the options screen showed (what changed: $options) and closed"
 close_launcher game
 
 # Whole multiples only: 640 x 480 in the middle of 1024 x 768, black around.

@@ -101,6 +101,20 @@ e2e_wait_drawn "$launcher" 120 || fail "the launcher showed no picture"
 grep -q '^fire = Left Ctrl, Right Ctrl' "$appdata/vexmire.ini" || fail "the settings file lacks the default fire keys"
 echo "e2e windows: the launcher is up; the settings file is $appdata/vexmire.ini"
 
+# The options screen: Sound, the master volume one step down, written into the file at once.
+e2e_click_launcher "$launcher" 166 215
+options=$(e2e_wait_window "Vexmire Options" 120) || fail "Options showed no options screen"
+e2e_wait_drawn "$options" 120 || fail "the options screen showed nothing"
+xdotool windowactivate --sync "$options" 2>/dev/null
+xdotool key Right Down Left
+volume_is() { grep -qE $'^volume = 95\r?$' "$appdata/vexmire.ini"; }
+e2e_wait_for 60 volume_is || fail "the volume moved on the options screen is not in the file: $(grep '^volume =' "$appdata/vexmire.ini")"
+import -window "$options" "$out/options.png" 2>/dev/null
+xdotool key Escape
+e2e_wait_gone "Vexmire Options" 60 || fail "Escape did not close the options screen"
+alive "the options screen"
+echo "e2e windows: the options screen opened from the launcher; its volume step is in the file (volume = 95)"
+
 e2e_click_launcher "$launcher" 166 155
 window=$(e2e_wait_window "VX Game Window" 120) || fail "Start did not open the game window"
 e2e_wait_drawn "$window" 120 || fail "the game window showed no game"
