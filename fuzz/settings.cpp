@@ -81,12 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string setting = std::string(name[0]) + "." + name[1];
     const std::string value = SettingText(setting);
     if (value.find_first_of("\r\n") != std::string::npos) std::abort();
-    const std::string written = RewriteSettingsPair(text, name[0], name[1], value);
+    // As the game writes them: a note after a value stays, a key list is rewritten whole.
+    const bool keepNote = std::string(name[1]) != "fire";
+    const std::string written = RewriteSettingsPair(text, name[0], name[1], value, keepNote);
     const std::vector<SettingsLine> writtenLines = ReadSettingsLines(written);
     CheckLines(written, writtenLines);
     CheckOneEdit(text, lines, written, writtenLines);
     // Writing the same value again changes nothing, and reading the file back gives that value.
-    if (RewriteSettingsPair(written, name[0], name[1], value) != written) std::abort();
+    if (RewriteSettingsPair(written, name[0], name[1], value, keepNote) != written) std::abort();
     ReadSettingsText(written, "fuzz.ini");
     if (SettingText(setting) != value) std::abort();
     return 0;

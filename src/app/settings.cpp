@@ -142,6 +142,9 @@ int ignoredLine[SETTING_COUNT];
 std::vector<std::string> warnings;
 std::vector<SettingsLineWarning> lineWarnings;
 std::string loadedFile;
+// Why the file is left as it is this run ("" while it may be written), said once.
+std::string notWritten;
+bool toldNotWritten = false;
 
 // Gamepad button names in the order the input backends number a gamepad's buttons.
 const char* const BUTTON_NAMES[] = {"a", "b", "x", "y", "leftshoulder", "rightshoulder", "back", "start",
@@ -303,6 +306,11 @@ ValueResult ParseValue(int index, const std::string& raw, std::string* error) {
     case SETTING_BUTTONS: {
         KeyList list;
         std::vector<std::string> names, bad;
+        // Nothing after the `=` is more likely a slip than a wish: `none` says that.
+        if (value.empty()) {
+            *error = "no " + std::string(t.kind == SETTING_KEYS ? "key" : "button") + " given ('none' unbinds it)";
+            return VALUE_BAD;
+        }
         if (!Same(value, "none")) {
             for (const std::string& item : SplitList(value)) {
                 int code = ListItemCode(t.kind, item);
@@ -412,7 +420,8 @@ void ReadSettingsText(const std::string& text, const std::string& file) {
                 break;
             }
             std::string error;
-            switch (ParseValue(index, line.value, &error)) {
+            const bool list = SETTINGS[index].target.kind == SETTING_KEYS || SETTINGS[index].target.kind == SETTING_BUTTONS;
+            switch (ParseValue(index, list ? line.value : SettingsValueBeforeNote(line), &error)) {
             case VALUE_GOOD: lineOf[index] = line.number; break;
             case VALUE_PART:
                 lineOf[index] = line.number;
@@ -477,6 +486,15 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
     return result;
 }
 
+// A byte-order mark of UTF-16 (either order): such a file's text is no UTF-8, and ASCII lines
+// written into it would leave it valid in no encoding.
+bool IsUtf16(const std::string& text) { return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0; }
+
+std::string Utf16Text(const std::string& path) {
+    return path + " is UTF-16 text, and a settings file must be UTF-8 (save it as UTF-8): it is not read, and "
+                  "changes are kept for this run only";
+}
+
 // Writes the whole file beside the old one and renames it over it: a crash or a full disk
 // leaves either the old file or the new one, never half of one. A settings file that is a link
 // (kept with the player's other dotfiles) stays one: the file it points to is what gets written.
@@ -519,6 +537,8 @@ std::string DefaultSettingsText() {
 int LoadSettings(const char* pathArgument) {
     warnings.clear();
     lineWarnings.clear();
+    notWritten.clear();
+    toldNotWritten = false;
     ResetSettings();
     for (int& line : ignoredLine) line = 0;
     std::string path = pathArgument && *pathArgument ? pathArgument : SettingsPath();
@@ -542,6 +562,12 @@ int LoadSettings(const char* pathArgument) {
     }
     if (read != READ_OK) {
         Warn(path + ": " + why + "; using the defaults");
+        return -1;
+    }
+    if (IsUtf16(text)) {
+        notWritten = Utf16Text(path);
+        toldNotWritten = true;
+        Warn(notWritten + "; using the defaults");
         return -1;
     }
     ReadSettingsText(text, path);
@@ -592,16 +618,37 @@ int SaveSetting(const std::string& name) {
     int index = FindSetting(name);
     if (index < 0 || loadedFile.empty()) return -1;
     const SettingEntry& e = SETTINGS[index];
+    // Another copy of the game saving a setting at the same time waits for this one, then reads it.
+    LockBeside lock(loadedFile);
     std::string text, why;
     ReadResult read = ReadWholeFile(loadedFile, &text, &why);
+    FileNature nature;
     if (read == READ_MISSING) text = DefaultSettingsText();
     else if (read != READ_OK) {
         Warn(loadedFile + ": " + why + "; " + name + " not saved");
         return -1;
+    } else if (IsUtf16(text)) {
+        notWritten = Utf16Text(loadedFile);
+    } else if (LookAtFile(loadedFile, &nature) && nature.readOnly) {
+        // A file the player made read-only says: do not write me.
+        notWritten = loadedFile + " is read-only: changes are kept for this run only";
+    } else {
+        notWritten.clear();
+        toldNotWritten = false;
     }
-    std::string out = RewriteSettingsPair(text, e.section, e.key, ValueText(index));
+    if (!notWritten.empty()) {
+        warnings.push_back(notWritten);
+        if (!toldNotWritten) std::fprintf(stderr, "vexmire: warning: %s\n", notWritten.c_str());
+        toldNotWritten = true;
+        return -1;
+    }
+    const bool list = e.target.kind == SETTING_KEYS || e.target.kind == SETTING_BUTTONS;
+    std::string out = RewriteSettingsPair(text, e.section, e.key, ValueText(index), !list);
     std::string error;
-    if (!WriteAtomically(loadedFile, out, &error)) {
+    // A file of several names (hard links) is written in place, so that every name sees the change.
+    const bool written = read == READ_OK && nature.names > 1 ? RewriteFileInPlace(loadedFile, out, &error)
+                                                             : WriteAtomically(loadedFile, out, &error);
+    if (!written) {
         Warn(loadedFile + ": " + name + " not saved (" + error + ")");
         return -1;
     }

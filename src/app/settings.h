@@ -98,8 +98,12 @@ const std::string& SettingsFile();
 // saying what was wrong (unknown setting, bad value).
 int OverrideSetting(const std::string& name, const std::string& value, std::string* error);
 // Writes the current value of "section.key" into its one line of the settings file, keeping every
-// other line as it is (the line is added when missing). The new file replaces the old one only
-// once it is completely written. 0, or -1 with a warning (the file is then as it was).
+// other line as it is (the line is added when missing) and the player's note after the value. The
+// new file replaces the old one only once it is completely written; a file of several names (hard
+// links) is written in place instead, so that each name sees it. All under the file's lock: two
+// copies of the game saving settings at once take turns. 0, or -1 with a warning (the file is then
+// as it was). A read-only file, or one of UTF-16 text, is never written: -1, its warning said once
+// a run, and the change holds for this run only.
 int SaveSetting(const std::string& name);
 
 // What a screen of settings needs to know of each one, in the order of the file.

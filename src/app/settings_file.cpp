@@ -85,6 +85,11 @@ std::vector<SettingsLine> ReadSettingsLines(const std::string& text) {
                 line.key.assign(text, kb, ke - kb);
                 line.value.assign(text, vb, ve - vb);
                 line.delimiter = delimiter;
+                for (size_t i = vb + 1; i < ve; ++i)
+                    if ((text[i] == ';' || text[i] == '#') && IsBlank(text[i - 1])) {
+                        line.note.assign(text, i, ve - i);
+                        break;
+                    }
             }
         }
         if (line.kind == LINE_SECTION || line.kind == LINE_PAIR) line.section = section;
@@ -93,8 +98,12 @@ std::vector<SettingsLine> ReadSettingsLines(const std::string& text) {
     return lines;
 }
 
+std::string SettingsValueBeforeNote(const SettingsLine& line) {
+    return TrimSettingsText(line.value.substr(0, line.value.size() - line.note.size()));
+}
+
 std::string RewriteSettingsPair(const std::string& text, const std::string& section, const std::string& key,
-                                const std::string& value) {
+                                const std::string& value, bool keepNote) {
     const std::vector<SettingsLine> lines = ReadSettingsLines(text);
     const std::string ending = FileEnding(text, lines);
     const SettingsLine* found = nullptr;
@@ -112,13 +121,25 @@ std::string RewriteSettingsPair(const std::string& text, const std::string& sect
     }
 
     if (found) {
-        // The player's indentation and spelling of the key stay; the value and what trailed it go.
+        // The player's indentation, spelling of the key and spacing after the `=` stay; the value
+        // goes, and what trailed it unless it is a note to keep.
         const size_t lineEnd = found->start + found->length;
-        size_t valueStart = found->delimiter + 1;
-        while (valueStart < lineEnd && (text[valueStart] == ' ' || text[valueStart] == '\t')) ++valueStart;
-        std::string head = valueStart == lineEnd ? text.substr(found->start, found->delimiter + 1 - found->start) + " "
-                                                 : text.substr(found->start, valueStart - found->start);
-        return text.substr(0, found->start) + head + value + text.substr(lineEnd);
+        size_t spaced = found->delimiter + 1;
+        while (spaced < lineEnd && (text[spaced] == ' ' || text[spaced] == '\t')) ++spaced;
+        std::string head = text.substr(found->start, spaced - found->start);
+        // An empty value gets its space; the blanks the reader trims (a carriage return too) go.
+        if (spaced == found->delimiter + 1 && found->value.empty() && !value.empty()) head += " ";
+        std::string rest = text.substr(lineEnd);
+        if (keepNote && !found->note.empty()) {
+            // The blanks before the note stay as they were ("50 ; loud", "50\t# loud").
+            size_t valueEnd = lineEnd;
+            while (valueEnd > spaced && IsBlank(text[valueEnd - 1])) --valueEnd;
+            const size_t noteAt = valueEnd - found->note.size();
+            size_t blanks = noteAt;
+            while (blanks > spaced && IsBlank(text[blanks - 1])) --blanks;
+            rest = text.substr(blanks, noteAt - blanks) + found->note + rest;
+        }
+        return text.substr(0, found->start) + head + value + rest;
     }
     const std::string newLine = key + " = " + value + ending;
     if (sectionEnd) {

@@ -44,6 +44,20 @@ bool MakeFolders(const std::string& path, bool privateFolders, std::string* erro
 // permissions (a file the user made private stays so); a file made anew is readable by everyone
 // (POSIX 0644). False with *error on failure, the old file untouched and nothing left beside it.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
+// What the player made of an existing file, as the settings writer respects it: `readOnly` when no
+// one may write it (POSIX: no write bit at all; Windows: the read-only attribute), whatever this
+// process could do anyway (the superuser); `names`, how many hard links it has (following a
+// symbolic link). False when it is not there (or cannot be looked at).
+struct FileNature {
+    bool readOnly = false;
+    int names = 1;
+};
+bool LookAtFile(const std::string& path, FileNature* nature);
+// Writes `bytes` into the existing file at `path` itself instead of replacing it, so that every
+// other name of a hard-linked file sees them: from its start, then cut to their length, flushed to
+// the disk. Not atomic: a crash midway leaves part of each. False with *error.
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::string* error);
+
 // Removes what a ReplaceFileAtomically of `path` that never finished (the program killed before
 // its rename) left beside the file; one still being written by another running program stays.
 void RemoveUnfinishedReplacements(const std::string& path);

@@ -1,6 +1,6 @@
-// Two and more copies of the game sharing one home, ending their games at the same moment: real
-// headless games in processes of their own, through the real saving of replays and best scores.
-// No score and no replay may be lost, in any round.
+// Two and more copies of the game sharing one home, ending their games or saving settings at the
+// same moment: real headless games in processes of their own, through the real saving of replays,
+// best scores and settings. No score, replay or setting may be lost, in any round.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -128,6 +128,53 @@ TEST(TwoCopies, GamesEndedAtOnceKeepEveryScoreAndEveryReplay) {
         }
         EXPECT_EQ(replayed, scores) << "round " << round << ": " << testing::PrintToString(names);
         EXPECT_EQ(names.size(), size_t(COPIES)) << "round " << round << ": " << testing::PrintToString(names);
+    }
+    ResetSettings();
+    ApplySettings();
+    fs::remove_all(root);
+}
+
+// The settings: each copy changes a setting of its own (as the volume keys or the options screen
+// do) at the same moment; the file ends with every change.
+TEST(TwoCopies, SettingsSavedAtOnceKeepEveryChange) {
+    const fs::path root = MakeTempFolder("vx-copies-settings-");
+    ASSERT_FALSE(root.empty());
+    const std::vector<std::pair<std::string, std::string>> changes = {
+        {"audio.volume", "11"}, {"audio.music_volume", "22"}, {"audio.effects_volume", "33"}, {"gamepad.dead_zone", "44"}};
+    for (int round = 0; round < ROUNDS; ++round) {
+        const std::string file = (root / ("round-" + std::to_string(round) + ".ini")).string();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(LoadSettings(file.c_str()), 0);   // written with every default
+        testing::internal::GetCapturedStdout();
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> copies;
+        for (const auto& change : changes) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(go[1]);
+                std::string error;
+                int status = LoadSettings(file.c_str()) == 0 && OverrideSetting(change.first, change.second, &error) == 0 ? 0 : 1;
+                char byte;
+                while (read(go[0], &byte, 1) > 0) {
+                }
+                if (status == 0 && SaveSetting(change.first) != 0) status = 2;
+                std::fflush(nullptr);
+                _exit(status);
+            }
+            copies.push_back(pid);
+        }
+        close(go[0]);
+        close(go[1]);
+        for (pid_t pid : copies) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": a copy failed";
+        }
+        ASSERT_EQ(LoadSettings(file.c_str()), 0);
+        for (const auto& change : changes)
+            EXPECT_EQ(SettingText(change.first), change.second) << "round " << round << ": " << change.first << " lost";
     }
     ResetSettings();
     ApplySettings();

@@ -40,8 +40,29 @@ TEST(SettingsLines, EachLineIsToldWithItsKindAndNumber) {
     // A head without its `]` is no head: the section goes on.
     EXPECT_EQ(lines[3].kind, LINE_MALFORMED);
     EXPECT_EQ(lines[4].section, "Audio");
-    // The first `=` divides; a `;` after it is part of the value.
+    // The first `=` divides; a `;` right after it is part of the value.
     EXPECT_EQ(lines[4].value, ";, =");
+    EXPECT_EQ(lines[4].note, "");
+
+    // A `;` or `#` after a blank begins the player's note; the value is read without it.
+    struct Note {
+        const char* line;
+        const char* value;   // before the note
+        const char* note;
+    } notes[] = {
+        {"volume = 50 ; loud", "50", "; loud"},
+        {"volume = 50\t# loud ; really", "50", "# loud ; really"},
+        {"volume = 50;loud", "50;loud", ""},
+        {"fire = Ctrl, ;", "Ctrl,", ";"},
+        {"volume = ; loud", "; loud", ""},
+        {"volume = 50 ;\r", "50", ";"},
+    };
+    for (const Note& n : notes) {
+        const std::vector<SettingsLine> one = ReadSettingsLines(std::string("[audio]\n") + n.line);
+        ASSERT_EQ(one.size(), 2u) << n.line;
+        EXPECT_EQ(SettingsValueBeforeNote(one[1]), n.value) << n.line;
+        EXPECT_EQ(one[1].note, n.note) << n.line;
+    }
     EXPECT_EQ(lines[5].kind, LINE_MALFORMED);
     EXPECT_EQ(lines[5].endingLength, 0u);
 }
@@ -73,6 +94,39 @@ TEST(SettingsLines, RewritingKeepsEveryOtherByte) {
         {"[audio]\n# volume = 100\n", "[audio]\nvolume = 35\n# volume = 100\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(RewriteSettingsPair(c.before, "audio", "volume", "35"), c.after) << c.before;
+}
+
+TEST(SettingsLines, TheNoteAfterAValueStaysAndASecondWriteChangesNothing) {
+    struct Case {
+        const char* before;
+        const char* value;
+        bool keepNote;
+        const char* after;
+    } cases[] = {
+        {"[audio]\nvolume = 50 ; loud\n", "100", true, "[audio]\nvolume = 100 ; loud\n"},
+        {"[audio]\nvolume = 50\t\t# loud  \r\n", "7", true, "[audio]\nvolume = 7\t\t# loud\r\n"},
+        {"[audio]\nvolume = 50 ; loud", "7", true, "[audio]\nvolume = 7 ; loud"},
+        // a key list is rewritten whole: its `;` may be the key
+        {"[keys]\nfire = Ctrl ; the left one\n", "Space", false, "[keys]\nfire = Space\n"},
+        // what the reader trims the writer trims: a carriage return ending the last line
+        {"[keys]\nfire=\r", "", false, "[keys]\nfire="},
+        {"[keys]\nfire=\r", "Ctrl", false, "[keys]\nfire= Ctrl"},
+        {"[keys]\nfire = \r", "", false, "[keys]\nfire = "},
+        {"[keys]\nfire\t=\t", "Ctrl", false, "[keys]\nfire\t=\tCtrl"},
+    };
+    for (const Case& c : cases) {
+        const std::string once = RewriteSettingsPair(c.before, c.before[1] == 'a' ? "audio" : "keys",
+                                                     c.before[1] == 'a' ? "volume" : "fire", c.value, c.keepNote);
+        EXPECT_EQ(once, c.after) << c.before;
+        const std::string twice = RewriteSettingsPair(once, c.before[1] == 'a' ? "audio" : "keys",
+                                                      c.before[1] == 'a' ? "volume" : "fire", c.value, c.keepNote);
+        EXPECT_EQ(twice, once) << c.before;
+    }
+    // The line the fuzzer found: outside any section (the head is no head), so a section is added.
+    for (const char* value : {"", "Ctrl"}) {
+        const std::string once = RewriteSettingsPair("\x02[keys]\nfire=\r", "keys", "fire", value);
+        EXPECT_EQ(RewriteSettingsPair(once, "keys", "fire", value), once) << value;
+    }
 }
 
 }  // namespace

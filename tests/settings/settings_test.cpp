@@ -2,6 +2,8 @@
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -372,9 +374,11 @@ TEST_F(SettingsFile, SavingReplacesTheFileWhole) {
     oldText << old.rdbuf();
     EXPECT_EQ(oldText.str(), "[audio]\nvolume = 100\n");
     EXPECT_EQ(Read(), "[audio]\nvolume = 5\n");
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
-    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+    // The file and the lock every save takes on the file beside it: nothing else.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"vexmire.ini", "vexmire.ini.lock"})) << "a temporary file was left behind";
 }
 
 TEST_F(SettingsFile, ALinkedSettingsFileStaysALink) {
@@ -457,9 +461,11 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileAndNoLitter) {
     ASSERT_EQ(SettingsWarnings().size(), 1u);
     EXPECT_NE(SettingsWarnings()[0].find("not saved"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(path));
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
-    EXPECT_EQ(files, 1) << "a temporary file was left behind";
+    // The file and the lock every save takes on the file beside it: nothing else.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"vexmire.ini", "vexmire.ini.lock"})) << "a temporary file was left behind";
 }
 
 TEST_F(SettingsFile, UnreadableOrUncreatableFilesGiveTheDefaults) {
@@ -533,6 +539,103 @@ TEST(SettingsPlace, FollowsXdgConfigHomeThenHome) {
     }
     SetEnvironment("XDG_CONFIG_HOME", savedXdg.empty() ? nullptr : savedXdg.c_str());
     SetEnvironment("HOME", savedHome.c_str());
+}
+
+TEST_F(SettingsFile, ANoteAfterAValueIsReadPastAndKeptWhenTheValueIsWritten) {
+    Write("[audio]\nvolume = 50 ; loud\nmute = on\t# for the night\n");
+    ASSERT_EQ(LoadSettings(path.c_str()), 0);
+    EXPECT_TRUE(SettingsWarnings().empty()) << SettingsWarnings()[0];
+    EXPECT_EQ(settings.audio.volume, 50);
+    EXPECT_TRUE(settings.audio.mute);
+    settings.audio.volume = 80;
+    settings.audio.mute = false;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    ASSERT_EQ(SaveSetting("audio.mute"), 0);
+    EXPECT_EQ(Read(), "[audio]\nvolume = 80 ; loud\nmute = off\t# for the night\n");
+}
+
+TEST_F(SettingsFile, AnEmptyKeyListWarnsAndKeepsTheDefaultWhileNoneUnbinds) {
+    const KeyList fireDefault = settings.keys.fire;
+    ASSERT_FALSE(fireDefault.empty());
+    struct Case {
+        const char* line;
+        bool warned;
+        bool bound;
+    } cases[] = {
+        {"fire =", true, true},
+        {"fire =   \r", true, true},
+        {"fire = none", false, false},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("[keys]\n") + c.line + "\n");
+        testing::internal::CaptureStderr();
+        LoadSettings(path.c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!said.empty(), c.warned) << c.line << ": " << said;
+        if (c.warned) {
+            EXPECT_NE(said.find(":2: keys.fire"), std::string::npos) << said;
+        }
+        EXPECT_EQ(settings.keys.fire, c.bound ? fireDefault : KeyList{}) << c.line;
+    }
+}
+
+TEST_F(SettingsFile, AReadOnlyOrUtf16FileIsNeverWrittenAndTheChangeHoldsForTheRun) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool readOnly;
+        const char* said;
+    } cases[] = {
+        {"read-only", "[audio]\nvolume = 50\n", true, "read-only"},
+        {"UTF-16, little-endian", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), false, "UTF-8"},
+        {"UTF-16, big-endian", std::string("\xFE\xFF\0[\0a\0]\0\n", 10), false, "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        Write(c.bytes);
+        if (c.readOnly) fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        testing::internal::CaptureStderr();
+        LoadSettings(path.c_str());
+        settings.audio.volume = 20;
+        EXPECT_EQ(SaveSetting("audio.volume"), -1) << c.what;
+        ASSERT_FALSE(SettingsWarnings().empty()) << c.what;
+        EXPECT_NE(SettingsWarnings().back().find(c.said), std::string::npos) << c.what;
+        EXPECT_EQ(SaveSetting("audio.volume"), -1) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        size_t told = 0;
+        for (size_t at = 0; (at = said.find("warning", at)) != std::string::npos; ++at) ++told;
+        EXPECT_EQ(told, 1u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(Read(), c.bytes) << c.what << ": the file was written";
+        EXPECT_EQ(settings.audio.volume, 20) << c.what << ": the change did not hold";
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // Made writable again, it is written at the next change.
+    Write("[audio]\nvolume = 50\n");
+    fs::permissions(path, fs::perms::owner_read);
+    LoadSettings(path.c_str());
+    settings.audio.volume = 30;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveSetting("audio.volume"), -1);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(SaveSetting("audio.volume"), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(), "[audio]\nvolume = 30\n");
+}
+
+TEST_F(SettingsFile, AHardLinkedFileIsWrittenInPlaceSoThatEveryNameSeesTheChange) {
+    Write("[audio]\nvolume = 50\n# a longer line than the new file will have\n");
+    const std::string other = folder + "/dotfiles-vexmire.ini";
+    fs::create_hard_link(path, other);
+    LoadSettings(path.c_str());
+    std::string error;
+    ASSERT_EQ(OverrideSetting("audio.volume", "7", &error), 0) << error;
+    ASSERT_EQ(SaveSetting("audio.volume"), 0);
+    const std::string expected = "[audio]\nvolume = 7\n# a longer line than the new file will have\n";
+    EXPECT_EQ(Read(), expected);
+    std::ifstream in(other, std::ios::binary);
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), expected) << "the other name kept the old text";
 }
 
 }  // namespace

@@ -173,6 +173,36 @@ bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, 
     return ok;
 }
 
+bool LookAtFile(const std::string& path, FileNature* nature) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    nature->readOnly = (st.st_mode & 0222) == 0;
+    nature->names = int(st.st_nlink);
+    return true;
+}
+
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::string* error) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ok && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+    const int savedErrno = errno;
+    if (close(fd) != 0 && ok) ok = false;
+    if (!ok) *error = std::strerror(savedErrno ? savedErrno : EIO);
+    if (ok) SavedFoldersChanged();
+    return ok;
+}
+
 void RemoveUnfinishedReplacements(const std::string& wanted) {
     const std::string path = FollowLinks(wanted);
     size_t slash = path.rfind('/');

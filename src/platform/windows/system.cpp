@@ -175,6 +175,41 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
     return ok;
 }
 
+bool LookAtFile(const std::string& path, FileNature* nature) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!ok) return false;
+    nature->readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    nature->names = int(info.nNumberOfLinks);
+    return true;
+}
+
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::string* error) {
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *error = LastErrorText();
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD written = 0;
+        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1 << 20));
+        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written > 0;
+        done += written;
+    }
+    ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
+    if (!ok) *error = LastErrorText();
+    CloseHandle(h);
+    if (ok) SavedFoldersChanged();
+    return ok;
+}
+
 void RemoveUnfinishedReplacements(const std::string& path) {
     size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
