@@ -13,8 +13,9 @@ endif()
 
 set(VX_APP_ID io.github.vexmire.Vexmire)
 
-# The tools a player or modder uses; vxembed only serves the build.
-install(TARGETS vxpack vxmap vxgfx vxplay vxdata RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tools a player or modder uses, beside the game in /usr/games as Debian's policy has it for a
+# package of the games section (their pages in section 6 with the game's); vxembed only serves the build.
+install(TARGETS vxpack vxmap vxgfx vxplay vxdata RUNTIME DESTINATION ${VX_INSTALL_GAMESDIR})
 # vxdata needs them to make a data set anew.
 file(GLOB VX_DATA_TEXT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt)
 install(FILES ${VX_DATA_TEXT} DESTINATION ${VX_INSTALL_GAMEDATADIR}/sources)
@@ -24,7 +25,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/${VX_APP_ID}.metainfo.xml DESTINATION ${C
 # wants them, and each tool's name is a link to the one tools page.
 set(VX_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(VX_MAN_GZ)
-foreach(page vexmire.6 vexmire-tools.1)
+foreach(page vexmire.6 vexmire-tools.6)
   configure_file(${CMAKE_SOURCE_DIR}/docs/man/${page} ${VX_MAN_DIR}/source/${page} @ONLY)
   add_custom_command(OUTPUT ${VX_MAN_DIR}/${page}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${VX_MAN_DIR}/source/${page} ${VX_MAN_DIR}/${page}
@@ -34,10 +35,10 @@ foreach(page vexmire.6 vexmire-tools.1)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${VX_MAN_GZ})
 install(FILES ${VX_MAN_DIR}/vexmire.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${VX_MAN_DIR}/vexmire-tools.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VX_MAN_DIR}/vexmire-tools.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 foreach(tool vxpack vxmap vxgfx vxplay vxdata)
-  file(CREATE_LINK vexmire-tools.1.gz ${VX_MAN_DIR}/${tool}.1.gz SYMBOLIC)
-  install(FILES ${VX_MAN_DIR}/${tool}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  file(CREATE_LINK vexmire-tools.6.gz ${VX_MAN_DIR}/${tool}.6.gz SYMBOLIC)
+  install(FILES ${VX_MAN_DIR}/${tool}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endforeach()
 
 # Debian's documents of a package: its copyright and its change log, compressed.

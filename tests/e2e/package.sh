@@ -35,40 +35,53 @@ done
 # The file list: everything a player and a modder needs, and nothing outside /usr.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$out/files.txt"
 for f in /usr/games/vexmire /usr/share/games/vexmire/VXDATA.GWP \
-         /usr/bin/vxpack /usr/bin/vxmap /usr/bin/vxgfx /usr/bin/vxplay /usr/bin/vxdata \
+         /usr/games/vxpack /usr/games/vxmap /usr/games/vxgfx /usr/games/vxplay /usr/games/vxdata \
          /usr/share/games/vexmire/sources/level.txt \
          /usr/share/applications/io.github.vexmire.Vexmire.desktop \
          /usr/share/metainfo/io.github.vexmire.Vexmire.metainfo.xml \
          /usr/share/icons/hicolor/48x48/apps/vexmire.png /usr/share/icons/hicolor/256x256/apps/vexmire.png \
-         /usr/share/man/man6/vexmire.6.gz /usr/share/man/man1/vexmire-tools.1.gz /usr/share/man/man1/vxplay.1.gz \
+         /usr/share/man/man6/vexmire.6.gz /usr/share/man/man6/vexmire-tools.6.gz /usr/share/man/man6/vxplay.6.gz \
          /usr/share/doc/vexmire/copyright /usr/share/doc/vexmire/changelog.gz /usr/share/doc/vexmire/README.md; do
     grep -qx "$f" "$out/files.txt" || fail "the package lacks $f"
 done
 outside=$(grep -v '^/usr/' "$out/files.txt" | grep -vx '/')
 [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
-grep -q '^/usr/bin/vxembed$' "$out/files.txt" && fail "the package holds vxembed, a build-only tool"
+grep -q '/vxembed$' "$out/files.txt" && fail "the package holds vxembed, a build-only tool"
+# A package of the games section keeps its programs in /usr/games, their pages in section 6.
+grep -Eq '^/usr/s?bin/.' "$out/files.txt" && fail "programs outside /usr/games: $(grep -E '^/usr/s?bin/.' "$out/files.txt")"
+grep -q '^/usr/share/man/man1/.' "$out/files.txt" && fail "pages outside section 6: $(grep '^/usr/share/man/man1/.' "$out/files.txt")"
 # One pack, in the data folder: the game must find it from its own folder, not beside itself.
 packs=$(grep -c '/VXDATA.GWP$' "$out/files.txt")
 [ "$packs" -eq 1 ] || fail "the package holds $packs packs: $(grep '/VXDATA.GWP$' "$out/files.txt")"
 
-# lintian: no errors, and no warnings but the one kept on purpose (the data tools are commands in
-# /usr/bin with section 1 pages, while the package's section is games).
-lintian "$deb" >"$out/lintian.txt" 2>&1
-unexpected=$(grep -E '^[EW]:' "$out/lintian.txt" | grep -v 'package-section-games-but-has-usr-bin')
+# lintian: no error and no warning; with --pedantic, every binary built with the hardening flags
+# (fortified calls, bind now). Its spelling notes are about the game's own disclaimer, kept as the
+# game always showed it.
+lintian --pedantic --display-info "$deb" >"$out/lintian.txt" 2>&1
+unexpected=$(grep -E '^[EW]:' "$out/lintian.txt")
 [ -z "$unexpected" ] || fail "lintian: $unexpected"
-echo "e2e package: $(basename "$deb") ok: control fields, $(wc -l <"$out/files.txt") paths, lintian clean"
+hardening=$(grep -E 'hardening-' "$out/lintian.txt")
+[ -z "$hardening" ] || fail "lintian --pedantic: $hardening"
+# And seen in the binaries themselves: full RELRO and fortified calls in each.
+for program in vexmire vxpack vxmap vxgfx vxplay vxdata; do
+    bin=$build/$program
+    readelf -d "$bin" | grep -q 'BIND_NOW\|FLAGS.*NOW' || fail "$program is not linked with -z now"
+    readelf -l "$bin" | grep -q 'GNU_RELRO' || fail "$program has no RELRO segment"
+    nm -D "$bin" | grep -q '__[a-z_]*_chk@' || fail "$program calls no fortified function"
+done
+echo "e2e package: $(basename "$deb") ok: control fields, $(wc -l <"$out/files.txt") paths, lintian --pedantic clean, hardened"
 
 # Unpacked anywhere, the game and the tools find the installed pack from their own folder.
 dpkg-deb -x "$deb" "$out/root" || fail "dpkg-deb -x failed"
-for page in man6/vexmire.6.gz man1/vxpack.1.gz; do
+for page in man6/vexmire.6.gz man6/vxpack.6.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$out/root/usr/share/man/$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns on the installed $page: $warnings"
 done
-(cd "$out/empty" && "$out/root/usr/bin/vxplay" --data . --ticks 50 --trace "$out/trace.txt") >/dev/null 2>&1 ||
+(cd "$out/empty" && "$out/root/usr/games/vxplay" --data . --ticks 50 --trace "$out/trace.txt") >/dev/null 2>&1 ||
     fail "the unpacked vxplay cannot play the unpacked pack"
 # Without --data, from any folder: the installed pack, as the game finds it.
 cp "$root/tests/golden/walk.vxr" "$out/walk.vxr"
-(cd "$out/empty" && "$out/root/usr/bin/vxplay" --replay ../walk.vxr --verify) >/dev/null 2>"$out/stderr.txt" ||
+(cd "$out/empty" && "$out/root/usr/games/vxplay" --replay ../walk.vxr --verify) >/dev/null 2>"$out/stderr.txt" ||
     fail "the unpacked vxplay --replay does not verify a kept replay from an empty folder"
 rm -f "$out/walk.vxr"
 

@@ -25,7 +25,7 @@ logged=$(head -1 "$src/packaging/changelog" | sed -n 's/^vexmire (\([^)]*\)).*/\
 [ "$logged" = "$version" ] || fail "the change log's newest entry is '$logged', the build's version $version"
 
 # Manual pages: as the build configured them, rendered with every warning on.
-for page in "$build/man/source/vexmire.6" "$build/man/source/vexmire-tools.1"; do
+for page in "$build/man/source/vexmire.6" "$build/man/source/vexmire-tools.6"; do
     [ -f "$page" ] || { fail "$page was not generated"; continue; }
     grep -q "\"vexmire $version\"" "$page" || fail "$(basename "$page") does not carry version $version"
     warnings=$(groff -ww -z -man "$page" 2>&1)
@@ -54,13 +54,13 @@ check_options "$build/man/source/vexmire.6" "$build/vexmire"
 # A tool of commands prints each command's options after the command: vxmap render --help.
 commands_of() { "$@" --help 2>/dev/null | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p'; }
 for tool in vxpack vxmap vxgfx vxplay vxdata; do
-    check_options "$build/man/source/vexmire-tools.1" "$build/$tool"
+    check_options "$build/man/source/vexmire-tools.6" "$build/$tool"
     for command in $(commands_of "$build/$tool"); do
-        check_options "$build/man/source/vexmire-tools.1" "$build/$tool" "$command"
-        page_text "$build/man/source/vexmire-tools.1" | grep -q -- "^\.B $command\$" ||
-            fail "vexmire-tools.1 does not name $tool's command $command"
+        check_options "$build/man/source/vexmire-tools.6" "$build/$tool" "$command"
+        page_text "$build/man/source/vexmire-tools.6" | grep -q -- "^\.B $command\$" ||
+            fail "vexmire-tools.6 does not name $tool's command $command"
     done
-    page_text "$build/man/source/vexmire-tools.1" | grep -q "^\.SS $tool\$" || fail "vexmire-tools.1 has no section for $tool"
+    page_text "$build/man/source/vexmire-tools.6" | grep -q "^\.SS $tool\$" || fail "vexmire-tools.6 has no section for $tool"
 done
 
 [ $status -eq 0 ] && echo "ok: desktop entry, metainfo, versions and manual pages"
