@@ -129,6 +129,17 @@ static std::string FollowLinks(const std::string& wanted) {
     return wanted;
 }
 
+// All of `bytes` from where the descriptor stands, however the system splits the writes.
+static bool WriteAll(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
 // A temporary of ReplaceFileAtomically: the file's name, a dot and mkstemp's six letters.
 static std::string TemporaryFor(const std::string& path) { return path + ".XXXXXX"; }
 
@@ -145,17 +156,7 @@ bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, 
     // mkstemp makes the file private: the old file's permissions, or those of any new file.
     struct stat old;
     fchmod(fd, stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644);
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
+    bool ok = WriteAll(fd, bytes);
     if (ok && fsync(fd) != 0) ok = false;
     int savedErrno = errno;
     if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
@@ -187,15 +188,7 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::
         *error = std::strerror(errno);
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ok && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes) && ftruncate(fd, off_t(bytes.size())) == 0 && fsync(fd) == 0;
     const int savedErrno = errno;
     if (close(fd) != 0 && ok) ok = false;
     if (!ok) *error = std::strerror(savedErrno ? savedErrno : EIO);

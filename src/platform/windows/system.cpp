@@ -133,6 +133,17 @@ static std::wstring TemporarySuffix() {
     return suffix;
 }
 
+// All of `bytes` from where the file stands, in pieces WriteFile takes.
+static bool WriteAll(HANDLE h, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        DWORD written = 0;
+        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(h, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+        done += written;
+    }
+    return true;
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
     const std::wstring target = Widen(path);
     // Beside it under its name, a dot and six letters or digits, as on POSIX; held unshared while
@@ -148,14 +159,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, st
         *error = "cannot write beside it: " + LastErrorText();
         return false;
     }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        DWORD written = 0;
-        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1 << 20));
-        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written > 0;
-        done += written;
-    }
+    bool ok = WriteAll(h, bytes);
     ok = ok && FlushFileBuffers(h);
     DWORD code = ok ? 0 : GetLastError();
     CloseHandle(h);
@@ -195,14 +199,7 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes, std::
         *error = LastErrorText();
         return false;
     }
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        DWORD written = 0;
-        DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1 << 20));
-        ok = WriteFile(h, bytes.data() + done, chunk, &written, nullptr) && written > 0;
-        done += written;
-    }
+    bool ok = WriteAll(h, bytes);
     ok = ok && SetEndOfFile(h) && FlushFileBuffers(h);
     if (!ok) *error = LastErrorText();
     CloseHandle(h);
