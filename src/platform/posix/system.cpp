@@ -145,14 +145,27 @@ static std::string TemporaryFor(const std::string& path) { return path + ".XXXXX
 
 bool ReplaceFileAtomically(const std::string& wanted, const std::string& bytes, std::string* error) {
     const std::string path = FollowLinks(wanted);
-    std::string temporary = TemporaryFor(path);
-    int fd = mkstemp(temporary.data());
+    std::string temporary;
+    int fd = -1;
+    // Held until the rename is done: RemoveUnfinishedReplacements leaves a locked temporary alone.
+    // Another program's may have taken it for a killed writer's between mkstemp and the lock: one
+    // that is gone already is made anew.
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryFor(path);
+        fd = mkstemp(temporary.data());
+        if (fd < 0) {
+            *error = std::string("cannot write beside it: ") + std::strerror(errno);
+            return false;
+        }
+        struct stat made;
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &made) == 0 && made.st_nlink > 0) break;
+        close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
-        *error = std::string("cannot write beside it: ") + std::strerror(errno);
+        *error = "cannot write beside it: its new file is removed as it is made";
         return false;
     }
-    // Held until the rename is done: RemoveUnfinishedReplacements leaves a locked temporary alone.
-    flock(fd, LOCK_EX);
     // mkstemp makes the file private: the old file's permissions, or those of any new file.
     struct stat old;
     fchmod(fd, stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644);
