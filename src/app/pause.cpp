@@ -5,6 +5,7 @@
 #include "app/frozen_view.h"
 #include "app/pause_screens.h"
 #include "app/volume.h"
+#include "device/input.h"
 #include "device/sound.h"
 #include "platform/surface.h"
 #include "platform/video.h"
@@ -25,6 +26,8 @@ void TogglePause(Surface* back) {
         paused = false;
         PauseSounds(false);
         ResumeGameClock();
+        // Fire or a weapon change pressed while paused would act at once on the first tick.
+        ForgetPressesAfterPause();
     }
 }
 

@@ -188,7 +188,26 @@ bool AnyKeyHeld(const std::vector<int>& keys) {
     return false;
 }
 
+// Controls that act on their press, held when a pause ended: left out of the word until released.
+static int heldSincePause = 0;
+static constexpr int PRESS_CONTROLS = CTRL_FIRE | CTRL_SWITCH;
+
+static int ReadWord();
+
+void ForgetPressesAfterPause() {
+    // Read once and thrown away: this also clears what the devices noted meanwhile.
+    const int word = ReadWord();
+    heldSincePause = word < 0 ? 0 : word & PRESS_CONTROLS;
+}
+
 int ReadControls() {
+    const int word = ReadWord();
+    if (word < 0) return word;
+    heldSincePause &= word;
+    return word & ~heldSincePause;
+}
+
+static int ReadWord() {
     int word = 0;
     if (keyboardDevice) {
         uint8_t keys[256];
@@ -228,6 +247,7 @@ int ReadControls() {
 }
 
 void CloseInput() {
+    heldSincePause = 0;
     if (!directInput) return;
     if (keyboardDevice) {
         Unacquire(keyboardDevice);

@@ -44,6 +44,9 @@ void CloseInput();
 // read even after a re-acquire is dropped for the rest of the game (with one warning naming it)
 // and the keyboard's word is returned; another attached one is taken in its place.
 int ReadControls();
+// A pause ends: what was pressed during it does not act, and fire and weapon change, held now, act
+// only once released and pressed again (the words read meanwhile leave them out, as a replay keeps them).
+void ForgetPressesAfterPause();
 // Devices were attached or detached: with no joystick in use, the first usable one is taken.
 void InputDevicesChanged();
 // True when the keyboard holds any of the keys (DIK_* codes); false without a keyboard.

@@ -149,6 +149,45 @@ TEST_F(GameKeys, AHeldPauseKeyTogglesOnceAndTheGameEndingForgetsThePause) {
     EXPECT_FALSE(NullSoundDevicePaused());
 }
 
+// Fire and a weapon change pressed while paused do not act when the game goes on; held through the
+// end of the pause they act only once pressed again. Either way by the pause key and by switching back.
+TEST_F(GameKeys, PressesMadeDuringAPauseDoNotActWhenItEnds) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(5, 16);
+    auto tap = [](int key) {
+        NullSetKey(key, true);
+        NullSetKey(key, false);
+    };
+    const int ammo = gameState.ammo[gameState.weapon], weapon = gameState.weapon;
+    for (bool byKey : {true, false}) {
+        if (byKey) ASSERT_TRUE(HandleGameKey(DIK_PAUSE, false));
+        else WindowFocusEvent(gameWindow, false);
+        ASSERT_TRUE(GamePaused());
+        Frames(3, 16);
+        tap(DIK_LCONTROL);
+        tap(DIK_LSHIFT);
+        Frames(3, 16);
+        if (!byKey) WindowFocusEvent(gameWindow, true);
+        ASSERT_TRUE(HandleGameKey(DIK_PAUSE, false));
+        ASSERT_FALSE(GamePaused());
+        Frames(10, 16);
+        EXPECT_EQ(gameState.ammo[gameState.weapon], ammo) << (byKey ? "pause key" : "switched away") << ": fired";
+        EXPECT_EQ(gameState.weapon, weapon) << (byKey ? "pause key" : "switched away") << ": weapon changed";
+    }
+    // Held through the end of the pause: nothing until released and pressed again.
+    ASSERT_TRUE(HandleGameKey(DIK_PAUSE, false));
+    NullSetKey(DIK_LCONTROL, true);
+    ASSERT_TRUE(HandleGameKey(DIK_PAUSE, false));
+    Frames(10, 16);
+    EXPECT_EQ(gameState.ammo[gameState.weapon], ammo) << "a fire key held through the pause fired";
+    NullSetKey(DIK_LCONTROL, false);
+    Frames(2, 16);
+    NullSetKey(DIK_LCONTROL, true);
+    Frames(2, 16);
+    EXPECT_EQ(gameState.ammo[gameState.weapon], ammo - 1) << "pressed again after the pause, fire did not fire";
+    NullSetKey(DIK_LCONTROL, false);
+}
+
 // Everything of the game a redraw could touch: the state, every object and the depth list.
 struct GameSnapshot {
     std::vector<uint8_t> bytes;
