@@ -1,5 +1,8 @@
-// Rules of the sound buffers that every backend shares: which formats are accepted and how a lock splits.
+// Rules of the sound buffers that every backend shares: which formats are accepted, how a lock
+// splits, and the bookkeeping of a lock.
 #include "platform/audio.h"
+
+#include "platform/audio_internal.h"
 
 int CheckSoundBufferDesc(const SoundBufferDesc* desc) {
     if (!desc || desc->dwSize != SOUNDBUFFERDESC_SIZE || desc->dwReserved != 0) return DSERR_INVALIDPARAM;
@@ -31,3 +34,48 @@ int SplitSoundLock(uint32_t size, uint32_t start, uint32_t bytes, uint32_t flags
     *size2 = bytes - first;
     return DS_OK;
 }
+
+int PlanSoundLock(const SoundLock& lock, uint32_t samples, uint32_t start, uint32_t bytes, uint32_t flags,
+                  void** region2, uint32_t* size2, SoundLockPlan* plan, const char** why) {
+    if (lock.locked) {
+        *why = "buffer already locked";
+        return DSERR_INVALIDCALL;
+    }
+    if (int r = SplitSoundLock(samples, start, bytes, flags, &plan->offset1, &plan->size1, &plan->size2)) {
+        *why = "lock outside the buffer";
+        return r;
+    }
+    if (plan->size2 && (!region2 || !size2)) {
+        *why = "lock wraps without region 2";
+        return DSERR_INVALIDPARAM;
+    }
+    return DS_OK;
+}
+
+void TakeSoundLock(SoundLock* lock, std::vector<uint8_t>& data, const SoundLockPlan& plan, void** region1,
+                   uint32_t* size1, void** region2, uint32_t* size2) {
+    lock->locked = true;
+    lock->region1 = data.data() + plan.offset1;
+    lock->size1 = plan.size1;
+    lock->region2 = plan.size2 ? data.data() : nullptr;
+    lock->size2 = plan.size2;
+    *region1 = lock->region1;
+    *size1 = lock->size1;
+    if (region2) *region2 = lock->region2;
+    if (size2) *size2 = lock->size2;
+}
+
+int CheckSoundUnlock(const SoundLock& lock, void* region1, uint32_t size1, void* region2, uint32_t size2,
+                     const char** why) {
+    if (!lock.locked) {
+        *why = "buffer not locked";
+        return DSERR_INVALIDCALL;
+    }
+    if (region1 != lock.region1 || size1 > lock.size1 || (size2 && region2 != lock.region2) || size2 > lock.size2) {
+        *why = "regions differ from the lock";
+        return DSERR_INVALIDPARAM;
+    }
+    return DS_OK;
+}
+
+void ReleaseSoundLock(SoundLock* lock) { *lock = SoundLock{}; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_internal.h"
 #include "platform/clock.h"
 #include "platform/null/null_audio.h"
 
@@ -27,10 +28,7 @@ struct SoundBuffer {
     bool looping = false;
     uint32_t startTick = 0;
     int32_t volume = DSBVOLUME_MAX;
-    bool locked = false;
-    uint8_t* lock1 = nullptr;
-    uint8_t* lock2 = nullptr;
-    uint32_t lockSize1 = 0, lockSize2 = 0;
+    SoundLock lock;
 };
 
 struct ScriptedFailure {
@@ -151,34 +149,22 @@ int CreateSoundBuffer(SoundDevice* device, const SoundBufferDesc* desc, SoundBuf
 int Lock(SoundBuffer* b, uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
          uint32_t* size2, uint32_t flags) {
     if (!IsLiveBuffer(b) || !region1 || !size1) return Record(NA_LOCK, nullptr, Fail(DSERR_INVALIDPARAM, "no buffer"));
-    if (b->locked) return Record(NA_LOCK, b, Fail(DSERR_INVALIDCALL, "buffer already locked"));
-    uint32_t start = (flags & DSBLOCK_FROMWRITECURSOR) ? CurrentPosition(b) : offset;
-    uint32_t off1 = 0, s1 = 0, s2 = 0;
-    if (int r = SplitSoundLock(uint32_t(b->data.size()), start, bytes, flags, &off1, &s1, &s2))
-        return Record(NA_LOCK, b, Fail(r, "lock outside the buffer"));
-    if (s2 && (!region2 || !size2)) return Record(NA_LOCK, b, Fail(DSERR_INVALIDPARAM, "lock wraps without region 2"));
+    uint32_t start = (flags & DSBLOCK_FROMWRITECURSOR) && !b->lock.locked ? CurrentPosition(b) : offset;
+    SoundLockPlan plan;
+    const char* why = nullptr;
+    if (int r = PlanSoundLock(b->lock, uint32_t(b->data.size()), start, bytes, flags, region2, size2, &plan, &why))
+        return Record(NA_LOCK, b, Fail(r, why));
     if (int r = Scripted(NA_LOCK)) return Record(NA_LOCK, b, r);
-    b->locked = true;
-    b->lock1 = b->data.data() + off1;
-    b->lockSize1 = s1;
-    b->lock2 = s2 ? b->data.data() : nullptr;
-    b->lockSize2 = s2;
-    *region1 = b->lock1;
-    *size1 = s1;
-    if (region2) *region2 = b->lock2;
-    if (size2) *size2 = s2;
+    TakeSoundLock(&b->lock, b->data, plan, region1, size1, region2, size2);
     return Record(NA_LOCK, b, DS_OK);
 }
 
 int Unlock(SoundBuffer* b, void* region1, uint32_t size1, void* region2, uint32_t size2) {
     if (!IsLiveBuffer(b)) return Record(NA_UNLOCK, nullptr, Fail(DSERR_INVALIDPARAM, "no buffer"));
-    if (!b->locked) return Record(NA_UNLOCK, b, Fail(DSERR_INVALIDCALL, "buffer not locked"));
-    if (region1 != b->lock1 || size1 > b->lockSize1 || (size2 && region2 != b->lock2) || size2 > b->lockSize2)
-        return Record(NA_UNLOCK, b, Fail(DSERR_INVALIDPARAM, "regions differ from the lock"));
+    const char* why = nullptr;
+    if (int r = CheckSoundUnlock(b->lock, region1, size1, region2, size2, &why)) return Record(NA_UNLOCK, b, Fail(r, why));
     if (int r = Scripted(NA_UNLOCK)) return Record(NA_UNLOCK, b, r);
-    b->locked = false;
-    b->lock1 = b->lock2 = nullptr;
-    b->lockSize1 = b->lockSize2 = 0;
+    ReleaseSoundLock(&b->lock);
     return Record(NA_UNLOCK, b, DS_OK);
 }
 

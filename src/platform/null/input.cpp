@@ -6,26 +6,12 @@
 #include <vector>
 
 #include "platform/input_device.h"
+#include "platform/input_internal.h"
 #include "platform/null/null_input.h"
 #include "platform/window.h"
 
-struct InputSystem {};
-
-struct AxisSetting {
-    int32_t lMin = DEFAULT_AXIS_MIN, lMax = DEFAULT_AXIS_MAX;
-    uint32_t deadZone = DEFAULT_DEAD_ZONE;
-};
-
-struct InputDevice {
-    InputSystem* system = nullptr;
+struct InputDevice : InputDeviceRecord {
     int which = NULL_KEYBOARD;   // or a joystick index
-    const DataFormat* format = nullptr;
-    Window* window = nullptr;
-    uint32_t cooperative = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-    bool acquired = false;
-    bool lost = false;   // unacquired by a loss of the foreground, not yet told
-    AxisSetting axes[6];
-    uint8_t presses[256] = {};   // keys (or buttons 0-31) gone down since the last GetDevicePresses
 };
 
 struct NullJoystick {

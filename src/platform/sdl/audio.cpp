@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_internal.h"
 #include "platform/sdl/sdl_alsa.h"
 #include "platform/sdl/sdl_test_hooks.h"
 
@@ -30,10 +31,7 @@ struct SoundBuffer {
     uint32_t startTicks = 0;          // SDL_GetTicks() at the last Play
     bool looping = false;
     int32_t volume = DSBVOLUME_MAX;
-    bool locked = false;
-    uint8_t* lock1 = nullptr;
-    uint8_t* lock2 = nullptr;
-    uint32_t lockSize1 = 0, lockSize2 = 0;
+    SoundLock lock;
 };
 
 static std::vector<SoundDevice*> devices;
@@ -215,32 +213,20 @@ static int Convert(SoundBuffer* b) {
 int Lock(SoundBuffer* b, uint32_t offset, uint32_t bytes, void** region1, uint32_t* size1, void** region2,
          uint32_t* size2, uint32_t flags) {
     if (!IsLiveBuffer(b) || !region1 || !size1) return Fail(DSERR_INVALIDPARAM, "no buffer");
-    if (b->locked) return Fail(DSERR_INVALIDCALL, "buffer already locked");
     uint32_t start = (flags & DSBLOCK_FROMWRITECURSOR) ? CurrentPosition(b) : offset;
-    uint32_t off1 = 0, s1 = 0, s2 = 0;
-    if (int r = SplitSoundLock(uint32_t(b->data.size()), start, bytes, flags, &off1, &s1, &s2))
-        return Fail(r, "lock outside the buffer");
-    if (s2 && (!region2 || !size2)) return Fail(DSERR_INVALIDPARAM, "lock wraps without region 2");
-    b->locked = true;
-    b->lock1 = b->data.data() + off1;
-    b->lockSize1 = s1;
-    b->lock2 = s2 ? b->data.data() : nullptr;
-    b->lockSize2 = s2;
-    *region1 = b->lock1;
-    *size1 = s1;
-    if (region2) *region2 = b->lock2;
-    if (size2) *size2 = s2;
+    SoundLockPlan plan;
+    const char* why = nullptr;
+    if (int r = PlanSoundLock(b->lock, uint32_t(b->data.size()), start, bytes, flags, region2, size2, &plan, &why))
+        return Fail(r, why);
+    TakeSoundLock(&b->lock, b->data, plan, region1, size1, region2, size2);
     return DS_OK;
 }
 
 int Unlock(SoundBuffer* b, void* region1, uint32_t size1, void* region2, uint32_t size2) {
     if (!IsLiveBuffer(b)) return Fail(DSERR_INVALIDPARAM, "no buffer");
-    if (!b->locked) return Fail(DSERR_INVALIDCALL, "buffer not locked");
-    if (region1 != b->lock1 || size1 > b->lockSize1 || (size2 && region2 != b->lock2) || size2 > b->lockSize2)
-        return Fail(DSERR_INVALIDPARAM, "regions differ from the lock");
-    b->locked = false;
-    b->lock1 = b->lock2 = nullptr;
-    b->lockSize1 = b->lockSize2 = 0;
+    const char* why = nullptr;
+    if (int r = CheckSoundUnlock(b->lock, region1, size1, region2, size2, &why)) return Fail(r, why);
+    ReleaseSoundLock(&b->lock);
     return Convert(b);
 }
 

@@ -8,30 +8,16 @@
 #include <vector>
 
 #include "platform/input_device.h"
+#include "platform/input_internal.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_mappings.h"
 #include "platform/window.h"
 
-struct InputSystem {};
-
-struct AxisSetting {
-    int32_t lMin = DEFAULT_AXIS_MIN, lMax = DEFAULT_AXIS_MAX;
-    uint32_t deadZone = DEFAULT_DEAD_ZONE;
-};
-
-struct InputDevice {
-    InputSystem* system = nullptr;
+struct InputDevice : InputDeviceRecord {
     bool keyboard = false;
     SDL_GameController* controller = nullptr;   // a mapped gamepad, or
     SDL_Joystick* joystick = nullptr;           // any other joystick
-    Window* window = nullptr;
-    uint32_t cooperative = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
     SDL_JoystickID id = -1;                     // a joystick's instance id
-    const DataFormat* format = nullptr;
-    bool acquired = false;
-    bool lost = false;
-    AxisSetting axes[6];
-    uint8_t presses[256] = {};   // keys (or buttons 0-31) gone down since the last GetDevicePresses
 };
 
 static std::vector<InputSystem*> systems;
