@@ -138,11 +138,27 @@ static Lookup Damaged(std::string* why, const std::string& reason) {
     return LOOKUP_DAMAGED;
 }
 
-// Reads the 32-byte header: null when it opens a pack, else why not.
-static const char* CheckPackHeader(std::FILE* pack) {
+// The opening of every walk over the directory: the pack's size, then its 32-byte header read, so
+// that the next read is the first entry. WALK_NO_SIZE, or WALK_BAD_HEADER with *bad saying why.
+enum WalkStart { WALK_READY, WALK_NO_SIZE, WALK_BAD_HEADER };
+static WalkStart StartWalk(std::FILE* pack, long* packSize, const char** bad) {
+    *packSize = FileSize(pack);
+    if (*packSize < 0) return WALK_NO_SIZE;
     uint8_t header[32];
-    if (std::fread(header, 1, sizeof header, pack) != sizeof header) return WHY_SHORT_HEADER;
-    if (std::memcmp(header, "GWPF", 4) != 0) return WHY_MAGIC;
+    *bad = std::fread(header, 1, sizeof header, pack) != sizeof header ? WHY_SHORT_HEADER
+           : std::memcmp(header, "GWPF", 4) != 0                       ? WHY_MAGIC
+                                                                        : nullptr;
+    return *bad ? WALK_BAD_HEADER : WALK_READY;
+}
+
+// What is wrong with an entry's bytes (from its offset, as long as the next entry's offset says),
+// in the order a lookup finds it, or null.
+static const char* EntryProblem(int32_t offset, int64_t length, long packSize) {
+    if (offset < 0 || offset > packSize) return WHY_OUTSIDE;
+    if (length < 0) return WHY_BACKWARDS;
+    // Bytes past the end of the pack would read short anyway; refusing first avoids a large
+    // allocation for a damaged directory.
+    if (offset + length > packSize) return WHY_PAST_END;
     return nullptr;
 }
 
@@ -152,12 +168,13 @@ static const char* CheckPackHeader(std::FILE* pack) {
 static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t bufferSize, size_t* length,
                      size_t bound, uint8_t** out, std::string* why) {
     *out = nullptr;
-    long packSize = FileSize(pack);
-    if (packSize < 0) {
-        *why = "its size cannot be found";
-        return LOOKUP_UNREADABLE;
+    long packSize = 0;
+    const char* bad = nullptr;
+    switch (StartWalk(pack, &packSize, &bad)) {
+    case WALK_NO_SIZE: *why = "its size cannot be found"; return LOOKUP_UNREADABLE;
+    case WALK_BAD_HEADER: return Damaged(why, bad);
+    case WALK_READY: break;
     }
-    if (const char* bad = CheckPackHeader(pack)) return Damaged(why, bad);
     RawEntry e;
     size_t entries = 0;
     for (;; ++entries) {
@@ -169,11 +186,7 @@ static Lookup LookUp(std::FILE* pack, const char* name, uint8_t* buffer, size_t 
     RawEntry next;
     if (!ReadEntry(pack, &next)) return Damaged(why, WhyNoEnd(entries + 1));
     int64_t stored = int64_t(next.offset) - int64_t(start);
-    if (start < 0 || start > packSize) return Damaged(why, WhyEntry(e.name, WHY_OUTSIDE));
-    if (stored < 0) return Damaged(why, WhyEntry(e.name, WHY_BACKWARDS));
-    // Bytes past the end of the pack would read short anyway; refusing first avoids a
-    // large allocation for a damaged directory.
-    if (int64_t(start) + stored > packSize) return Damaged(why, WhyEntry(e.name, WHY_PAST_END));
+    if (const char* problem = EntryProblem(start, stored, packSize)) return Damaged(why, WhyEntry(e.name, problem));
     if (uint64_t(stored) > bound) {
         const char* kind = nullptr;
         DataFileBound(name, &kind);
@@ -206,15 +219,23 @@ uint8_t* LoadFromPack(std::FILE* pack, const char* name, uint8_t* buffer, size_t
     return out;
 }
 
+// The opening of the two listings: false, with *error (when given) saying why, when the pack cannot
+// be walked.
+static bool StartListing(std::FILE* pack, long* packSize, std::string* error) {
+    const char* bad = "no pack";
+    const WalkStart start = pack ? StartWalk(pack, packSize, &bad) : WALK_BAD_HEADER;
+    if (start == WALK_READY) return true;
+    if (error) *error = start == WALK_NO_SIZE ? "cannot find the pack's size" : bad;
+    return false;
+}
+
 int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return -1;
     };
-    if (!pack) return fail("no pack");
-    long packSize = FileSize(pack);
-    if (packSize < 0) return fail("cannot find the pack's size");
-    if (const char* bad = CheckPackHeader(pack)) return fail(bad);
+    long packSize = 0;
+    if (!StartListing(pack, &packSize, error)) return -1;
     std::vector<RawEntry> entries;
     for (;;) {
         RawEntry e;
@@ -232,9 +253,7 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
         const RawEntry& e = entries[i];
         const char* nm = reinterpret_cast<const char*>(e.name);
         int64_t len = int64_t(entries[i + 1].offset) - e.offset;
-        if (e.offset < 0 || e.offset > packSize) return fail(WhyEntry(nm, WHY_OUTSIDE));
-        if (len < 0) return fail(WhyEntry(nm, WHY_BACKWARDS));
-        if (e.offset + len > packSize) return fail(WhyEntry(nm, WHY_PAST_END));
+        if (const char* problem = EntryProblem(e.offset, len, packSize)) return fail(WhyEntry(nm, problem));
         out.push_back({nm, e.offset, int32_t(len)});
     }
     if (files) *files = std::move(out);
@@ -243,14 +262,8 @@ int ReadPackDirectory(std::FILE* pack, std::vector<PackListing>* files, std::str
 
 int ListPackEntries(std::FILE* pack, const std::function<void(const PackEntryReport&)>& each, std::string* unended,
                     std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return -1;
-    };
-    if (!pack) return fail("no pack");
-    long packSize = FileSize(pack);
-    if (packSize < 0) return fail("cannot find the pack's size");
-    if (const char* bad = CheckPackHeader(pack)) return fail(bad);
+    long packSize = 0;
+    if (!StartListing(pack, &packSize, error)) return -1;
     // The lookup stops only at "END" or a short read; the walk also stops where the directory runs
     // into the first stored bytes an entry points at, since a directory cannot hold more entries
     // than fit before its data. Entries are handed on one behind (an entry's length needs the
@@ -290,12 +303,8 @@ int ListPackEntries(std::FILE* pack, const std::function<void(const PackEntryRep
             r.problem = "no NUL in its 28-byte name";
         } else if (!hasNext) {
             r.problem = WHY_NO_FOLLOWER;
-        } else if (e.offset < 0 || e.offset > packSize) {
-            r.problem = WHY_OUTSIDE;
-        } else if (len < 0) {
-            r.problem = WHY_BACKWARDS;
-        } else if (e.offset + len > packSize) {
-            r.problem = WHY_PAST_END;
+        } else if (const char* problem = EntryProblem(e.offset, len, packSize)) {
+            r.problem = problem;
         }
         // Checked for every entry with a name, readable or not: the lookup stops at the first.
         if (nul) {
