@@ -10,6 +10,7 @@
 #include "app/settings_apply.h"
 #include "app/shell.h"
 #include "device/input.h"
+#include "device/sound.h"
 #include "platform/key_names.h"
 #include "platform/window.h"
 
@@ -144,13 +145,13 @@ void BuildRows() {
 
 // Hands the change to the modules it steers. In a game, its rules stay as the game began.
 void Apply(const std::string& name) {
-    if (!inGame) {
-        ApplySettings();
-        return;
-    }
-    if (Listed(RULES, name)) rulesPending = true;
+    if (!inGame) ApplySettings();
+    else if (Listed(RULES, name)) rulesPending = true;
     else ApplyDeviceSettings();
-    if (name == "video.fullscreen") SetDisplayFullscreen(gameWindow, settings.video.fullscreen);
+    if (inGame && name == "video.fullscreen") SetDisplayFullscreen(gameWindow, settings.video.fullscreen);
+    // A volume is heard at its new level: a shot. (Over a paused game every sound is held, so
+    // there it would only sound once the game goes on.)
+    if (!inGame && (name == "audio.volume" || name == "audio.effects_volume")) PlaySoundSlot(SND_LASER);
 }
 
 // Sets one setting from the text the file would hold and writes its line.

@@ -5,6 +5,7 @@
 #include "app/options_screen.h"
 #include "app/options_view.h"
 #include "app/shell.h"
+#include "device/sound.h"
 #include "platform/window.h"
 
 namespace {
@@ -84,6 +85,8 @@ void ShowOptionsWindow(Window* owner) {
     if (!box) return;
     OpenOptionsScreen(false);
     shown = box;
+    // Its own sound, for the volumes to be heard as they move; a game's window has the device otherwise.
+    const bool sound = !IsWindow(gameWindow) && OpenSound(box) == 0;
     ShowWindow(box, SW_SHOW);
     UpdateWindow(box);
     // What the pad holds as the window opens (the button that chose Options) is no press.
@@ -110,6 +113,7 @@ void ShowOptionsWindow(Window* owner) {
         WaitMessage();
     }
     CloseOptionsScreen();
+    if (sound) CloseSound();
     shown = nullptr;
     if (IsWindow(box)) DestroyWindow(box);
     if (IsWindow(previousFocus)) SetFocus(previousFocus);

@@ -18,6 +18,7 @@
 #include "app/game_keys.h"
 #include "app/game_summary.h"
 #include "app/options_screen.h"
+#include "app/options_window.h"
 #include "app/pause.h"
 #include "app/pause_screens.h"
 #include "app/settings.h"
@@ -519,6 +520,39 @@ TEST_F(GameKeys, EscapeAsksBeforeItEndsAGameOnlyWhenSetTo) {
         EndGameAndRelease();
         ForgetGameSummary();
     }
+}
+
+TEST_F(GameKeys, AVolumeMovedOnTheScreenFromTheLauncherIsHeardAtItsNewLevel) {
+    // The Sound page, its master volume one step down, then the effects' one; Escape closes.
+    std::vector<std::pair<size_t, int32_t>> heard;   // plays so far, the device's volume
+    auto keys = [](std::initializer_list<std::pair<int, int>> list) {
+        return [list] {
+            Window* box = GetForegroundWindow();
+            for (const auto& k : list) WindowKeyEvent(box, k.first, true, k.second);
+        };
+    };
+    auto note = [&heard] { heard.push_back({NullAudioPlays().size(), NullSoundDeviceVolume()}); };
+    NullScriptEvent([&] {
+        EXPECT_STREQ(GetClassName(GetForegroundWindow()), OPTIONS_CLASS);
+        note();
+        keys({{VK_RIGHT, DIK_RIGHT}, {VK_DOWN, DIK_DOWN}, {VK_LEFT, DIK_LEFT}})();
+    });
+    NullScriptEvent([&] {
+        note();
+        keys({{VK_DOWN, DIK_DOWN}, {VK_DOWN, DIK_DOWN}, {VK_LEFT, DIK_LEFT}})();
+    });
+    NullScriptEvent([&] {
+        note();
+        keys({{VK_ESCAPE, DIK_ESCAPE}})();
+    });
+    ShowOptionsWindow(nullptr);
+    EXPECT_EQ(NullScriptLeft(), 0u);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[1].first, heard[0].first + 1) << "the master volume's step was not heard";
+    EXPECT_EQ(heard[1].second, PercentToVolume(95)) << "not at the new master level";
+    EXPECT_EQ(heard[2].first, heard[1].first + 1) << "the effects' step was not heard";
+    EXPECT_EQ(settings.audio.effectsVolume, 95);
+    EXPECT_FALSE(OptionsScreenOpen());
 }
 
 }  // namespace
