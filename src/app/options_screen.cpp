@@ -182,6 +182,12 @@ void Move(int delta) {
     focus = (focus + delta + int(rows.size())) % int(rows.size());
 }
 
+// A window's scale goes only as far as the screen holds.
+int HighestOffered(const SettingInfo& s) {
+    const int fits = s.name == "video.scale" ? LargestWindowScale() : 0;
+    return fits > 0 ? std::max(s.low, std::min(s.high, fits)) : s.high;
+}
+
 // Moves a setting by `delta` (numbers by their step, choices round, switches flip).
 void Adjust(const SettingInfo& s, int delta) {
     std::string now = SettingText(s.name);
@@ -190,7 +196,7 @@ void Adjust(const SettingInfo& s, int delta) {
     case SETTING_NUMBER: {
         const Label* l = LabelOf(s.name);
         int step = l && l->step ? l->step : 1;
-        int value = std::clamp(std::atoi(now.c_str()) + delta * step, s.low, s.high);
+        int value = std::clamp(std::atoi(now.c_str()) + delta * step, s.low, HighestOffered(s));
         if (std::to_string(value) != now) Set(s.name, std::to_string(value));
         break;
     }
@@ -352,6 +358,8 @@ std::string OptionsNote() {
     if (!row || row->kind != ROW_SETTING) return "";
     if (row->ignoredLine)
         return "Line " + std::to_string(row->ignoredLine) + " of the settings file was wrong and is ignored";
+    if (row->setting == "video.scale" && LargestWindowScale() > 0)
+        return "Up to " + std::to_string(LargestWindowScale()) + " x fits this screen; takes effect at the next Start";
     if (Listed(AT_START, row->setting) && !(inGame && Listed(AT_ONCE_IN_GAME, row->setting)))
         return "Takes effect at the next Start";
     if (inGame && Listed(RULES, row->setting)) return "Takes effect in the next game";

@@ -8,6 +8,8 @@ struct Window;
 
 // Puts `window` up as the game's display of width x height (desktop full screen on SDL).
 int BackendSetDisplayMode(Window* window, int width, int height);
+// The largest whole multiple of 640 x 480 a window can have on the screen, 0 when unknown.
+int BackendLargestWindowScale();
 // The display's window to full screen or back to a window, as Alt+Enter does; nothing when it is so.
 void BackendSetDisplayFullscreen(Window* window, bool on);
 // Gives the display back (the mode the desktop had).

@@ -444,3 +444,5 @@ void WindowWheelEvent(Window* window, int notches) {
 void SetDisplayFullscreen(Window* window, bool on) {
     if (IsWindow(window)) BackendSetDisplayFullscreen(window, on);
 }
+
+int LargestWindowScale() { return BackendLargestWindowScale(); }

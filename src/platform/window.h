@@ -230,6 +230,8 @@ intptr_t DefWindowProc(Window* window, uint32_t message, uintptr_t wParam, intpt
 Cursor* LoadCursor(const Instance* instance, int id);
 Cursor* SetCursor(Cursor* cursor);
 
+// The largest whole multiple of 640 x 480 a window can have on the screen, 0 when unknown.
+int LargestWindowScale();
 // The game's display window to full screen (on) or a window, at once, as Alt+Enter does.
 void SetDisplayFullscreen(Window* window, bool on);
 // Whether there is a display to show windows and boxes on (asked quietly).

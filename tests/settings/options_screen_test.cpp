@@ -14,6 +14,7 @@
 #include "app/level_choice.h"
 #include "app/settings.h"
 #include "device/input.h"
+#include "platform/null/null_platform.h"
 #include "platform/window.h"
 #include "support/test_system.h"
 
@@ -187,6 +188,25 @@ TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
     Key(VK_RIGHT);
     EXPECT_EQ(settings.game.level, levels.front());
     SetEnvironment("XDG_DATA_HOME", nullptr);
+}
+
+TEST_F(OptionsScreen, TheWindowScaleGoesOnlyAsFarAsTheScreenHolds) {
+    FocusSetting("video.scale");
+    const struct {
+        int fits;    // what the screen holds, 0 unknown
+        int rights;
+        int scale;
+    } cases[] = {{2, 5, 2}, {1, 3, 1}, {0, 9, 8}, {3, 4, 3}, {3, 1, 2}};
+    for (const auto& c : cases) {
+        NullSetLargestWindowScale(c.fits);
+        for (int i = 0; i < 8; ++i) Key(VK_LEFT);
+        for (int i = 0; i < c.rights; ++i) Key(VK_RIGHT);
+        EXPECT_EQ(settings.video.scale, c.scale) << "fits " << c.fits;
+        if (c.fits) {
+            EXPECT_NE(OptionsNote().find("Up to " + std::to_string(c.fits) + " x"), std::string::npos) << OptionsNote();
+        }
+    }
+    NullSetLargestWindowScale(0);
 }
 
 TEST_F(OptionsScreen, AKeyIsBoundByPressingItAndEscapeCancels) {

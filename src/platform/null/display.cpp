@@ -18,6 +18,10 @@ int BackendSetDisplayMode(Window*, int, int) { return failDisplayMode ? -1 : 0; 
 void SetFramePacing(bool) {}
 void NullFailDisplayMode(bool fail) { failDisplayMode = fail; }
 
+static int largestScale = 0;
+int BackendLargestWindowScale() { return largestScale; }
+void NullSetLargestWindowScale(int scale) { largestScale = scale; }
+
 static int fullscreenAsked = -1;
 void BackendSetDisplayFullscreen(Window*, bool on) { fullscreenAsked = on ? 1 : 0; }
 int NullDisplayFullscreenAsked() {

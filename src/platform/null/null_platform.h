@@ -37,6 +37,8 @@ void NullClearMessageBoxes();
 void NullWhileMessageBoxOpen(std::function<void()> event);
 bool NullCursorVisible();
 int NullWindowPresentCount();
+// What BackendLargestWindowScale says (0, unknown, until set).
+void NullSetLargestWindowScale(int scale);
 // What the last BackendSetDisplayFullscreen asked since the last call: 1 full screen, 0 a window, -1 nothing.
 int NullDisplayFullscreenAsked();
 // The next display-mode changes fail (as a display that cannot do 640 x 480 x 8 would).

@@ -401,6 +401,14 @@ void ToggleDisplayWindowed(SdlWindow* w) {
 }
 
 
+int BackendLargestWindowScale() {
+    SDL_Rect usable;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    int scale = 1;
+    while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) <= usable.h) ++scale;
+    return scale;
+}
+
 void BackendSetDisplayFullscreen(Window* window, bool on) {
     SdlWindow* w = FindSdlWindow(window);
     if (!w || !w->isDisplay) return;
