@@ -2,6 +2,7 @@
 #include "app/information_box.h"
 
 #include "app/launcher_pad.h"
+#include "app/modal_window.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "platform/key_names.h"
@@ -100,10 +101,6 @@ static intptr_t InformationProc(Window* window, uint32_t message, uintptr_t wPar
     }
 }
 
-static bool InputMessage(uint32_t m) {
-    return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSELEAVE) || m == WM_COMMAND;
-}
-
 void ShowInformationBox(Window* owner) {
     WindowClass wc{};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
@@ -124,25 +121,6 @@ void ShowInformationBox(Window* owner) {
         MessageBox(owner, InformationBoxText().c_str(), INFORMATION_CAPTION, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ShowWindow(box, SW_SHOW);
-    UpdateWindow(box);
-    // Modal: the owner's keys and clicks are dropped until the box is closed.
-    while (IsWindow(box) && !closing) {
-        Message m;
-        if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(int(m.wParam));
-                break;
-            }
-            if (owner && (m.window == owner || GetParent(m.window) == owner) && InputMessage(m.message)) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            continue;
-        }
-        const PadPresses p = ReadLauncherPad(box);
-        if (p.buttons & 3u) break;
-        WaitMessage();
-    }
-    if (IsWindow(box)) DestroyWindow(box);
-    if (IsWindow(previousFocus)) SetFocus(previousFocus);
+    RunModalWindow(box, owner, previousFocus, [] { return !closing; },
+                   [](const PadPresses& p) { return p.buttons & 3u ? MODAL_PAD_CLOSE : MODAL_PAD_NOTHING; });
 }

@@ -2,6 +2,7 @@
 #include "app/options_window.h"
 
 #include "app/launcher_pad.h"
+#include "app/modal_window.h"
 #include "app/options_screen.h"
 #include "app/options_view.h"
 #include "app/shell.h"
@@ -59,11 +60,6 @@ intptr_t OptionsProc(Window* window, uint32_t message, uintptr_t wParam, intptr_
     }
 }
 
-bool InputMessage(uint32_t m) {
-    return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSELEAVE) || m == WM_MOUSEWHEEL ||
-           m == WM_COMMAND;
-}
-
 }  // namespace
 
 Window* OptionsWindow() { return shown; }
@@ -87,34 +83,13 @@ void ShowOptionsWindow(Window* owner) {
     shown = box;
     // Its own sound, for the volumes to be heard as they move; a game's window has the device otherwise.
     const bool sound = !IsWindow(gameWindow) && OpenSound(box) == 0;
-    ShowWindow(box, SW_SHOW);
-    UpdateWindow(box);
-    // What the pad holds as the window opens (the button that chose Options) is no press.
-    ReadLauncherPad(box);
-    // Modal: the owner's keys and clicks are dropped until the screen is closed.
-    while (IsWindow(box) && OptionsScreenOpen()) {
-        Message m;
-        if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) {
-                PostQuitMessage(int(m.wParam));
-                break;
-            }
-            if (owner && (m.window == owner || GetParent(m.window) == owner) && InputMessage(m.message)) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-            continue;
-        }
-        const PadPresses p = ReadLauncherPad(box);
-        if (p.directions || p.buttons) {
-            OptionsPad(p);
-            InvalidateRect(box, nullptr, 0);
-            continue;
-        }
-        WaitMessage();
-    }
+    RunModalWindow(box, owner, previousFocus, OptionsScreenOpen, [box](const PadPresses& p) {
+        if (!p.directions && !p.buttons) return MODAL_PAD_NOTHING;
+        OptionsPad(p);
+        InvalidateRect(box, nullptr, 0);
+        return MODAL_PAD_TAKEN;
+    });
     CloseOptionsScreen();
     if (sound) CloseSound();
     shown = nullptr;
-    if (IsWindow(box)) DestroyWindow(box);
-    if (IsWindow(previousFocus)) SetFocus(previousFocus);
 }
