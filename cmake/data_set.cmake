@@ -11,7 +11,8 @@ file(GLOB VX_DATA_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.txt)
 set(VX_ICON_SIZES 16 24 32 48 64 128 256)
 set(VX_DATASET_OUTPUTS ${VX_DATASET_DIR}/VXDATA.GWP ${VX_DATASET_DIR}/resources/VXLOGO.BMP
     ${VX_DATASET_DIR}/resources/VXICON.BMP)
-foreach(size ${VX_ICON_SIZES})
+# The page's manifest takes two more sizes (192 and 512), which are not installed.
+foreach(size ${VX_ICON_SIZES} 192 512)
   list(APPEND VX_DATASET_OUTPUTS ${VX_DATASET_DIR}/resources/vexmire-${size}.png)
 endforeach()
 # The pack also goes beside the built executables (all in this folder), where the game looks for

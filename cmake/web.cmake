@@ -64,7 +64,15 @@ target_link_options(vexmire PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json
   # The page's frame wait (src/platform/web/display_system.cpp) unwinds the game's loop.
   "-sASYNCIFY_IMPORTS=['vx_wait_display_frame']"
+  # The page's touch controls call in here (src/platform/web/touch_report.cpp), nothing in the program does.
+  -Wl,-u,vx_touch
   --preload-file ${VX_HOST_BUILD}/VXDATA.GWP@/VXDATA.GWP)
-add_custom_command(TARGET vexmire POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${VX_WEB_OUT}/index.html
-  COMMENT "Copying the page")
+# The page's own files, its icons, the offline copy's worker for this build and the compressed
+# copies, made again whenever the program or one of the page's files changes.
+file(GLOB VX_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*)
+add_custom_command(OUTPUT ${VX_WEB_OUT}/build.json
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-finish.sh ${VX_WEB_OUT} ${CMAKE_SOURCE_DIR}/web
+          ${VX_HOST_BUILD}/data-set/resources
+  DEPENDS vexmire ${VX_PAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/web-finish.sh
+  COMMENT "Completing the page")
+add_custom_target(web_page ALL DEPENDS ${VX_WEB_OUT}/build.json)

@@ -4,8 +4,10 @@
 Each file of build/web/ as served and gzip-compressed; then, for each run on a fresh profile: the
 time from navigation to the launcher drawn, and during 4 s standing and 7 s walking right in a game
 the frames per second, the share of the time the page's main thread was busy and its busy time per
-frame (Chromium's TaskDuration). Each figure is the median of the runs.
-Usage: bench-web.py BUILD WEB [RUNS]
+frame (Chromium's TaskDuration). Each figure is the median of the runs. With --throttle: instead, for a network of 5 and of 20 Mbit/s
+(Chromium's throttling, 20 ms of latency) and the files served compressed and as they are, the bytes
+that crossed it and the time from navigation to the launcher drawn, on a fresh profile each run.
+Usage: bench-web.py BUILD WEB [RUNS] [--throttle]
 """
 import gzip
 import os
@@ -36,11 +38,51 @@ def measure(browser, page, seconds, key=None):
     return frames / wall, 100 * busy / wall, 1000 * busy / max(1, frames)
 
 
+def throttled(build, web, runs):
+    logo = read_logo(os.path.join(build, "resources", "VXLOGO.bmp"))
+    work = tempfile.mkdtemp(prefix="bench-web-")
+    try:
+        for mbit in (5, 20):
+            for compress in (False, True):
+                server = serve(web, compress)
+                url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+                sizes, times = [], []
+                for run in range(runs):
+                    browser = Chromium(os.path.join(work, "throttled%d" % run), os.path.join(work, "chromium.log"))
+                    try:
+                        browser.attach_page()
+                        browser.send("Network.enable")
+                        browser.send("Network.emulateNetworkConditions", {
+                            "offline": False, "latency": 20, "downloadThroughput": mbit * 1e6 / 8,
+                            "uploadThroughput": mbit * 1e6 / 8})
+                        page = Page(browser, url, logo)
+                        started = time.monotonic()
+                        browser.send("Page.navigate", {"url": url})
+                        drawn = page.wait_launcher("the launcher was not drawn", 120)
+                        times.append(1000 * (drawn - started))
+                        sizes.append(sum(m["params"]["encodedDataLength"] for m in browser.events
+                                         if m.get("method") == "Network.loadingFinished"))
+                    finally:
+                        browser.close()
+                        shutil.rmtree(os.path.join(work, "throttled%d" % run), ignore_errors=True)
+                server.shutdown()
+                print("web_throttled %2d Mbit/s %-12s %9d bytes %8.0f ms to the launcher   (runs: %s)" % (
+                    mbit, "compressed" if compress else "as they are", statistics.median(sizes),
+                    statistics.median(times), " ".join("%.0f" % t for t in times)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     build, web = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[3].isdigit() else 3
+    if "--throttle" in sys.argv:
+        throttled(build, web, runs)
+        return
     total = total_gz = 0
     for name in sorted(os.listdir(web)):
+        if name.endswith((".gz", ".br")):
+            continue
         with open(os.path.join(web, name), "rb") as f:
             raw = f.read()
         packed = len(gzip.compress(raw, 9))

@@ -32,6 +32,7 @@ test_packages=(
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db
   # the page for browsers (make web) and its end-to-end test in headless Chromium
   emscripten chromium
+  brotli        # the page's large files compressed beside them (.br), for servers that send them
   # the Windows build: the cross compiler, Wine to run its tests, and zlib for Windows (the other
   # libraries are cross-built from Debian's sources by scripts/windows-deps.sh)
   g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev

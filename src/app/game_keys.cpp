@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "app/volume.h"
 #include "device/input.h"
+#include "device/touch_controls.h"
 #include "platform/video.h"
 
 static bool Bound(const KeyList& keys, int keyCode) {
@@ -20,6 +21,11 @@ static bool Bound(const KeyList& keys, int keyCode) {
 static uint32_t lastButtons = 0;
 
 void PollGamepadKeys() {
+    // The page's pause control, which is no key and no button of a pad.
+    if (TakeTouchPause()) {
+        TogglePause(BackSurface);
+        return;
+    }
     uint32_t buttons = ReadJoystickButtons();
     uint32_t pressed = buttons & ~lastButtons;
     lastButtons = buttons;

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/surface.h"
 #include "platform/system.h"
+#include "platform/touch_input.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "render/font.h"
@@ -69,6 +70,17 @@ void GameSummaryKey(int keyCode, bool repeat) {
         return;
     }
     if (!repeat && !Deaf()) over = true;
+}
+
+void GameSummaryTap() {
+    if (showing && !Deaf()) over = true;
+}
+
+// A finger on any of the page's touch controls is a tap too.
+static bool TouchControlTapped() {
+    bool tapped = false;
+    for (int c = 0; c < TOUCH_CONTROLS; ++c) tapped = TakeTouchPress(c) || tapped;
+    return tapped;
 }
 
 static void Centred(const SurfaceDesc* desc, const char* text, int y) {
@@ -142,7 +154,9 @@ static bool DrawSummary(Surface* back) {
 bool GameSummaryPass(Surface* front, Surface* back) {
     if (!showing) return false;
     const PadPresses pad = ReadLauncherPad(gameWindow);
-    if (pad.buttons && !Deaf()) over = true;
+    // Both are read at every pass, so that a press of the first second never counts later.
+    const bool tapped = TouchControlTapped();
+    if ((pad.buttons || tapped) && !Deaf()) over = true;
     if (GetTickCount() - shownAt >= SUMMARY_SHOWN_MS) over = true;
     if (over) return true;
     // Display memory lost meanwhile comes back before the picture is drawn again; while it cannot,

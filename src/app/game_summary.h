@@ -21,5 +21,7 @@ bool GameSummaryPass(Surface* front, Surface* back);
 // A key pressed in the game window while the summary shows: the volume, mute and screenshot keys
 // do what they always do; any other key ends it.
 void GameSummaryKey(int keyCode, bool repeat);
+// A click or a tap on the game window while the summary shows ends it as a key does.
+void GameSummaryTap();
 // The game window is gone.
 void ForgetGameSummary();

@@ -109,7 +109,9 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         if (wParam == uintptr_t(VK_ESCAPE) && !GameSummaryShowing() && EscapeEndsGame()) EndGameByPlayer();
         return 0;
     case WM_LBUTTONDOWN:
-        PausedScreenClick(PointX(lParam), PointY(lParam));
+        // A click or a tap ends the summary; over the pause it is the options screen's.
+        if (GameSummaryShowing()) GameSummaryTap();
+        else PausedScreenClick(PointX(lParam), PointY(lParam));
         return 0;
     case WM_MOUSEWHEEL:
         PausedScreenWheel(int(int16_t(HighWord(wParam))) / WHEEL_DELTA);

@@ -216,7 +216,11 @@ void StreamRecording() {
     if (std::fwrite(batch.data(), 1, batch.size(), partFile) != batch.size() || std::fflush(partFile) != 0) {
         ClosePart(true);
         partFailed = true;
+        return;
     }
+    // Where the system keeps the folders itself (a page's storage), it is told at each flush, so
+    // that a reload loses no more of the game than a crash would.
+    SavedFoldersChanged();
 }
 
 void KeepCutOffReplays() {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "device/touch_controls.h"
 #include "platform/input_device.h"
+#include "platform/touch_input.h"
 
 static InputSystem* directInput = nullptr;
 static InputDevice* keyboardDevice = nullptr;
@@ -63,6 +65,7 @@ int OpenInput(Window* window) {
     directInput = nullptr;
     keyboardDevice = nullptr;
     inputWindow = window;
+    ClearTouches();
     droppedJoysticks.clear();
 
     if (DirectInputCreate(DIRECTINPUT_VERSION, &directInput) != DI_OK) {
@@ -208,7 +211,8 @@ int ReadControls() {
 }
 
 static int ReadWord() {
-    int word = 0;
+    // The page's touch controls give the word keys would; elsewhere no finger is ever noted.
+    int word = TouchControlWord();
     if (keyboardDevice) {
         uint8_t keys[256];
         if (!ReadDevice(keyboardDevice, sizeof keys, keys)) return -1;

@@ -9,8 +9,7 @@ closes it, and the launcher is back.
 Usage: browser_page.py BUILD DATA WEB OUT
 """
 import base64
-import functools
-import http.server
+import importlib.util
 import json
 import os
 import struct
@@ -22,7 +21,20 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, ChromiumError  # noqa: E402
 
-SCALE = 2   # the launcher's 320 x 240 picture on the page's 640 x 480 canvas
+LAUNCHER = (320, 240)   # the launcher's picture, placed on the canvas as the game's frames are
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def place_picture(out_w, out_h, w, h):
+    """Where the game puts a w x h picture on an output (src/platform/picture_fit.cpp, SCALE_AUTO)."""
+    k = min(out_w // w, out_h // h)
+    if k >= 1 and (out_h - k * h) * 4 <= out_h:
+        return ((out_w - k * w) // 2, (out_h - k * h) // 2, k * w, k * h)
+    if out_w * h <= out_h * w:
+        fw, fh = out_w, out_w * h // w
+    else:
+        fw, fh = out_h * w // h, out_h
+    return ((out_w - fw) // 2, (out_h - fh) // 2, fw, fh)
 
 
 def fail(why):
@@ -53,20 +65,31 @@ def read_logo(path):
     return width, abs(height), rows
 
 
-# Reads the canvas at the centre of each of the picture's pixels; three bytes a pixel, base64.
-CANVAS_PIXELS = """(function() {
+# Reads the canvas at the centre of each of the picture's pixels, the picture placed at (x, y) and
+# w x h canvas pixels; three bytes a pixel, base64.
+CANVAS_PIXELS = """(function(pw, ph) {
   var c = document.getElementById('canvas');
-  var ctx = c.getContext('2d');
-  if (!ctx || c.width < %(w)d * %(s)d) return '';
-  var all = ctx.getImageData(0, 0, %(w)d * %(s)d, %(h)d * %(s)d).data;
-  var out = new Uint8Array(%(w)d * %(h)d * 3);
-  for (var y = 0; y < %(h)d; ++y) for (var x = 0; x < %(w)d; ++x) {
-    var i = ((y * %(s)d + 1) * %(w)d * %(s)d + x * %(s)d + 1) * 4, o = (y * %(w)d + x) * 3;
+  var ctx = c && c.width > 0 && c.height > 0 && c.getContext('2d');
+  if (!ctx) return '';
+  var p = %(place)s;
+  var all = ctx.getImageData(0, 0, c.width, c.height).data;
+  var out = new Uint8Array(pw * ph * 3);
+  for (var y = 0; y < ph; ++y) for (var x = 0; x < pw; ++x) {
+    var cx = Math.floor(p[0] + (x + 0.5) * p[2] / pw), cy = Math.floor(p[1] + (y + 0.5) * p[3] / ph);
+    var i = (cy * c.width + cx) * 4, o = (y * pw + x) * 3;
     out[o] = all[i]; out[o + 1] = all[i + 1]; out[o + 2] = all[i + 2];
   }
   var s = ''; for (var k = 0; k < out.length; ++k) s += String.fromCharCode(out[k]);
   return btoa(s);
-})()"""
+})(%(w)d, %(h)d)"""
+
+# The same rule as place_picture, in the page.
+PLACE_JS = """(function(ow, oh, w, h) {
+  var k = Math.min(Math.floor(ow / w), Math.floor(oh / h));
+  if (k >= 1 && (oh - k * h) * 4 <= oh) return [Math.floor((ow - k * w) / 2), Math.floor((oh - k * h) / 2), k * w, k * h];
+  var fw = ow * h <= oh * w ? ow : Math.floor(oh * w / h), fh = ow * h <= oh * w ? Math.floor(ow * h / w) : oh;
+  return [Math.floor((ow - fw) / 2), Math.floor((oh - fh) / 2), fw, fh];
+})(c.width, c.height, pw, ph)"""
 
 
 class Page:
@@ -74,7 +97,7 @@ class Page:
         self.browser = browser
         self.url = url
         self.logo_w, self.logo_h, self.logo = logo
-        self.script = CANVAS_PIXELS % {"w": self.logo_w, "h": self.logo_h, "s": SCALE}
+        self.script = CANVAS_PIXELS % {"w": self.logo_w, "h": self.logo_h, "place": PLACE_JS}
 
     def launcher_likeness(self):
         """The share of the canvas's pixels that are the logo's (the buttons cover the rest)."""
@@ -110,14 +133,22 @@ class Page:
     def running(self):
         return self.browser.evaluate("typeof ABORT === 'undefined' || !ABORT") is not False
 
-    def canvas_origin(self):
-        r = json.loads(self.browser.evaluate(
-            "JSON.stringify(document.getElementById('canvas').getBoundingClientRect())"))
-        return r["left"], r["top"]
+    def canvas(self):
+        """The canvas on the page (CSS pixels) and its own size in pixels."""
+        return json.loads(self.browser.evaluate(
+            "(function(c) { var r = c.getBoundingClientRect(); return JSON.stringify({left: r.left, top: r.top,"
+            " width: r.width, height: r.height, pixelsW: c.width, pixelsH: c.height}); })"
+            "(document.getElementById('canvas'))"))
+
+    def page_point(self, x, y, picture=LAUNCHER):
+        """Where a point of the picture (the launcher's 320 x 240 by default) is on the page."""
+        c = self.canvas()
+        px, py, pw, ph = place_picture(c["pixelsW"], c["pixelsH"], picture[0], picture[1])
+        sx, sy = c["width"] / c["pixelsW"], c["height"] / c["pixelsH"]
+        return (c["left"] + (px + (x + 0.5) * pw / picture[0]) * sx, c["top"] + (py + (y + 0.5) * ph / picture[1]) * sy)
 
     def click(self, x, y):
-        left, top = self.canvas_origin()
-        px, py = left + x * SCALE, top + y * SCALE
+        px, py = self.page_point(x, y)
         self.browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.send("Input.dispatchMouseEvent",
@@ -148,15 +179,15 @@ class Page:
         send("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Alt", "code": "AltLeft", "windowsVirtualKeyCode": 18})
 
     def double_click(self, x, y):
-        left, top = self.canvas_origin()
+        px, py = self.page_point(x, y)
         for count in (1, 2):
             for kind in ("mousePressed", "mouseReleased"):
-                self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": left + x * SCALE, "y": top + y * SCALE,
+                self.browser.send("Input.dispatchMouseEvent", {"type": kind, "x": px, "y": py,
                                                                "button": "left", "clickCount": count})
                 self.browser.pump(0.05)
 
     def full_screen(self):
-        return self.browser.evaluate("document.fullscreenElement === document.getElementById('canvas')")
+        return self.browser.evaluate("document.fullscreenElement === document.getElementById('stage')")
 
     def tap(self, name):
         self.key(name, True)
@@ -180,49 +211,67 @@ class Page:
         return self.browser.evaluate("Module.vxSaves || 0")
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+def serve(folder, compress=True):
+    """The page served as scripts/serve-web.py serves it: compressed copies sent with Content-Encoding."""
+    spec = importlib.util.spec_from_file_location("serve_web", os.path.join(ROOT, "scripts", "serve-web.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    server = module.make_server(folder, quiet=True, compress=compress)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
+CONTEXT = {}   # where the scenes find the build, the data set, the output folder and the downloads
+
+
+def session(name, run_scene, page_url=None):
+    """One scene in a browser of its own, on a fresh profile: what one player's first visit is."""
+    profile = os.path.join(out, "profile-" + name)
+    subprocess.run(["rm", "-rf", profile], check=True)
+    browser = Chromium(profile, os.path.join(out, "chromium-%s.log" % name))
+    try:
+        browser.attach_page()
+        browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads,
+                                                     "eventsEnabled": True}, session=False)
+        run_scene(browser, Page(browser, page_url or url, logo), CONTEXT)
+        problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
+        if problems:
+            fail("the page reported: %s" % problems[:3])
+    except ChromiumError as e:
+        fail("the browser: %s" % e)
+    finally:
+        browser.close()
+
+
 def main():
-    global build, data, web, out
+    global build, data, web, out, downloads, url, logo
     build, data, web, out = sys.argv[1:5]
-    for name in ("index.html", "vexmire.js", "vexmire.wasm", "vexmire.data"):
+    CONTEXT.update(build=build, data=data, web=web, out=out)
+    for name in ("index.html", "vexmire.js", "vexmire.wasm", "vexmire.data", "build.json", "sw.js"):
         if not os.path.isfile(os.path.join(web, name)):
             fail("%s/%s is missing: make web builds it" % (web, name))
     os.makedirs(out, exist_ok=True)
     downloads = os.path.join(out, "downloads")
     os.makedirs(downloads, exist_ok=True)
-    for old in os.listdir(downloads):
-        os.remove(os.path.join(downloads, old))
+    CONTEXT["downloads"] = downloads
     logo = read_logo(os.path.join(build, "resources", "VXLOGO.bmp"))
     server = serve(web)
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-    profile = os.path.join(out, "profile")
-    subprocess.run(["rm", "-rf", profile], check=True)
-    browser = Chromium(profile, os.path.join(out, "chromium.log"))
     damaged = os.path.join(out, "damaged-web")
     damaged_copy(web, data, build, damaged)
     damaged_server = serve(damaged)
     damaged_url = "http://127.0.0.1:%d/index.html" % damaged_server.server_address[1]
+    import browser_phone
+    import browser_kept
     try:
-        run(browser, Page(browser, url, logo), downloads)
-        run_damaged(browser, Page(browser, damaged_url, logo), out)
-    except ChromiumError as e:
-        fail("the browser: %s" % e)
+        only = os.environ.get("VX_BROWSER_SCENES", "desktop phone kept pad damaged").split()
+        scenes = (("desktop", run, None), ("phone", browser_phone.run, None), ("kept", browser_kept.run, None),
+                  ("pad", browser_kept.run_pad, None),
+                  ("damaged", lambda browser, page, context: run_damaged(browser, page, context["out"]), damaged_url))
+        for name, scene, scene_url in scenes:
+            if name in only:
+                session(name, scene, scene_url)
     finally:
-        browser.close()
         server.shutdown()
         damaged_server.shutdown()
 
@@ -233,7 +282,9 @@ def console_lines(browser):
         if m.get("method") == "Runtime.consoleAPICalled":
             lines.append(" ".join(str(a.get("value", "")) for a in m["params"]["args"]))
         elif m.get("method") == "Runtime.exceptionThrown":
-            lines.append("exception: " + json.dumps(m["params"]["exceptionDetails"])[:400])
+            details = m["params"]["exceptionDetails"]
+            lines.append("exception: %s %s" % (details.get("text", ""),
+                                               details.get("exception", {}).get("description", "")[:300]))
     return lines
 
 
@@ -248,15 +299,67 @@ def download(browser, downloads, suffix, what):
     return os.path.join(downloads, found[0])
 
 
-def run(browser, page, downloads):
-    browser.attach_page()
-    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads,
-                                                 "eventsEnabled": True}, session=False)
+def view(browser, width, height, ratio=1, mobile=False):
+    """The page's window as a screen of width x height CSS pixels at a device pixel ratio."""
+    browser.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height,
+                                                        "deviceScaleFactor": ratio, "mobile": mobile})
+    if mobile:
+        browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
+def check_fill(page, width, height, ratio, what):
+    """The canvas is the largest 4:3 rectangle of the view (or the part for the picture), holding as
+    many pixels as the screen shows for it, and nothing of the page scrolls."""
+    def filled():
+        c = page.canvas()
+        return (abs(c["width"] * 3 - c["height"] * 4) <= 4 and abs(c["pixelsW"] - round(c["width"] * ratio)) <= 1
+                and abs(c["pixelsH"] - round(c["height"] * ratio)) <= 1 and page.launcher_likeness() > 0.85
+                and (abs(c["width"] - width) <= 1 or abs(c["height"] - height) <= 1 or "phone" in what))
+    page.wait_until("%s: the canvas does not fill the window at 4:3 (%s)" % (what, page.canvas()), filled, 30)
+    c = page.canvas()
+    scroll = json.loads(page.browser.evaluate(
+        "JSON.stringify([document.documentElement.scrollWidth, document.documentElement.scrollHeight,"
+        " innerWidth, innerHeight])"))
+    if scroll[0] > scroll[2] or scroll[1] > scroll[3]:
+        fail("%s: the page scrolls to %d x %d in a %d x %d window" % ((what,) + tuple(scroll)))
+    if c["left"] < -0.5 or c["top"] < -0.5 or c["left"] + c["width"] > width + 0.5 or c["top"] + c["height"] > height + 0.5:
+        fail("%s: the canvas is partly out of the window: %s" % (what, c))
+    return c
+
+
+def run(browser, page, context):
+    """The page on a desktop: filling each window, loading compressed, played by keys and mouse."""
+    downloads, build, data = context["downloads"], context["build"], context["data"]
+    browser.send("Network.enable")
+    view(browser, 1920, 1080)
     started = time.monotonic()
     browser.send("Page.navigate", {"url": page.url})
     browser.wait_event("Page.loadEventFired", timeout=60)
     drawn = page.wait_launcher("the launcher was not drawn")
     note("the launcher is drawn %.0f ms after navigation" % ((drawn - started) * 1000))
+    # Every file came compressed, and the loading line counted them all.
+    encodings = {}
+    for m in browser.events:
+        if m.get("method") == "Network.responseReceived":
+            r = m["params"]["response"]
+            headers = {k.lower(): v for k, v in r.get("headers", {}).items()}
+            encodings[r["url"].rsplit("/", 1)[-1]] = headers.get("content-encoding", "")
+    for name in ("vexmire.wasm", "vexmire.data", "vexmire.js"):
+        if encodings.get(name) not in ("br", "gzip"):
+            fail("%s came with Content-Encoding %r (every response: %s)" % (name, encodings.get(name), encodings))
+    with open(os.path.join(context["web"], "build.json")) as f:
+        sizes = {e["name"]: e["size"] for e in json.load(f)["files"]}
+    counted = browser.evaluate("Module.vxLoadedBytes")
+    whole = sizes["vexmire.js"] + sizes["vexmire.wasm"] + sizes["vexmire.data"]
+    if counted != whole:
+        fail("the loading line counted %s bytes of the %d of the game's files" % (counted, whole))
+    note("the game's files came %s-compressed; the loading line counted all %d bytes" % (encodings["vexmire.wasm"], whole))
+    for width, height in ((1920, 1080), (1280, 720)):
+        view(browser, width, height)
+        c = check_fill(page, width, height, 1, "%d x %d" % (width, height))
+        browser.screenshot(os.path.join(context["out"], "launcher-%dx%d.png" % (width, height)))
+        note("at %d x %d the canvas is %.0f x %.0f at (%.0f, %.0f), %d x %d pixels" %
+             (width, height, c["width"], c["height"], c["left"], c["top"], c["pixelsW"], c["pixelsH"]))
     settings_path = "/home/web_user/.config/vexmire/vexmire.ini"
     page.wait_until("the settings file was not saved", lambda: page.saves() >= 1, 30)
 
@@ -279,6 +382,7 @@ def run(browser, page, downloads):
         {m["name"]: m["value"] for m in metrics_before}["TaskDuration"]
     note("playing: %.1f frames a second, main thread busy %.0f %% of the time" %
          (frames / seconds, 100 * task / seconds))
+    browser.screenshot(os.path.join(context["out"], "game-1280x720.png"))
     # F12 hands the picture over as a PNG download, of the game's 640 x 480 frame.
     browser.drop_events("Browser.downloadProgress")
     page.tap("F12")
@@ -304,20 +408,9 @@ def run(browser, page, downloads):
     page.tap("Escape")
     page.wait_launcher("Escape did not bring the launcher back", 30)
     note("Escape leaves full screen, then ends the game")
-    page.wait_until("no replay was offered for download",
-                    lambda: browser.evaluate("getComputedStyle(document.getElementById('replay')).visibility")
-                    == "visible", 30)
-    browser.drop_events("Browser.downloadProgress")
-    browser.evaluate("document.getElementById('replay').click()")
-    replay = download(browser, downloads, ".vxr", "the replay")
-    note("the replay %s is downloaded (%d bytes)" % (os.path.basename(replay), os.path.getsize(replay)))
-    trace = os.path.join(os.path.dirname(downloads), "trace.jsonl")
-    r = subprocess.run([os.path.join(build, "vxplay"), "--data", data, "--replay", replay, "--verify",
-                        "--trace", trace, "--every", "50"], capture_output=True, text=True)
-    if r.returncode != 0:
-        fail("vxplay --verify refused the page's replay: %s" % r.stderr.strip())
-    with open(trace) as f:
-        xs = [json.loads(line)["playerX"] for line in f if line.strip()]
+    replay = download_kept(browser, page, downloads, 0)
+    note("the replay %s is downloaded from the kept ones (%d bytes)" % (os.path.basename(replay), os.path.getsize(replay)))
+    xs = [line["playerX"] for line in verify(context, replay, "the page's replay")]
     if len(xs) < 2 or max(xs) <= xs[0]:
         fail("the replay does not move the robot right: x from %s to at most %s" % (xs[:1], max(xs or [0])))
     note("vxplay --verify accepts it; the robot went right from x %d to %d" % (xs[0], max(xs)))
@@ -381,9 +474,46 @@ def run(browser, page, downloads):
     help_text = browser.evaluate("document.getElementById('help').textContent") or ""
     if "Options" not in help_text:
         fail("the page's help does not say where Options is: %r" % help_text)
-    problems = [line for line in console_lines(browser) if "exception" in line or "Aborted" in line]
-    if problems:
-        fail("the page reported: %s" % problems[:3])
+
+
+def kept_replays(browser):
+    """The page's list of kept replays, newest first: [name, date, score text] for each."""
+    return browser.evaluate(
+        "(function() { if (window.vxReplays) vxReplays.refresh(); return Array.prototype.map.call("
+        "document.querySelectorAll('#replay-list tr.replay'), function(r) {"
+        " return [r.dataset.name, r.cells[0].textContent, r.cells[1].textContent]; }); })()") or []
+
+
+def press_kept(browser, index, label):
+    browser.evaluate("(function() { var row = document.querySelectorAll('#replay-list tr.replay')[%d];"
+                     " Array.prototype.filter.call(row.querySelectorAll('button'), function(b) {"
+                     " return b.textContent === %s; })[0].click(); })()" % (index, json.dumps(label)))
+
+
+def download_kept(browser, page, downloads, index, name_test=lambda n: True):
+    """The kept replay at `index` of the list (newest first), downloaded by its button."""
+    page.wait_until("no kept replay is listed", lambda: len(kept_replays(browser)) > index and
+                    name_test(kept_replays(browser)[index][0]), 30)
+    name = kept_replays(browser)[index][0]
+    for old in os.listdir(downloads):
+        os.remove(os.path.join(downloads, old))
+    browser.drop_events("Browser.downloadProgress")
+    press_kept(browser, index, "Download")
+    path = download(browser, downloads, ".vxr", "the replay")
+    if os.path.basename(path) != name:
+        fail("the download of %s is named %s" % (name, os.path.basename(path)))
+    return path
+
+
+def verify(context, replay, what):
+    """vxplay --verify's trace of a replay the page kept, a line every 5 ticks."""
+    trace = os.path.join(context["out"], os.path.basename(replay) + ".jsonl")
+    r = subprocess.run([os.path.join(context["build"], "vxplay"), "--data", context["data"], "--replay", replay,
+                        "--verify", "--trace", trace, "--every", "5"], capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("vxplay --verify refused %s: %s" % (what, r.stderr.strip()))
+    with open(trace) as f:
+        return [json.loads(line) for line in f if line.strip()]
 
 
 def damaged_copy(web, data, build, folder):
@@ -404,6 +534,10 @@ def damaged_copy(web, data, build, folder):
     packaged[base + level: base + level + 64] = b"X" * 64
     with open(path, "wb") as f:
         f.write(packaged)
+    # The compressed copies beside it are of the whole pack: the server would send those instead.
+    for suffix in (".gz", ".br"):
+        if os.path.exists(path + suffix):
+            os.remove(path + suffix)
 
 
 def canvas_words(browser, out):

@@ -25,6 +25,7 @@
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
 #include "platform/surface.h"
+#include "platform/touch_input.h"
 #include "render/light.h"
 #include "render/warp.h"
 #include "res/replay_file.h"
@@ -206,6 +207,14 @@ TEST_F(GameSummary, AKeyAPadButtonOrFiveSecondsEndIt) {
              s.rgbButtons[2] = 0x80;
              NullSetJoystickState(0, s);
          }},
+        {"a click or a tap on the game", [] {
+             WindowMouseEvent(gameWindow, MOUSE_DOWN, 320, 240);
+             WindowMouseEvent(gameWindow, MOUSE_UP, 320, 240);
+         }},
+        {"a finger on a touch control", [] {
+             NoteTouch(TOUCH_SWITCH, TOUCH_DOWN, 0, 0);
+             NoteTouch(TOUCH_SWITCH, TOUCH_UP, 0, 0);
+         }},
         {"five seconds", [] { AdvanceNullClock(SUMMARY_SHOWN_MS); }},
     };
     for (const Case& c : cases) {
@@ -217,6 +226,10 @@ TEST_F(GameSummary, AKeyAPadButtonOrFiveSecondsEndIt) {
         JoyState held{};
         held.rgbButtons[0] = 0x80;
         NullSetJoystickState(pad, held);
+        WindowMouseEvent(gameWindow, MOUSE_DOWN, 320, 240);
+        WindowMouseEvent(gameWindow, MOUSE_UP, 320, 240);
+        NoteTouch(TOUCH_FIRE, TOUCH_DOWN, 0, 0);
+        NoteTouch(TOUCH_FIRE, TOUCH_UP, 0, 0);
         Pass(500);
         NullSetJoystickState(pad, JoyState{});
         Pass(500);
@@ -234,8 +247,8 @@ TEST_F(GameSummary, AKeyAPadButtonOrFiveSecondsEndIt) {
         EXPECT_FALSE(GameSummaryShowing()) << c.what;
         EXPECT_EQ(directDraw, nullptr) << c.what;
     }
-    EXPECT_THAT(ScoresText(), testing::HasSubstr("\n100 1766677200 3 LEVEL01.FMP\n100 1766677200 3 LEVEL01.FMP\n"
-                                                 "100 1766677200 3 LEVEL01.FMP\n"));
+    const std::string row = "100 1766677200 3 LEVEL01.FMP\n";
+    EXPECT_THAT(ScoresText(), testing::HasSubstr("\n" + row + row + row + row + row));
 }
 
 TEST_F(GameSummary, EscapeEndsTheGameWithItsSummaryAndAPausedGameIsShownUnpaused) {

@@ -29,6 +29,8 @@ struct DataSet {
 };
 
 constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+// The sizes a web app's manifest offers to home screens and stores, beside the desktop's.
+constexpr int PAGE_ICON_SIZES[] = {192, 512};
 
 // Builds everything from the sources in dataDir; false with a message on stderr.
 bool BuildDataSet(const std::string& dataDir, DataSet* set);

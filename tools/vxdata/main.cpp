@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
         std::string name = res + "/vexmire-" + std::to_string(ICON_SIZES[i]) + ".png";
         if (!WriteIndexedPng(name, icon.px.data(), icon.w, icon.h, icon.w, set.palette.e, true)) return 1;
     }
+    for (int size : PAGE_ICON_SIZES) {
+        const Img icon = BuildIcon(size);
+        std::string name = res + "/vexmire-" + std::to_string(size) + ".png";
+        if (!WriteIndexedPng(name, icon.px.data(), icon.w, icon.h, icon.w, set.palette.e, true)) return 1;
+    }
     if (!preview.empty()) {
         if (!MakeFolders(preview, false, nullptr) || !WritePreviews(set, preview)) {
             std::fprintf(stderr, "vxdata: cannot write previews to %s\n", preview.c_str());

@@ -15,6 +15,9 @@
 
 #include "platform/backend.h"
 #include "platform/display_system.h"
+#include "platform/picture_fit.h"
+#include "platform/present_options.h"
+#include "platform/sharp_scale.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
@@ -222,8 +225,32 @@ void BackendSetWindowIcon(Window* window, const uint32_t* argb, int width, int h
     SDL_FreeSurface(icon);
 }
 
+// A window's picture scaled as the game's frames are (whole multiples or sharp), for a page's canvas,
+// which the page sizes to fill the browser's window: the scale's axes and output kept between calls.
+static SharpAxis windowScaleX, windowScaleY;
+static std::vector<uint32_t> windowScaleRows;
+static SDL_Surface* windowScaled = nullptr;
+
+static void BlitSharp(SDL_Surface* picture, SDL_Surface* out, SDL_Rect dst) {
+    if (!windowScaled || windowScaled->w != dst.w || windowScaled->h != dst.h) {
+        SDL_FreeSurface(windowScaled);
+        windowScaled = SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_RGB888);
+        if (!windowScaled) return;
+    }
+    if (windowScaleX.first.size() != size_t(dst.w) || windowScaleY.first.size() != size_t(dst.h)) {
+        const int enlargement = SharpEnlargement(picture->w, picture->h, dst.w, dst.h);
+        windowScaleX = BuildSharpAxis(picture->w, dst.w, enlargement);
+        windowScaleY = BuildSharpAxis(picture->h, dst.h, enlargement);
+    }
+    SharpScale(static_cast<const uint32_t*>(picture->pixels), picture->pitch, picture->w, picture->h,
+               static_cast<uint32_t*>(windowScaled->pixels), windowScaled->pitch, windowScaleX, windowScaleY,
+               windowScaleRows);
+    SDL_BlitSurface(windowScaled, nullptr, out, &dst);
+}
+
 // The picture centred at the largest scale that keeps its shape (whole numbers when the window is at
-// least as big), on grey; the grey is painted only when the window's size changed.
+// least as big), on grey; the grey is painted only when the window's size changed. On a page's canvas
+// the picture is placed and scaled by the game's scale mode on black, as the game's frames are.
 void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int height) {
     SdlWindow* w = FindSdlWindow(window);
     if (!w || w->isDisplay || width <= 0 || height <= 0 || CoveredOnCanvas(w)) return;
@@ -232,19 +259,28 @@ void BackendPresentWindow(Window* window, const uint32_t* pixels, int width, int
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
                                                               width * 4, SDL_PIXELFORMAT_RGB888);
     if (!picture) return;
+    int canvasWidth = 0, canvasHeight = 0;
+    const bool canvas = SystemSharesOneCanvas(&canvasWidth, &canvasHeight);
     bool whole = w->outputStale || out->w != w->outWidth || out->h != w->outHeight || w->pictureWidth != width ||
                  w->pictureHeight != height;
     if (whole) {
-        w->placed = FitRect(out->w, out->h, width, height);
+        if (canvas) {
+            const Rect r = PlacePicture(GetPresentOptions().scale, out->w, out->h, width, height);
+            w->placed = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        } else {
+            w->placed = FitRect(out->w, out->h, width, height);
+        }
         w->outWidth = out->w;
         w->outHeight = out->h;
         w->pictureWidth = width;
         w->pictureHeight = height;
         w->outputStale = false;
-        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 128, 128, 128));
+        const int grey = canvas ? 0 : 128;
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, grey, grey, grey));
     }
     SDL_Rect dst = w->placed;
     if (dst.w == width && dst.h == height) SDL_BlitSurface(picture, nullptr, out, &dst);
+    else if (canvas && !WholeMultiple(width, height, dst.w, dst.h)) BlitSharp(picture, out, dst);
     else SDL_BlitScaled(picture, nullptr, out, &dst);
     SDL_FreeSurface(picture);
     if (whole) SDL_UpdateWindowSurface(w->sdl);
@@ -458,6 +494,18 @@ static void HandleEvent(const SDL_Event& e) {
     }
 }
 
+// On a page the canvas is as big as the page lays it out (it follows the browser's window, its
+// rotation and full screen): the shared SDL window takes that size, and the resize that follows
+// draws every window on it anew.
+static void FollowCanvasSize() {
+    int width = 0, height = 0;
+    if (sdlWindows.empty() || !SystemSharesOneCanvas(&width, &height) || width <= 0 || height <= 0) return;
+    SDL_Window* canvas = sdlWindows.front()->sdl;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(canvas, &w, &h);
+    if (w != width || h != height) SDL_SetWindowSize(canvas, width, height);
+}
+
 static void (*onWait)() = nullptr;
 
 void SdlOnWait(void (*hook)()) { onWait = hook; }
@@ -482,6 +530,7 @@ void BackendPumpEvents(bool wait) {
         while (!(got = SDL_PollEvent(&e) != 0) && SDL_GetTicks64() < end && !StopRequested()) SDL_Delay(10);
         if (got) HandleEvent(e);
     }
+    FollowCanvasSize();
     while (SDL_PollEvent(&e)) HandleEvent(e);
     if (StopRequested() && !stopSeen) {
         stopSeen = true;

@@ -15,20 +15,30 @@ EM_JS(void, vx_wait_display_frame, (int presented), {
     });
 });
 
+// The size the page's layout gives the canvas, in the screen's pixels (web/page.js, arrange()).
+EM_JS(int, vx_canvas_size, (int height), {
+    var size = height ? Module.vxCanvasHeight : Module.vxCanvasWidth;
+    return size > 0 ? size : (height ? 480 : 640);
+});
+
 bool SystemSharesOneCanvas(int* width, int* height) {
-    *width = 640;
-    *height = 480;
+    *width = vx_canvas_size(0);
+    *height = vx_canvas_size(1);
     return true;
 }
 
-// The browser shows the canvas's own pixels scaled to the screen, keeping their shape; asked for
-// within moments of the key or click that wanted it, which is what lets the browser agree.
-EM_JS(int, vx_canvas_full_screen, (), { return document.fullscreenElement === Module.canvas ? 1 : 0; });
+// The page's stage (the canvas and the touch controls) takes the screen, and the page lays the canvas
+// out on it anew; asked for within moments of the key or click that wanted it, which is what lets
+// the browser agree.
+EM_JS(int, vx_canvas_full_screen, (), {
+    return document.fullscreenElement && document.fullscreenElement === (Module.vxStage || Module.canvas) ? 1 : 0;
+});
 EM_JS(void, vx_ask_canvas_full_screen, (int on), {
     var done = function(request) {
         if (request) request.catch(function(e) { console.warn('vexmire: full screen: ' + e.message); });
     };
-    if (on && document.fullscreenElement !== Module.canvas) done(Module.canvas.requestFullscreen());
+    var stage = Module.vxStage || Module.canvas;
+    if (on && document.fullscreenElement !== stage) done(stage.requestFullscreen());
     else if (!on && document.fullscreenElement) done(document.exitFullscreen());
 });
 

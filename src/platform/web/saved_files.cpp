@@ -20,29 +20,39 @@ EM_ASYNC_JS(int, vx_load_saved_folders, (const char* settings, const char* state
     } catch (e) {
         return 1;
     }
+    // The page lists the replays of the state folder's "replays" (DefaultReplayFolder), and saves
+    // what it changes there (web/replays.js) the way the game does.
+    Module.vxReplayFolder = UTF8ToString(state) + '/replays';
+    // Writes the folders back to IndexedDB; a change made while a save is under way is saved after it.
+    Module.vxSaveFolders = function() {
+        var saver = Module.vxSaver || (Module.vxSaver = {busy: false, again: false});
+        if (saver.busy) {
+            saver.again = true;
+            return;
+        }
+        saver.busy = true;
+        FS.syncfs(false, function finished(error) {
+            if (error) console.warn('vexmire: warning: the browser did not keep the saved files: ' + error);
+            if (saver.again) {
+                saver.again = false;
+                FS.syncfs(false, finished);
+                return;
+            }
+            saver.busy = false;
+            Module.vxSaves = (Module.vxSaves || 0) + 1;   // for the page's tests
+            if (window.vxReplays) window.vxReplays.refresh();
+        });
+    };
     return await new Promise(function(done) {
-        FS.syncfs(true, function(error) { done(error ? 2 : 0); });
+        FS.syncfs(true, function(error) {
+            if (!error && window.vxReplays) window.vxReplays.refresh();
+            done(error ? 2 : 0);
+        });
     });
 });
 
-// Writes the folders back to IndexedDB; a change made while a save is under way is saved after it.
 EM_JS(void, vx_save_saved_folders, (), {
-    var saver = Module.vxSaver || (Module.vxSaver = {busy: false, again: false});
-    if (saver.busy) {
-        saver.again = true;
-        return;
-    }
-    saver.busy = true;
-    FS.syncfs(false, function finished(error) {
-        if (error) console.warn('vexmire: warning: the browser did not keep the saved files: ' + error);
-        if (saver.again) {
-            saver.again = false;
-            FS.syncfs(false, finished);
-            return;
-        }
-        saver.busy = false;
-        Module.vxSaves = (Module.vxSaves || 0) + 1;   // for the page's tests
-    });
+    if (Module.vxSaveFolders) Module.vxSaveFolders();
 });
 
 // The page's own script shows the file to the player (Module.offerFile in index.html).
