@@ -552,13 +552,19 @@ int LoadSettings(const char* pathArgument) {
     std::string text, why;
     ReadResult read = ReadWholeFile(path, &text, &why);
     if (read == READ_MISSING) {
-        std::string error;
-        if (!WriteAtomically(path, DefaultSettingsText(), &error)) {
-            Warn(path + ": cannot be created (" + error + "); using the defaults");
-            return -1;
+        // Another copy of the game may be starting too, or saving a setting into the file it just
+        // made: looked at again under the lock, the defaults are written only where nothing is.
+        LockBeside lock(path);
+        read = ReadWholeFile(path, &text, &why);
+        if (read == READ_MISSING) {
+            std::string error;
+            if (!WriteAtomically(path, DefaultSettingsText(), &error)) {
+                Warn(path + ": cannot be created (" + error + "); using the defaults");
+                return -1;
+            }
+            std::printf("vexmire: wrote %s with every setting at its default\n", path.c_str());
+            return 0;
         }
-        std::printf("vexmire: wrote %s with every setting at its default\n", path.c_str());
-        return 0;
     }
     if (read != READ_OK) {
         Warn(path + ": " + why + "; using the defaults");

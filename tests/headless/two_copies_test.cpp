@@ -135,7 +135,7 @@ TEST(TwoCopies, GamesEndedAtOnceKeepEveryScoreAndEveryReplay) {
 }
 
 // The settings: each copy changes a setting of its own (as the volume keys or the options screen
-// do) at the same moment; the file ends with every change.
+// do) at the same moment, with the file there or not yet; the file ends with every change.
 TEST(TwoCopies, SettingsSavedAtOnceKeepEveryChange) {
     const fs::path root = MakeTempFolder("vx-copies-settings-");
     ASSERT_FALSE(root.empty());
@@ -143,9 +143,12 @@ TEST(TwoCopies, SettingsSavedAtOnceKeepEveryChange) {
         {"audio.volume", "11"}, {"audio.music_volume", "22"}, {"audio.effects_volume", "33"}, {"gamepad.dead_zone", "44"}};
     for (int round = 0; round < ROUNDS; ++round) {
         const std::string file = (root / ("round-" + std::to_string(round) + ".ini")).string();
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(LoadSettings(file.c_str()), 0);   // written with every default
-        testing::internal::GetCapturedStdout();
+        // Every other round the copies find no file yet: each may make it, none over another's change.
+        if (round % 2 == 0) {
+            testing::internal::CaptureStdout();
+            ASSERT_EQ(LoadSettings(file.c_str()), 0);   // written with every default
+            testing::internal::GetCapturedStdout();
+        }
         int go[2];
         ASSERT_EQ(pipe(go), 0);
         std::vector<pid_t> copies;
