@@ -14,6 +14,7 @@
 #include "app/replay.h"
 #include "app/replay_shell.h"
 #include "app/settings.h"
+#include "app/settings_apply.h"
 #include "app/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
@@ -94,6 +95,10 @@ intptr_t GameWindowProc(Window* window, uint32_t message, uintptr_t wParam, intp
         // The pointer shows only while the options screen can take clicks.
         SetCursor(OptionsScreenOpen() ? savedCursor : nullptr);
         return 1;
+    case WM_SIZE:
+        // Alt+Enter: the next Start (and the next run) keeps what the player chose.
+        KeepDisplayChoice(wParam == SIZE_MAXIMIZED, int(LowWord(uintptr_t(lParam))) / 640);
+        return 0;
     case WM_KEYDOWN:
         if (GameSummaryShowing()) {
             GameSummaryKey(KeyCodeOf(lParam), IsKeyRepeat(lParam));

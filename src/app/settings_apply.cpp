@@ -56,3 +56,15 @@ void ApplyDeviceSettings() {
     SetSoundEnabled(a.sound);
     SetSoundLevels(a.volume, a.musicVolume, a.effectsVolume, a.mute, a.music);
 }
+
+void KeepDisplayChoice(bool fullscreen, int scale) {
+    WindowMode mode = GetWindowMode();
+    mode.fullscreen = fullscreen;
+    if (!fullscreen && scale > 0) mode.scale = scale;
+    SetWindowMode(mode);
+    settings.video.fullscreen = fullscreen;
+    SaveSetting("video.fullscreen");
+    if (fullscreen || scale <= 0) return;
+    settings.video.scale = scale;
+    SaveSetting("video.scale");
+}

@@ -10,3 +10,6 @@ void ApplySettings();
 // Only the settings that change a game's rules (a game takes them as it starts), or all the others.
 void ApplyRuleSettings();
 void ApplyDeviceSettings();
+// The player switched the game between full screen and a window of `scale` (Alt+Enter): kept for
+// the next Start and, through the settings file, for the next run.
+void KeepDisplayChoice(bool fullscreen, int scale);

@@ -48,6 +48,9 @@ void WindowCloseEvent(Window* window);
 // A joystick was attached (or detached): WM_DEVICECHANGE is posted to every top-level window.
 void WindowDeviceChangeEvent(bool arrival);
 void WindowExposeEvent(Window* window);
+// The player switched the display's window between full screen (scale 0) and a window of that
+// scale of 640 x 480 (Alt+Enter): WM_SIZE is posted to it.
+void WindowDisplayModeEvent(Window* window, int scale);
 // (x, y) in the client area of the top-level `window`; the layer finds the child under it.
 void WindowMouseEvent(Window* window, MouseEvent event, int x, int y);
 // The wheel turned by `notches` (away from the player > 0) over the top-level `window`.

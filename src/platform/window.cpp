@@ -364,6 +364,12 @@ int MessageBox(Window* owner, const char* text, const char* caption, uint32_t ty
     return result;
 }
 
+void WindowDisplayModeEvent(Window* window, int scale) {
+    if (!IsWindow(window)) return;
+    if (scale > 0) PostMessage(window, WM_SIZE, SIZE_RESTORED, MakeLParam(640 * scale, 480 * scale));
+    else PostMessage(window, WM_SIZE, SIZE_MAXIMIZED, 0);
+}
+
 void SetDisplayWindow(Window* window) {
     displayOwner = IsWindow(window) ? window : nullptr;
     // Memory is taken away only while the owner of the display is switched away from.

@@ -18,6 +18,7 @@ using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wPar
 constexpr uint32_t WM_NULL = 0x0000;
 constexpr uint32_t WM_CREATE = 0x0001;
 constexpr uint32_t WM_DESTROY = 0x0002;
+constexpr uint32_t WM_SIZE = 0x0005;       // wParam SIZE_*, lParam the client area's width and height
 constexpr uint32_t WM_ACTIVATE = 0x0006;
 constexpr uint32_t WM_SETFOCUS = 0x0007;    // wParam: the window that had the focus
 constexpr uint32_t WM_KILLFOCUS = 0x0008;   // wParam: the window that gets it
@@ -39,6 +40,10 @@ constexpr int WHEEL_DELTA = 120;
 constexpr uint32_t WM_DEVICECHANGE = 0x0219;
 constexpr uintptr_t DBT_DEVICEARRIVAL = 0x8000;
 constexpr uintptr_t DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// WM_SIZE's wParam: a window of its own size, or one that fills the screen (the display full screen).
+constexpr uintptr_t SIZE_RESTORED = 0;
+constexpr uintptr_t SIZE_MAXIMIZED = 2;
 
 // WM_ACTIVATE's wParam.
 constexpr uintptr_t WA_INACTIVE = 0;

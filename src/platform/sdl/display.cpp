@@ -17,6 +17,7 @@
 #include "platform/picture_fit.h"
 #include "platform/present_options.h"
 #include "platform/sharp_scale.h"
+#include "platform/window.h"
 #include "platform/window_mode.h"
 #include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_test_hooks.h"
@@ -337,7 +338,7 @@ static bool SetFullscreen(SdlWindow* w, bool on) {
 // The size and place are asked of an X11 window manager directly, as full screen is: SDL would wait up
 // to 100 ms for each of them to change, which a manager that keeps its windows at the screen's size
 // never does.
-static void EnterWindow(SdlWindow* w, int scale) {
+static int EnterWindow(SdlWindow* w, int scale) {
     SDL_Rect usable;
     const bool known = SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) == 0;
     const int asked = scale;
@@ -366,6 +367,16 @@ static void EnterWindow(SdlWindow* w, int scale) {
     // The size asked for is checked once the window manager has had time to answer.
     w->geometryCheckAt = SDL_GetTicks64() + kSizeAnswerMs;
     w->outputStale = true;
+    return scale;
+}
+
+// The largest whole scale whose window, with a caption bar above it, fits what the screen leaves free.
+static int FittingScale(SdlWindow* w) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w->sdl)), &usable) != 0) return 1;
+    int scale = 1;
+    while (640 * (scale + 1) <= usable.w && 480 * (scale + 1) + CAPTION_HEIGHT <= usable.h) ++scale;
+    return scale;
 }
 
 static void PrintPresentStats();
@@ -382,22 +393,22 @@ void EndDisplayFullscreen(SdlWindow* w) {
     RepresentDisplay(w);
 }
 
-void ToggleDisplayWindowed(SdlWindow* w) {
+int ToggleDisplayWindowed(SdlWindow* w) {
     // On a page's canvas the game plays in the page, and full screen is the browser's: asked for and
     // left as the browser lets it (Escape there leaves it without a word to us).
     int canvasWidth = 0, canvasHeight = 0;
     if (SystemSharesOneCanvas(&canvasWidth, &canvasHeight)) {
         AskCanvasFullScreen(!CanvasFullScreen());
-        return;
+        return -1;
     }
-    if (!w->windowed) {
-        EnterWindow(w, GetWindowMode().scale);
-        return;
-    }
+    // Out of full screen, the window is as big as the screen holds (not 640 x 480 on a large screen),
+    // or as the settings ask when that is bigger still.
+    if (!w->windowed) return EnterWindow(w, std::max(GetWindowMode().scale, FittingScale(w)));
     SetFullscreen(w, true);
     w->windowed = false;
     w->geometryCheckAt = 1;
     w->outputStale = true;
+    return 0;
 }
 
 

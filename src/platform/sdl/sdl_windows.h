@@ -30,7 +30,9 @@ void DisplayGeometryChanged(SdlWindow* w);
 // Shows the display's last frame again (an expose while the game is paused).
 void RepresentDisplay(SdlWindow* w);
 // Alt+Enter on the display: desktop full screen <-> a resizable window of at least 640 x 480.
-void ToggleDisplayWindowed(SdlWindow* w);
+// Returns the window's scale afterwards, 0 for full screen, -1 on a page's canvas (whose full
+// screen is the browser's).
+int ToggleDisplayWindowed(SdlWindow* w);
 // The display window is about to be hidden: a compositor may apply the end of full screen only
 // with a picture shown after it (weston otherwise keeps its black full-screen backdrop over every
 // other window), so full screen ends first, with the last frame shown again. X11 needs none of this.

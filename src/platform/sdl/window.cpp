@@ -451,7 +451,10 @@ static void HandleEvent(const SDL_Event& e) {
         bool down = e.type == SDL_KEYDOWN;
         if (w->isDisplay && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
             (e.key.keysym.mod & KMOD_ALT)) {
-            if (down && !e.key.repeat) ToggleDisplayWindowed(w);
+            if (down && !e.key.repeat) {
+                const int scale = ToggleDisplayWindowed(w);
+                if (scale >= 0) WindowDisplayModeEvent(w->window, scale);
+            }
             break;
         }
         int vk = VirtualKey(e.key.keysym.sym), code = KeyCodeForScancode(e.key.keysym.scancode);
