@@ -1,6 +1,7 @@
 """What the page keeps, and a pad of our own, for browser_page.py.
 
-run: after one visit the page starts and plays with the network off (its service worker); a reload in
+run: the first visit on a slow network shows a loading line counting bytes with a bar, the browser
+finds the page installable, after one visit the page starts and plays with the network off (its service worker); a reload in
 the middle of a game keeps it as a cut replay that the Linux vxplay verifies; a replay dropped on the
 page, one picked with the file button and one chosen among the kept ones each play in the page; a kept
 replay deleted is gone after a reload too.
@@ -9,6 +10,7 @@ a game from the launcher, moves the robot and fires.
 """
 import base64
 import json
+import re
 import os
 
 from browser_page import download_kept, fail, kept_replays, note, press_kept, verify, view
@@ -61,8 +63,30 @@ def run(browser, page, context):
     downloads = context["downloads"]
     view(browser, 1280, 720)
     browser.send("Network.enable")
+    # The first visit on a slow network: the loading line counts the bytes of every file, with a bar.
+    browser.send("Network.emulateNetworkConditions", {"offline": False, "latency": 20, "downloadThroughput": 5e6 / 8,
+                                                      "uploadThroughput": 5e6 / 8})
     navigate(browser, page.url)
+    seen = []
+
+    def loading_line():
+        line = browser.evaluate("(function(s) { return s.querySelector('#bar > div') ? s.textContent + '|' +"
+                                " s.querySelector('#bar > div').style.width : ''; })(document.getElementById('status'))")
+        if line and re.match(r"Loading [\d,]+ of [\d,]+ bytes\|[\d.]+%$", line) and not line.startswith("Loading 0 "):
+            seen.append(line)
+        return bool(seen) or page.launcher_likeness() > 0.85
+    page.wait_until("no loading line", loading_line, 60)
+    if not seen:
+        fail("the launcher came with no loading line counting bytes seen")
     page.wait_launcher("the launcher was not drawn")
+    browser.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                      "uploadThroughput": -1})
+    text, width = seen[0].split("|")
+    note("on a 5 Mbit/s network the loading line says \"%s\" over a bar %s full" % (text, width))
+    errors = browser.send("Page.getInstallabilityErrors")["installabilityErrors"]
+    if errors:
+        fail("the page cannot be installed: %s" % errors)
+    note("the browser finds the page installable (its manifest, icons and worker)")
     page.wait_until("the offline copy was not made", lambda: offline_copy_complete(browser), 60)
     browser.send("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
                                                       "uploadThroughput": -1})
@@ -83,7 +107,7 @@ def run(browser, page, context):
     page.wait_game("Start did not start a game")
     page.hold("ArrowRight", 4.0)
     page.wait_until("the replay being written never reached the page's storage",
-                    lambda: part_written(browser) > 32 and browser.evaluate("!Module.vxSaver.busy"), 30)
+                    lambda: part_written(browser) > 32 and browser.evaluate("!(Module.vxSaver && Module.vxSaver.busy)"), 30)
     reload(browser)
     page.wait_launcher("the launcher was not drawn after a reload in the middle of a game")
     cut = download_kept(browser, page, downloads, 0, lambda name: "_cut" in name)
