@@ -79,7 +79,12 @@ set(VX_POSIX_ONLY_TESTS
   # removes no open file
   SdlSound.TonesReachTheOutputAtTheirPitchLevelAndLength
   # needs an X server with GL: tests/e2e/same_picture.sh runs it on Linux
-  SamePicture.*)
+  SamePicture.*
+  # XDG_DATA_HOME chooses the levels folder on POSIX only; on Windows it is %APPDATA%\Vexmire\levels
+  LevelChoice.*
+  OptionsScreen.TheLevelIsChosenAmongThePacksAndThePlayersOwn
+  # Debian's Tiled is a Linux program; our own round trip runs on Windows too
+  Tmx.WhatTiledReadsAndWritesOfOurMapsIsTheSameLevel)
 list(JOIN VX_POSIX_ONLY_TESTS ":" VX_WINE_FILTER)
 
 # One CTest test per test executable, run whole by Wine: starting Wine once for each of several

@@ -68,7 +68,7 @@ cwchar cwctype deque exception filesystem forward_list fstream functional future
 iosfwd iostream istream iterator limits list locale map memory mutex new numbers numeric optional ostream queue
 random ranges ratio regex set shared_mutex source_location span sstream stack stdexcept streambuf string
 string_view system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set utility variant
-vector CLI/CLI.hpp png.h zlib.h xxhash.h ft2build.h immintrin.h emmintrin.h strings.h"
+vector CLI/CLI.hpp png.h zlib.h xxhash.h ft2build.h pugixml.hpp immintrin.h emmintrin.h strings.h"
 posix="unistd.h fcntl.h dirent.h pwd.h libgen.h pthread.h signal.h time.h errno.h poll.h sys/[a-z_]+.h"
 windows="windows.h fcntl.h io.h shlobj.h shellapi.h knownfolders.h direct.h process.h"
 web="emscripten.h emscripten/[a-z_]+.h"

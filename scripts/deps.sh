@@ -16,6 +16,7 @@ run_packages=(
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes
   libcli11-dev  # the command line
   libasound2-dev # ALSA, to keep its own error printing quiet when there is no sound device
+  libpugixml-dev # vxmap: levels as maps of the Tiled editor (TMX)
 )
 test_packages=(
   clang libclang-rt-dev
@@ -23,6 +24,7 @@ test_packages=(
   xvfb xauth matchbox-window-manager xdotool wmctrl imagemagick x11-utils sox
   openbox       # a stacking window manager that honours sizes, beside matchbox which fills the screen
   xrestop       # e2e: what the game leaves on the X server after each game
+  tiled         # vxmap's Tiled maps are read and written by Tiled itself in the tests
   time          # make bench: CPU and peak memory of whole runs
   stress-ng     # make e2e-stress: the end-to-end run with every core busy
   tesseract-ocr # e2e: the words of the message boxes the system draws, read from screenshots

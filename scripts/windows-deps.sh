@@ -14,7 +14,7 @@ jobs=${VX_DEPS_JOBS:-4}
 . "$root/scripts/source-packages.sh"
 # The source packages, newest the mirror serves; libpng's newest security upload has no source
 # there, so it is pinned to the one that has.
-sources=(libsdl2 libsdl2-mixer libpng1.6=1.6.39-2+deb12u5 freetype xxhash)
+sources=(libsdl2 libsdl2-mixer libpng1.6=1.6.39-2+deb12u5 freetype xxhash pugixml)
 
 # One line per ingredient: its name and version, then what decides how it is built.
 describe() {
@@ -33,7 +33,7 @@ describe() {
 manifest=$(describe)
 version_of() { awk -v n="$1" '$1 == n { print $2 }' <<<"$manifest"; }
 key="sdl2-$(version_of libsdl2)_mixer-$(version_of libsdl2-mixer)_png-$(version_of libpng1.6)"
-key+="_ft-$(version_of freetype)_xxh-$(version_of xxhash)-$(sha256sum <<<"$manifest" | cut -c1-8)"
+key+="_ft-$(version_of freetype)_xxh-$(version_of xxhash)_pugi-$(version_of pugixml)-$(sha256sum <<<"$manifest" | cut -c1-8)"
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vexmire/windows-deps
 prefix=$cache/$(cache_key "$key")
 
@@ -87,6 +87,8 @@ cmake_build "$work/src-freetype" freetype -DBUILD_SHARED_LIBS=ON -DFT_DISABLE_ZL
   -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 cmake_build "$work/src-xxhash/cmake_unofficial" xxhash -DBUILD_SHARED_LIBS=ON \
   -DXXHASH_BUILD_XXHSUM=OFF
+# pugixml (vxmap's Tiled maps) as a static library: no DLL more beside the tools.
+cmake_build "$work/src-pugixml" pugixml -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_TESTS=OFF
 cmake_build /usr/src/googletest googletest -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
 cp /usr/share/doc/googletest/copyright "$stage/licenses/googletest.txt"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data_set_fixture.h"
+#include "reachability.h"
 #include "device/input.h"
 #include "game/doors.h"
 #include "game/game_state.h"
@@ -26,71 +27,7 @@
 
 namespace {
 
-constexpr int MAX_X = 1600 - 30, MAX_Y = 1600 - 42;
-constexpr int SPAN = MAX_X + 1;
-constexpr int MOVES[8] = {CTRL_UP, CTRL_DOWN, CTRL_LEFT, CTRL_RIGHT, CTRL_UP | CTRL_LEFT, CTRL_UP | CTRL_RIGHT,
-                          CTRL_DOWN | CTRL_LEFT, CTRL_DOWN | CTRL_RIGHT};
-
-struct Walk {
-    std::vector<int32_t> positions;   // reachable positions, y * SPAN + x, in the order found
-    size_t stuck = 0;                 // of them, how many cannot get back to the start
-    size_t inSolid = 0;               // of them, how many put the feet inside a solid block
-    std::string examples;
-};
-
-// Searches every position reachable from the start NewGame gave with the map as it stands now. A
-// trigger the robot touches would open a door; the search keeps the map as it is, so a door's
-// cells and the door records are put back after every step.
-Walk Search() {
-    const int START_X = gameState.playerX, START_Y = gameState.playerY;
-    const std::vector<int16_t> layer(levelMap.layers[0], levelMap.layers[0] + levelMap.layerCells[0]);
-    auto restoreDoors = [&] {
-        bool armed = false;
-        for (DoorRecord& d : gameState.doors) armed = armed || d.closeTimer != 0, d.closeTimer = 0;
-        if (armed) std::memcpy(levelMap.layers[0], layer.data(), layer.size() * sizeof(int16_t));
-    };
-    std::vector<int32_t> id(size_t(SPAN) * (MAX_Y + 1), -1);
-    Walk w;
-    std::vector<int32_t> next;   // eight successors per found position
-    id[START_Y * SPAN + START_X] = 0;
-    w.positions.push_back(START_Y * SPAN + START_X);
-    for (size_t i = 0; i < w.positions.size(); ++i) {
-        const int x = w.positions[i] % SPAN, y = w.positions[i] / SPAN;
-        for (int move : MOVES) {
-            gameState.playerX = x, gameState.playerY = y;
-            MovePlayer(move);
-            restoreDoors();
-            const int32_t to = gameState.playerY * SPAN + gameState.playerX;
-            if (id[to] < 0) {
-                id[to] = int32_t(w.positions.size());
-                w.positions.push_back(to);
-            }
-            next.push_back(id[to]);
-        }
-    }
-    // Back from the start along the reversed steps.
-    const size_t n = w.positions.size();
-    std::vector<int32_t> firstFrom(n + 1, 0), from(next.size());
-    for (int32_t to : next) ++firstFrom[to + 1];
-    for (size_t i = 0; i < n; ++i) firstFrom[i + 1] += firstFrom[i];
-    std::vector<int32_t> fill(firstFrom.begin(), firstFrom.end() - 1);
-    for (size_t k = 0; k < next.size(); ++k) from[fill[next[k]]++] = int32_t(k / 8);
-    std::vector<char> home(n, 0);
-    std::vector<int32_t> queue = {0};
-    home[0] = 1;
-    for (size_t q = 0; q < queue.size(); ++q)
-        for (int32_t k = firstFrom[queue[q]]; k < firstFrom[queue[q] + 1]; ++k)
-            if (!home[from[k]]) home[from[k]] = 1, queue.push_back(from[k]);
-    for (size_t i = 0; i < n; ++i) {
-        const int x = w.positions[i] % SPAN, y = w.positions[i] / SPAN;
-        const bool solidFeet = IsSolidAt(x + 14, y + 32);
-        w.stuck += !home[i];
-        w.inSolid += solidFeet;
-        if ((!home[i] || solidFeet) && w.examples.size() < 400)
-            w.examples += " (" + std::to_string(x) + "," + std::to_string(y) + (home[i] ? " feet in a solid block)" : " stuck)");
-    }
-    return w;
-}
+constexpr int SPAN = REACH_SPAN;
 
 // The cells just north of a wall or holding a door's lintel, read from the level's source: the
 // legend names each character's kind.
@@ -179,30 +116,12 @@ protected:
 };
 
 TEST_P(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloorAndTheRobotInSight) {
-    // Each door by its trigger codes on the bottom row; its top-left cell is one row up.
-    struct DoorCells { int col = -1, row = -1; } doors[3];
-    for (int d = 0; d < 3; ++d)
-        for (int y = 1; y < levelMap.mapHeight && doors[d].col < 0; ++y)
-            for (int x = 0; x + 2 < levelMap.mapWidth; ++x)
-                if (GetMapCell(x, y)->trigger == 11 + 12 * d && GetMapCell(x + 2, y)->trigger == 13 + 12 * d) {
-                    doors[d] = {x, y - 1};
-                    break;
-                }
+    const Doors doors = FindDoors();
     const std::vector<uint8_t> wallTops = WallTopCells(GetParam().source);
     ASSERT_GT(std::count(wallTops.begin(), wallTops.end(), 1), 100);
     // Doors shut, each door open on its own, then all three open (a door may lie beyond another).
     for (int open = -1; open < 4; ++open) {
-        ASSERT_EQ(NewGame(), 0);
-        for (int d = 0; d < 3; ++d) {
-            if (open != d && open != 3) continue;
-            ASSERT_GE(doors[d].col, 0) << "door " << d;
-            OpenDoor(doors[d].col, doors[d].row, 8 + 12 * d, d);
-            gameState.doors[d].closeTimer = 0;
-        }
-        for (int t = 0; t < 100; ++t) AdvanceBlockAnims();   // to the openings' last frames
-        for (int d = 0; d < 3; ++d)
-            for (int k = 0; (open == d || open == 3) && k < 3; ++k)
-                ASSERT_FALSE(GetMapCell(doors[d].col + k, doors[d].row + 1)->flags & BLKF_SOLID);
+        ASSERT_TRUE(OpenDoorsForSearch(doors, open)) << "door " << open << " is missing or stays shut";
         Walk w = Search();
         const char* what = open < 0    ? "doors shut"
                            : open == 0 ? "door 0 open"
@@ -237,16 +156,11 @@ TEST_P(Reachability, EveryReachablePlaceLeadsBackToTheStartWithTheFeetOnTheFloor
         // With every door open, the robot's feet reach every block that is not solid: no open
         // area is shut off.
         if (open != 3) continue;
-        std::vector<uint8_t> reached(size_t(levelMap.mapWidth) * levelMap.mapHeight, 0);
-        for (int32_t p : w.positions) reached[size_t((p / SPAN + 32) / 32) * levelMap.mapWidth + (p % SPAN + 14) / 32] = 1;
         std::string unreached;
         int count = 0;
-        for (int y = 0; y < levelMap.mapHeight; ++y)
-            for (int x = 0; x < levelMap.mapWidth; ++x)
-                if (!(GetMapCell(x, y)->flags & BLKF_SOLID) && !reached[size_t(y) * levelMap.mapWidth + x] &&
-                    std::find(GetParam().shut.begin(), GetParam().shut.end(), std::make_pair(x, y)) == GetParam().shut.end() &&
-                    ++count <= 20)
-                    unreached += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+        for (const auto& cell : UnreachedOpenBlocks(w))
+            if (std::find(GetParam().shut.begin(), GetParam().shut.end(), cell) == GetParam().shut.end() && ++count <= 20)
+                unreached += " (" + std::to_string(cell.first) + "," + std::to_string(cell.second) + ")";
         EXPECT_EQ(count, 0) << "open blocks the robot never reaches:" << unreached;
     }
 }

@@ -320,7 +320,7 @@ TEST_F(Tools, CommandLinesGiveHelpAndRefuseWhatTheyDoNotTake) {
         {"vxmap --help", 0, "Usage: vxmap [OPTIONS] [SUBCOMMAND]", ""},
         {"vxmap render --help", 0, "--camera X,Y", ""},
         {"vxmap cells -h", 0, "--ticks N", ""},
-        {"vxmap", 2, "", "vxmap: a command is needed: info, cells or render"},
+        {"vxmap", 2, "", "vxmap: a command is needed: info, cells, render, check, export-tmx or import-tmx"},
         {"vxmap draw LEVEL01.FMP", 2, "", "were not expected: LEVEL01.FMP draw"},
         {"vxmap info", 2, "", "Usage: vxmap info [OPTIONS] LEVEL"},
         {"vxmap info A B", 2, "", "not expected: B"},

@@ -17,6 +17,10 @@
 #include "render/parallax.h"
 #include "render/warp.h"
 #include "res/resource_file.h"
+#include "game/game_state.h"
+#include "platform/system.h"
+#include "reachability.h"
+#include "tmx.h"
 #include "tool_options.h"
 
 static const char* ErrorName(int error) {
@@ -232,6 +236,67 @@ static int Render(const char* path, const char* out, bool whole, int cameraX, in
     return Finish(written ? 0 : 1);
 }
 
+// The level walked by the game's own movement, as the data set's reachability test walks it: from
+// every place the robot reaches it gets back to its start, its feet never stand in a solid block,
+// and with every door open it reaches every open block.
+static int Check(const char* path) {
+    if (!Load(path)) return Finish(1);
+    const Doors doors = FindDoors();
+    bool good = true;
+    for (int open = -1; open < 4; ++open) {
+        const char* what = open < 0 ? "doors shut" : open == 3 ? "every door open" : nullptr;
+        const std::string name = what ? what : "door " + std::to_string(open) + " open";
+        if (!OpenDoorsForSearch(doors, open)) {
+            if (open >= 0) std::printf("%s: no such door, or it stays shut\n", name.c_str());
+            good = good && open < 0;
+            continue;
+        }
+        const int startX = gameState.playerX, startY = gameState.playerY;
+        const Walk w = Search();
+        std::printf("%s: %zu places from the start %d,%d; %zu cannot get back, %zu put the feet in a solid block%s\n",
+                    name.c_str(), w.positions.size(), startX, startY, w.stuck, w.inSolid,
+                    w.examples.empty() ? "" : (":" + w.examples).c_str());
+        good = good && w.stuck == 0 && w.inSolid == 0;
+        if (open != 3) continue;
+        const std::vector<std::pair<int, int>> unreached = UnreachedOpenBlocks(w);
+        std::string cells;
+        for (size_t i = 0; i < unreached.size() && i < 40; ++i)
+            cells += " (" + std::to_string(unreached[i].first) + "," + std::to_string(unreached[i].second) + ")";
+        std::printf("open blocks never reached: %zu%s\n", unreached.size(), cells.c_str());
+        good = good && unreached.empty();
+    }
+    return Finish(good ? 0 : 1);
+}
+
+static int ExportTmxCommand(const std::string& path, const std::string& out) {
+    Bytes image;
+    std::string why;
+    if (!ReadWholeFile(path, &image, &why, LEVEL_FILE_MAX, "a level file")) {
+        std::fprintf(stderr, "error: %s %s\n", path.c_str(), why.c_str());
+        return 1;
+    }
+    if (!ExportTmx(image, out, &why)) {
+        std::fprintf(stderr, "error: %s: %s\n", path.c_str(), why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+static int ImportTmxCommand(const std::string& path, const std::string& out) {
+    Bytes level;
+    std::string why;
+    if (!ImportTmx(path, &level, &why)) {
+        std::fprintf(stderr, "error: %s: %s; nothing written\n", path.c_str(), why.c_str());
+        return 1;
+    }
+    // Written whole or not at all: a level refused halfway leaves the old file as it was.
+    if (!ReplaceFileAtomically(out, std::string(level.begin(), level.end()), &why)) {
+        std::fprintf(stderr, "error: cannot write %s: %s\n", out.c_str(), why.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"vxmap: looks inside a map file through the game's own loader: its header, its cells, "
                  "views rendered as the game draws them.",
@@ -272,7 +337,20 @@ int main(int argc, char** argv) {
     render->footer("The backdrop under see-through blocks comes from PARALAYR.GFX, looked for like the game's data;\n"
                    "--whole lays it once over the world, where the game shows it with the camera at 0,0.");
 
+    CLI::App* check = app.add_subcommand("check", "Walks the level as the robot: no trap, every open block reached");
+    check->add_option("LEVEL", path, "The map file")->required();
+    CLI::App* exportTmx = app.add_subcommand("export-tmx", "The level as a Tiled map, its tilesets' pictures beside it");
+    exportTmx->add_option("LEVEL", path, "The map file")->required();
+    exportTmx->add_option("OUT", out, "The Tiled map to write (OUT.tmx; OUT-blocks.png and OUT-graphics.png beside it)")
+        ->required();
+    CLI::App* importTmx = app.add_subcommand("import-tmx", "A Tiled map back into a level file, refused if it breaks a rule");
+    importTmx->add_option("IN", path, "The Tiled map (.tmx), its pictures beside it")->required();
+    importTmx->add_option("OUT", out, "The level file to write")->required();
+
     if (int code = ParseToolOptions(app, argc, argv); code >= 0) return code;
+    if (check->parsed()) return Check(path.c_str());
+    if (exportTmx->parsed()) return ExportTmxCommand(path, out);
+    if (importTmx->parsed()) return ImportTmxCommand(path, out);
     if (info->parsed()) return Info(path.c_str());
     if (cells->parsed()) return Cells(path.c_str(), ticks);
     int cameraX = 0, cameraY = 0;
