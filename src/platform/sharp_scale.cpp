@@ -20,6 +20,57 @@ int SharpEnlargement(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
     return std::max(1, k);
 }
 
+// Cuts the axis into blocks of `width` and gives each block that reads fewer than `width` source
+// pixels its base and phase, phases with the same pattern of sources and weights shared.
+static void BuildSharpBlocks(const SharpAxis& axis, int src, int width, SharpBlocks* out) {
+    SharpBlocks& b = *out;
+    b = SharpBlocks{};
+    b.width = width;
+    const size_t blocks = axis.first.size() / size_t(width);
+    std::vector<int32_t> first(static_cast<size_t>(width)), second(static_cast<size_t>(width));
+    std::vector<uint16_t> lo(static_cast<size_t>(2 * width)), hi(static_cast<size_t>(2 * width));
+    for (size_t block = 0; block < blocks; ++block) {
+        const size_t x0 = block * size_t(width);
+        const int base = axis.first[x0];
+        bool fits = base >= 0 && base < src;
+        bool crisp = true;
+        for (int i = 0; i < width && fits; ++i) {
+            first[size_t(i)] = axis.first[x0 + size_t(i)] - base;
+            second[size_t(i)] = axis.second[x0 + size_t(i)] - base;
+            fits = first[size_t(i)] >= 0 && second[size_t(i)] < width && axis.second[x0 + size_t(i)] < src;
+            const uint16_t w = axis.weight[x0 + size_t(i)];
+            crisp = crisp && w == 0;
+            // Unpacking bytes to 16-bit lanes takes pixels 0 and 1 of each 128-bit lane to the low
+            // half, 2 and 3 to the high one, each as four channels.
+            const int lane = i / 4, within = i % 4;
+            uint16_t* half = within < 2 ? lo.data() : hi.data();
+            for (int c = 0; c < 4; ++c) half[size_t(lane * 8 + (within % 2) * 4 + c)] = w;
+        }
+        if (!fits) {
+            b.base.push_back(-1);
+            b.phase.push_back(0);
+            continue;
+        }
+        size_t phase = 0;
+        const size_t phases = b.crisp.size();
+        for (; phase < phases; ++phase)
+            if (std::equal(first.begin(), first.end(), b.first.begin() + ptrdiff_t(phase) * width) &&
+                std::equal(second.begin(), second.end(), b.second.begin() + ptrdiff_t(phase) * width) &&
+                std::equal(lo.begin(), lo.end(), b.weightLo.begin() + ptrdiff_t(phase) * 2 * width) &&
+                std::equal(hi.begin(), hi.end(), b.weightHi.begin() + ptrdiff_t(phase) * 2 * width))
+                break;
+        if (phase == phases) {
+            b.first.insert(b.first.end(), first.begin(), first.end());
+            b.second.insert(b.second.end(), second.begin(), second.end());
+            b.weightLo.insert(b.weightLo.end(), lo.begin(), lo.end());
+            b.weightHi.insert(b.weightHi.end(), hi.begin(), hi.end());
+            b.crisp.push_back(crisp);
+        }
+        b.base.push_back(base);
+        b.phase.push_back(uint16_t(phase));
+    }
+}
+
 SharpAxis BuildSharpAxis(int src, int dst, int enlargement) {
     SharpAxis axis;
     if (src <= 0 || dst <= 0) return axis;
@@ -41,6 +92,8 @@ SharpAxis BuildSharpAxis(int src, int dst, int enlargement) {
         axis.weight[size_t(x)] = uint8_t(w);
         axis.second.push_back(w ? from + 1 : from);
     }
+    BuildSharpBlocks(axis, src, 8, &axis.blocks8);
+    BuildSharpBlocks(axis, src, 16, &axis.blocks16);
     return axis;
 }
 
@@ -54,6 +107,39 @@ static inline uint32_t Blend(uint32_t p, uint32_t q, uint32_t w) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#define VX_HAVE_WIDE_SCALE 1
+
+bool SharpScalePathRuns(SharpScalePath path) {
+    __builtin_cpu_init();   // this may run before the constructors that would have done it
+    switch (path) {
+    case SHARP_PATH_PLAIN: return true;
+    case SHARP_PATH_SSE2: return true;   // every x86-64 has it
+    case SHARP_PATH_AVX2: return __builtin_cpu_supports("avx2");
+    case SHARP_PATH_AVX512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    }
+    return false;
+}
+#else
+bool SharpScalePathRuns(SharpScalePath path) { return path == SHARP_PATH_PLAIN; }
+#endif
+
+static SharpScalePath FastestPath(SharpScalePath most) {
+    int p = most;
+    while (p > SHARP_PATH_PLAIN && !SharpScalePathRuns(SharpScalePath(p))) --p;
+    return SharpScalePath(p);
+}
+
+static SharpScalePath scalePath = FastestPath(SHARP_PATH_AVX512);
+
+void UseSharpScalePath(SharpScalePath path) { scalePath = FastestPath(path); }
+
+SharpScalePath CurrentSharpScalePath() { return scalePath; }
+
+static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs, size_t from, size_t n) {
+    for (size_t x = from; x < n; ++x) out[x] = Blend(in[xs.first[x]], in[xs.second[x]], xs.weight[x]);
+}
+
+#ifdef VX_HAVE_WIDE_SCALE
 // Eight pixels at a time; returns how many it did.
 __attribute__((target("avx2"))) static size_t BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
                                                              size_t width, uint32_t w) {
@@ -73,103 +159,141 @@ __attribute__((target("avx2"))) static size_t BlendRowsAvx2(const uint32_t* top,
     return x;
 }
 
-static bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#define VX_HAVE_AVX2_SCALE 1
-#endif
-
-// Two scaled rows blended by one weight, eight or four pixels at a time where AVX2 or SSE2 is there.
-static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
+// Sixteen pixels at a time; returns how many it did.
+__attribute__((target("avx512f,avx512bw"))) static size_t BlendRowsAvx512(const uint32_t* top, const uint32_t* bottom,
+                                                                          uint32_t* out, size_t width, uint32_t w) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i wb = _mm512_set1_epi16(short(w)), wt = _mm512_set1_epi16(short(256 - w));
     size_t x = 0;
-#ifdef VX_HAVE_AVX2_SCALE
-    if (HasAvx2()) x = BlendRowsAvx2(top, bottom, out, width, w);
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wb = _mm_set1_epi16(short(w)), wt = _mm_set1_epi16(short(256 - w));
-    for (; x + 4 <= width; x += 4) {
-        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
-        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wt),
-                                   _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wb));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wt),
-                                   _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+    for (; x + 16 <= width; x += 16) {
+        __m512i p = _mm512_loadu_si512(top + x);
+        __m512i q = _mm512_loadu_si512(bottom + x);
+        __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(p, zero), wt),
+                                      _mm512_mullo_epi16(_mm512_unpacklo_epi8(q, zero), wb));
+        __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(p, zero), wt),
+                                      _mm512_mullo_epi16(_mm512_unpackhi_epi8(q, zero), wb));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
     }
-#endif
-    for (; x < width; ++x) out[x] = Blend(top[x], bottom[x], w);
+    return x;
 }
 
-static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs, size_t from, size_t n) {
-    for (size_t x = from; x < n; ++x) out[x] = Blend(in[xs.first[x]], in[xs.second[x]], xs.weight[x]);
-}
-
-#ifdef VX_HAVE_AVX2_SCALE
-// Eight positions per step, without a branch on the weights: their source pixels lie within sixteen
-// of the row, which two loads and permutes fetch; each position blends its two (a crisp one blends a
-// pixel with itself). Blocks whose sources lie further apart (shrinking) or past the row's end are
-// left to the plain loop.
+// Output columns [x, n) by blocks of eight (x a multiple of 8): each block's sources in one load, its
+// phase's two shuffles pick each position's pair, and one multiply per half blends them with the
+// phase's weights. Returns the column it reached; blocks without a phase go the plain way.
 __attribute__((target("avx2"))) static size_t ScaleRowAvx2(const uint32_t* in, int srcWidth, uint32_t* out,
                                                             const SharpAxis& xs, size_t x, size_t n) {
-    const int* first = xs.first.data();
-    const int* second = xs.second.data();
-    const uint8_t* weight = xs.weight.data();
-    const __m256i seven = _mm256_set1_epi32(7);
+    const SharpBlocks& b = xs.blocks8;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi16(256);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (; x + 8 <= n; x += 8) {
-        const int base = first[x];
-        if (second[x + 7] - base >= 16 || base + 16 > srcWidth) {
-            for (size_t i = x; i < x + 8; ++i) out[i] = Blend(in[first[i]], in[second[i]], weight[i]);
+        const size_t block = x / 8;
+        const int base = block < b.base.size() ? b.base[block] : -1;
+        if (base < 0) {
+            ScaleRowPlain(in, out, xs, x, x + 8);
             continue;
         }
-        const __m256i base8 = _mm256_set1_epi32(base);
-        __m256i f = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + x)), base8);
-        __m256i s = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(second + x)), base8);
-        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
-        __m256i p, q;
-        if (second[x + 7] - base < 8) {
-            // Enlarging: the eight positions read at most eight pixels, all in the first load.
-            p = _mm256_permutevar8x32_epi32(lo, f);
-            q = _mm256_permutevar8x32_epi32(lo, s);
-        } else {
-            // Offsets of 8 and more come from a second load.
-            __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base + 8));
-            p = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, f), _mm256_permutevar8x32_epi32(hi, f),
-                                   _mm256_cmpgt_epi32(f, seven));
-            q = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, s), _mm256_permutevar8x32_epi32(hi, s),
-                                   _mm256_cmpgt_epi32(s, seven));
-        }
-        uint64_t weights8;
-        std::memcpy(&weights8, weight + x, 8);
-        if (weights8 == 0) {
-            // All crisp, as in whole-number enlargements: copies only.
+        const size_t phase = b.phase[block];
+        // Lanes past the row's end are not read.
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(srcWidth - base), lanes);
+        const __m256i v = _mm256_maskload_epi32(reinterpret_cast<const int*>(in + base), inside);
+        const __m256i p =
+            _mm256_permutevar8x32_epi32(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.first[phase * 8])));
+        if (b.crisp[phase]) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), p);
             continue;
         }
-        // Each position's weight in all four 16-bit lanes of its pixel.
-        __m256i w32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(weights8)));
-        __m256i w16 = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
-        __m256i wLo = _mm256_unpacklo_epi32(w16, w16), wHi = _mm256_unpackhi_epi32(w16, w16);
-        __m256i sumLo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, wLo)),
-                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), wLo));
-        __m256i sumHi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, wHi)),
-                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), wHi));
+        const __m256i q =
+            _mm256_permutevar8x32_epi32(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.second[phase * 8])));
+        const __m256i wLo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.weightLo[phase * 16]));
+        const __m256i wHi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&b.weightHi[phase * 16]));
+        const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), _mm256_sub_epi16(full, wLo)),
+                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), wLo));
+        const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), _mm256_sub_epi16(full, wHi)),
+                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), wHi));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_packus_epi16(_mm256_srli_epi16(sumLo, 8), _mm256_srli_epi16(sumHi, 8)));
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return x;
+}
+
+// The same by blocks of sixteen (x a multiple of 16).
+__attribute__((target("avx512f,avx512bw"))) static size_t ScaleRowAvx512(const uint32_t* in, int srcWidth,
+                                                                         uint32_t* out, const SharpAxis& xs, size_t x,
+                                                                         size_t n) {
+    const SharpBlocks& b = xs.blocks16;
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i full = _mm512_set1_epi16(256);
+    for (; x + 16 <= n; x += 16) {
+        const size_t block = x / 16;
+        const int base = block < b.base.size() ? b.base[block] : -1;
+        if (base < 0) {
+            ScaleRowPlain(in, out, xs, x, x + 16);
+            continue;
+        }
+        const size_t phase = b.phase[block];
+        // Lanes past the row's end are not read.
+        const int left = srcWidth - base;
+        const __mmask16 inside = left >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << left) - 1);
+        const __m512i v = _mm512_maskz_loadu_epi32(inside, in + base);
+        // (maskz with every lane: GCC 12's plain permute warns of its own undefined operand)
+        const __m512i p = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_loadu_si512(&b.first[phase * 16]), v);
+        if (b.crisp[phase]) {
+            _mm512_storeu_si512(out + x, p);
+            continue;
+        }
+        const __m512i q = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_loadu_si512(&b.second[phase * 16]), v);
+        const __m512i wLo = _mm512_loadu_si512(&b.weightLo[phase * 32]);
+        const __m512i wHi = _mm512_loadu_si512(&b.weightHi[phase * 32]);
+        const __m512i lo = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(p, zero), _mm512_sub_epi16(full, wLo)),
+                                            _mm512_mullo_epi16(_mm512_unpacklo_epi8(q, zero), wLo));
+        const __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(p, zero), _mm512_sub_epi16(full, wHi)),
+                                            _mm512_mullo_epi16(_mm512_unpackhi_epi8(q, zero), wHi));
+        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
     }
     return x;
 }
 #endif
 
+// Two scaled rows blended by one weight, sixteen, eight or four pixels at a time as the path allows.
+static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
+    size_t x = 0;
+#ifdef VX_HAVE_WIDE_SCALE
+    if (scalePath >= SHARP_PATH_AVX512) x = BlendRowsAvx512(top, bottom, out, width, w);
+    else if (scalePath >= SHARP_PATH_AVX2) x = BlendRowsAvx2(top, bottom, out, width, w);
+#endif
+#if defined(__SSE2__)
+    if (scalePath >= SHARP_PATH_SSE2) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i wb = _mm_set1_epi16(short(w)), wt = _mm_set1_epi16(short(256 - w));
+        for (; x + 4 <= width; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+            __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+            __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), wt),
+                                       _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), wb));
+            __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), wt),
+                                       _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), wb));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+        }
+    }
+#endif
+    for (; x < width; ++x) out[x] = Blend(top[x], bottom[x], w);
+}
+
 // Output columns [from, to) of one row.
 static void ScaleRow(const uint32_t* in, int srcWidth, uint32_t* out, const SharpAxis& xs, size_t from, size_t to) {
     size_t done = from;
-#ifdef VX_HAVE_AVX2_SCALE
-    if (HasAvx2()) done = ScaleRowAvx2(in, srcWidth, out, xs, from, to);
+#ifdef VX_HAVE_WIDE_SCALE
+    // The blocks start at multiples of their width; the columns before the first go the plain way.
+    const size_t width = scalePath >= SHARP_PATH_AVX512 ? 16 : 8;
+    if (scalePath >= SHARP_PATH_AVX2) {
+        done = std::min(to, (from + width - 1) / width * width);
+        ScaleRowPlain(in, out, xs, from, done);
+        done = width == 16 ? ScaleRowAvx512(in, srcWidth, out, xs, done, to) : ScaleRowAvx2(in, srcWidth, out, xs, done, to);
+    }
+#else
+    (void)srcWidth;
 #endif
     ScaleRowPlain(in, out, xs, done, to);
 }
@@ -296,7 +420,7 @@ int WholeMultiple(int srcWidth, int srcHeight, int dstWidth, int dstHeight) {
     return k >= 2 && int64_t(srcHeight) * k == dstHeight ? k : 0;
 }
 
-#ifdef VX_HAVE_AVX2_SCALE
+#ifdef VX_HAVE_WIDE_SCALE
 // Eight source pixels at a time into 8 k output pixels (k at most 8), each output vector one permute of
 // them; returns the output column it reached.
 __attribute__((target("avx2"))) static int RepeatPixelsAvx2(const uint32_t* p, uint32_t* out, int x, int x1, int k) {
@@ -329,11 +453,11 @@ __attribute__((target("avx2"))) static int RepeatPixelsAvx2(const uint32_t* p, u
 static void RepeatPixels(const uint32_t* in, int first, uint32_t* out, int x0, int x1, int k) {
     int x = x0;
     for (; x < x1 && x % k; ++x) out[x] = in[x / k - first];   // the end of a pixel the part cuts
-#ifdef VX_HAVE_AVX2_SCALE
-    if (k <= 8 && HasAvx2()) x = RepeatPixelsAvx2(in + (x / k - first), out, x, x1, k);
+#ifdef VX_HAVE_WIDE_SCALE
+    if (k <= 8 && scalePath >= SHARP_PATH_AVX2) x = RepeatPixelsAvx2(in + (x / k - first), out, x, x1, k);
 #endif
     const uint32_t* p = in + (x / k - first);
-    switch (k) {
+    switch (scalePath >= SHARP_PATH_SSE2 ? k : 0) {
 #if defined(__SSE2__)
     case 2:
         for (; x + 8 <= x1; x += 8, p += 4) {

@@ -7,13 +7,36 @@
 
 #include "platform/surface.h"
 
+// The axis in blocks of `width` output pixels (8 or 16, a vector's worth), for a scale that fetches
+// each block's sources with one load and two fixed shuffles. Blocks that read the same pattern of
+// sources (at 640 -> 1440, every 9 output pixels read 4 source pixels alike) share one phase.
+struct SharpBlocks {
+    int width = 0;
+    std::vector<int> base;          // per block: its first source pixel, or -1 where it reads further than `width`
+    std::vector<uint16_t> phase;    // per block: its phase
+    // Per phase: each output pixel's two sources from the base (`width` each), the blend weights as
+    // 16-bit lanes laid out as unpacking the low and the high pixels of each 128-bit lane leaves
+    // them (2 `width` each), and whether no pixel of it blends.
+    std::vector<int32_t> first, second;
+    std::vector<uint16_t> weightLo, weightHi;
+    std::vector<uint8_t> crisp;
+};
+
 // For each output position along one axis: the source pixel it starts from and how much (0-255,
 // out of 256) of the next source pixel is blended in. Built once per output size.
 struct SharpAxis {
     std::vector<int> first;
     std::vector<uint8_t> weight;
     std::vector<int> second;        // first + 1 where blended, else first
+    SharpBlocks blocks8, blocks16;
 };
+
+// The instructions the scales run on: the plain reference, or the fastest the processor has. Tests
+// set each path in turn to hold it to the plain one; a path the processor lacks is not taken.
+enum SharpScalePath { SHARP_PATH_PLAIN, SHARP_PATH_SSE2, SHARP_PATH_AVX2, SHARP_PATH_AVX512 };
+bool SharpScalePathRuns(SharpScalePath path);
+void UseSharpScalePath(SharpScalePath path);   // the fastest that runs, at most `path`
+SharpScalePath CurrentSharpScalePath();
 
 // The whole-number enlargement a sharp picture goes through: the smallest that is at least the
 // final size on both axes (at least 1), so that the linear step only ever shrinks.

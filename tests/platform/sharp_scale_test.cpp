@@ -214,4 +214,87 @@ TEST(SharpScale, WholeMultiplesRepeatPixelsAsTheSharpScaleDoes) {
     EXPECT_EQ(WholeMultiple(0, 480, 0, 960), 0);
 }
 
+// Each path the processor runs gives the plain path's bytes: the two sharp scales whole and in parts
+// cut anywhere (block edges included), and the whole-number one, on the game's screens, odd sizes
+// and padded rows, with and without colour pairs.
+TEST(SharpScale, EveryPathGivesThePlainPathsBytes) {
+    const SharpScalePath paths[] = {SHARP_PATH_SSE2, SHARP_PATH_AVX2, SHARP_PATH_AVX512};
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint32_t(i * 0x9E3779B1u);   // every channel, alpha too
+    ColourPairs pairs;
+    BuildColourPairs(table, pairs);
+    std::mt19937 rng(5);
+    struct Case { int sw, sh, dw, dh; } cases[] = {
+        {640, 480, 1440, 1080}, {640, 480, 1024, 768}, {640, 480, 1443, 1080}, {640, 480, 500, 375},
+        {640, 480, 1280, 960},  {37, 29, 101, 77},     {37, 29, 16, 12},       {17, 3, 51, 9},
+    };
+    for (const Case& c : cases) {
+        const int srcPitch = c.sw + 5, dstPitch = c.dw + 3;
+        std::vector<uint8_t> frame(size_t(srcPitch) * c.sh);
+        for (uint8_t& p : frame) p = uint8_t(rng());
+        std::vector<uint32_t> argb(frame.size());
+        for (size_t i = 0; i < frame.size(); ++i) argb[i] = table[frame[i]];
+        const int k = SharpEnlargement(c.sw, c.sh, c.dw, c.dh);
+        const SharpAxis xs = BuildSharpAxis(c.sw, c.dw, k), ys = BuildSharpAxis(c.sh, c.dh, k);
+        const int whole = WholeMultiple(c.sw, c.sh, c.dw, c.dh);
+        std::vector<Rect> parts = {Rect{0, 0, c.dw, c.dh}, Rect{15, 1, 17, c.dh}, Rect{16, 0, 33, 2}};
+        for (int i = 0; i < 12; ++i) {
+            Rect r{int(rng() % c.dw), int(rng() % c.dh), 0, 0};
+            r.right = r.left + 1 + int(rng() % (c.dw - r.left));
+            r.bottom = r.top + 1 + int(rng() % (c.dh - r.top));
+            parts.push_back(r);
+        }
+        // Everything a path draws, in one picture per scale: the whole and then each part over it.
+        auto draw = [&](SharpScalePath path) {
+            UseSharpScalePath(path);
+            std::vector<uint32_t> rows, row;
+            std::vector<uint32_t> out(size_t(dstPitch) * c.dh * 4, 0xDEADBEEFu);
+            uint32_t* straight = out.data();
+            uint32_t* indexed = straight + size_t(dstPitch) * c.dh;
+            uint32_t* viaPairs = indexed + size_t(dstPitch) * c.dh;
+            uint32_t* repeated = viaPairs + size_t(dstPitch) * c.dh;
+            SharpScale(argb.data(), srcPitch * 4, c.sw, c.sh, straight, dstPitch * 4, xs, ys, rows);
+            for (size_t i = 0; i < parts.size(); ++i) {
+                SharpScaleIndexedPart(frame.data(), srcPitch, c.sw, c.sh, table, indexed, dstPitch * 4, xs, ys, rows,
+                                      parts[i], i % 2 ? &pairs : nullptr);
+                SharpScaleIndexedPart(frame.data(), srcPitch, c.sw, c.sh, table, viaPairs, dstPitch * 4, xs, ys, rows,
+                                      parts[i], &pairs);
+                if (whole)
+                    WholeScaleIndexedPart(frame.data(), srcPitch, c.sw, c.sh, table, repeated, dstPitch * 4, whole,
+                                          parts[i], row, i % 2 ? &pairs : nullptr);
+            }
+            return out;
+        };
+        const std::vector<uint32_t> plain = draw(SHARP_PATH_PLAIN);
+        for (SharpScalePath path : paths) {
+            if (!SharpScalePathRuns(path)) continue;   // the plain path's figures stand for it there
+            const std::vector<uint32_t> got = draw(path);
+            ASSERT_EQ(CurrentSharpScalePath(), path);
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(got[i], plain[i]) << "path " << path << ", " << c.sw << "x" << c.sh << " to " << c.dw << "x"
+                                            << c.dh << ", picture " << i / (size_t(dstPitch) * c.dh) << " at "
+                                            << i % (size_t(dstPitch) * c.dh) % size_t(dstPitch) << ","
+                                            << i % (size_t(dstPitch) * c.dh) / size_t(dstPitch);
+        }
+    }
+    UseSharpScalePath(SHARP_PATH_AVX512);
+}
+
+// The game's frame to 1440 x 1080 repeats every 9 output pixels, so the fixed shuffles cover every
+// block of the row with 9 phases, for blocks of 8 and of 16; a shrink reading further than a block
+// holds leaves its blocks to the plain path.
+TEST(SharpScale, TheWidescreenAxisIsNinePhasesCoveringEveryBlock) {
+    const SharpAxis xs = BuildSharpAxis(640, 1440, 3);
+    for (const SharpBlocks* b : {&xs.blocks8, &xs.blocks16}) {
+        ASSERT_EQ(b->base.size(), size_t(1440 / b->width));
+        EXPECT_EQ(b->crisp.size(), 9u) << "blocks of " << b->width;
+        for (size_t i = 0; i < b->base.size(); ++i) {
+            ASSERT_EQ(b->base[i], xs.first[i * size_t(b->width)]) << "block " << i << " of " << b->width;
+            ASSERT_LT(b->phase[i], 9) << "block " << i << " of " << b->width;
+        }
+    }
+    const SharpAxis shrink = BuildSharpAxis(640, 100, 1);
+    for (int base : shrink.blocks8.base) EXPECT_EQ(base, -1);
+}
+
 }  // namespace
