@@ -58,10 +58,16 @@ test: export VX_ALLOW_SKIP := 0
 test:
 	@scripts/timed-parts.sh "$(MAKE)" $(TEST_PARTS)
 
+# Every benchmark, the whole process at 1920 x 1080 (sharp and whole-number window surface, GL), the
+# page; then the goals missed anywhere, and exit code 1 when there are any.
 bench: build data web
-	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done; true
-	@scripts/bench-process.sh $(BUILD) $(DATA) 3
-	@scripts/bench-web.py $(BUILD) build/web 3
+	@: >$(BUILD)/bench.txt
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" | tee -a $(BUILD)/bench.txt; done; true
+	@E2E_SCREEN=1920x1080 scripts/bench-process.sh $(BUILD) $(DATA) 3 sharp=$(CURDIR)/$(BUILD)/vexmire:sdl:sharp \
+	  integer=$(CURDIR)/$(BUILD)/vexmire:sdl:integer gl | tee -a $(BUILD)/bench.txt; true
+	@scripts/bench-web.py $(BUILD) build/web 3 | tee -a $(BUILD)/bench.txt; true
+	@if grep -q MISSED $(BUILD)/bench.txt; then echo "goals missed:"; grep MISSED $(BUILD)/bench.txt; exit 1; fi
+	@echo "every goal met"
 
 # The game as a page in build/web/ (serve the folder, open index.html): built with emscripten against
 # libraries built once from Debian's sources, carrying the native build's pack and resources.

@@ -1,7 +1,8 @@
 // Benchmark of one busy frame: the five drawing passes and the HUD, the present step's palette
 // conversion, change finding and scale, each next to the memory copies and SDL calls that bound it
 // (SDL's stretches and its software renderer to the same size); warm and with the caches emptied
-// first; the whole frame to the screen, standing, walking and drawn whole; and one whole tick of the
+// first; the sharp scale on each instruction path; the whole frame into a screen's pixels in memory
+// (no hand-over to the window system), standing, walking and drawn whole; and one whole tick of the
 // game on the same level.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -257,6 +258,17 @@ void BM_Memcpy32BitFrame(benchmark::State& state) {
     }
 }
 
+// A memcpy of the pixels a frame writes to a screen (width and height as arguments): the unit of the
+// process benchmark's goals, which runs it on the game's core in the same run.
+void BM_MemcpyOutput(benchmark::State& state) {
+    const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
+    std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_ComposeFrame(benchmark::State& state) {
     NEED_SCENE(state);
     for (auto _ : state) {
@@ -393,6 +405,19 @@ void BM_Scale(benchmark::State& state) {
     Unlock(scene.back);
 }
 
+// The sharp scale to 1440 x 1080 on one instruction path.
+template <SharpScalePath Path>
+void BM_SharpScaleOnPath(benchmark::State& state) {
+    if (!SharpScalePathRuns(Path)) {
+        state.SkipWithError("the processor lacks this path");
+        return;
+    }
+    const SharpScalePath before = CurrentSharpScalePath();
+    UseSharpScalePath(Path);
+    BM_Scale<1440, 1080>(state);
+    UseSharpScalePath(before);
+}
+
 // SDL's own stretches of the converted frame to the same size: the linear filter, and the nearest
 // pixel that ports use.
 template <int OutW, int OutH, bool Linear>
@@ -410,10 +435,11 @@ void BM_SdlStretch(benchmark::State& state) {
     SDL_FreeSurface(dst);
 }
 
-// What a plain SDL_Renderer port does each frame on SDL's software renderer: its converted frame
-// into a streaming texture, copied over the whole target, presented.
+// SDL's software renderer drawing into memory as a plain SDL_Renderer port would: the converted frame
+// into a streaming texture, copied over the whole target surface. Nothing reaches a window and no
+// presentation is in it, so it bounds no port's real frame.
 template <int OutW, int OutH>
-void BM_SdlRenderCopy(benchmark::State& state) {
+void BM_SdlSoftwareRendererIntoMemory(benchmark::State& state) {
     NEED_BUFFERS(state);
     ConvertBackBuffer();
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, OutW, OutH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -484,9 +510,10 @@ struct Screen {
 // palette or an expose) while standing.
 enum Motion { STANDING, WALKING, DRAWN_WHOLE };
 
-// Everything the processor does for a frame on the way to a screen: the warp step and block
-// animations, the passes and the HUD, the changes found and the scale into the screen (the hand-over
-// to the window system excluded).
+// Everything the processor does for a frame up to the screen's pixels in memory: the warp step and
+// block animations, the passes and the HUD, the changes found and the scale into a screen of its own.
+// Not in it: the hand-over to the window system and the X server's copy (scripts/bench-process.sh
+// measures those in the real program).
 template <int ScreenW, int ScreenH, ScaleMode Mode, Motion Move, bool Gather = false>
 void BM_WholeFrameTo(benchmark::State& state) {
     NEED_SCENE(state);
@@ -536,6 +563,7 @@ void BM_WholeTick(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyOutput)->Args({1440, 1080})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TakeFrameChanges<false>)->Name("BM_FrameChangesStill")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TakeFrameChanges<true>)->Name("BM_FrameChangesScrolled")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
@@ -555,26 +583,29 @@ BENCHMARK(BM_PaletteConversionColdCache)->Iterations(100)->Unit(benchmark::kMicr
 BENCHMARK(BM_Scale<1024, 768>)->Name("BM_SharpScaleTo1024x768")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1024, 768, true>)->Name("BM_SdlStretchLinearTo1024x768")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1024, 768, false>)->Name("BM_SdlStretchNearestTo1024x768")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderCopy<1024, 768>)->Name("BM_SdlRenderCopyTo1024x768")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1024, 768>)->Name("BM_SdlSoftwareRendererIntoMemory1024x768")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1440, 1080>)->Name("BM_SharpScaleTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_PLAIN>)->Name("BM_SharpScalePlainTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_AVX2>)->Name("BM_SharpScaleAvx2To1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_AVX512>)->Name("BM_SharpScaleAvx512To1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1440, 1080, false>)->Name("BM_SdlStretchNearestTo1440x1080")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderCopy<1440, 1080>)->Name("BM_SdlRenderCopyTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1440, 1080>)->Name("BM_SdlSoftwareRendererIntoMemory1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1280, 960>)->Name("BM_IntegerScaleTo1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1280, 960, true>)->Name("BM_IntegerScaleGatherTo1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1280, 960, false>)->Name("BM_SdlStretchNearestTo1280x960")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlRenderCopy<1280, 960>)->Name("BM_SdlRenderCopyTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1280, 960>)->Name("BM_SdlSoftwareRendererIntoMemory1280x960")->Unit(benchmark::kMicrosecond);
 #define WHOLE_FRAME(name, ...) BENCHMARK(BM_WholeFrameTo<__VA_ARGS__>)->Name(name)->Unit(benchmark::kMicrosecond)
-WHOLE_FRAME("BM_WholeFrameSharp1024x768Standing", 1024, 768, SCALE_SHARP, STANDING);
-WHOLE_FRAME("BM_WholeFrameSharp1024x768Walking", 1024, 768, SCALE_SHARP, WALKING);
-WHOLE_FRAME("BM_WholeFrameSharp1024x768DrawnWhole", 1024, 768, SCALE_SHARP, DRAWN_WHOLE);
-WHOLE_FRAME("BM_WholeFrameSharp1920x1080Standing", 1920, 1080, SCALE_SHARP, STANDING);
-WHOLE_FRAME("BM_WholeFrameSharp1920x1080Walking", 1920, 1080, SCALE_SHARP, WALKING);
-WHOLE_FRAME("BM_WholeFrameSharp1920x1080DrawnWhole", 1920, 1080, SCALE_SHARP, DRAWN_WHOLE);
-WHOLE_FRAME("BM_WholeFrameInteger1920x1080Standing", 1920, 1080, SCALE_INTEGER, STANDING);
-WHOLE_FRAME("BM_WholeFrameInteger1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING);
-WHOLE_FRAME("BM_WholeFrameInteger1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE);
-WHOLE_FRAME("BM_WholeFrameIntegerGather1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING, true);
-WHOLE_FRAME("BM_WholeFrameIntegerGather1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE, true);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1024x768Standing", 1024, 768, SCALE_SHARP, STANDING);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1024x768Walking", 1024, 768, SCALE_SHARP, WALKING);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1024x768DrawnWhole", 1024, 768, SCALE_SHARP, DRAWN_WHOLE);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1920x1080Standing", 1920, 1080, SCALE_SHARP, STANDING);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1920x1080Walking", 1920, 1080, SCALE_SHARP, WALKING);
+WHOLE_FRAME("BM_FrameIntoMemorySharp1920x1080DrawnWhole", 1920, 1080, SCALE_SHARP, DRAWN_WHOLE);
+WHOLE_FRAME("BM_FrameIntoMemoryInteger1920x1080Standing", 1920, 1080, SCALE_INTEGER, STANDING);
+WHOLE_FRAME("BM_FrameIntoMemoryInteger1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING);
+WHOLE_FRAME("BM_FrameIntoMemoryInteger1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE);
+WHOLE_FRAME("BM_FrameIntoMemoryIntegerGather1920x1080Walking", 1920, 1080, SCALE_INTEGER, WALKING, true);
+WHOLE_FRAME("BM_FrameIntoMemoryIntegerGather1920x1080DrawnWhole", 1920, 1080, SCALE_INTEGER, DRAWN_WHOLE, true);
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -599,30 +630,33 @@ int main(int argc, char** argv) {
     // Ours from the 8-bit frame, conversion included; SDL's from the converted frame.
     t.Ratio("sharp scale / SDL linear stretch, 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlStretchLinearTo1024x768", 1);
     t.Ratio("sharp scale / SDL nearest stretch, 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlStretchNearestTo1024x768");
-    t.Ratio("sharp scale / SDL_RenderCopy (software), 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlRenderCopyTo1024x768");
+    t.Ratio("sharp scale / SDL software renderer into memory, 1024 x 768", "warm", "BM_SharpScaleTo1024x768", "BM_SdlSoftwareRendererIntoMemory1024x768");
+    t.Ratio("sharp scale, AVX2 / plain, 1440 x 1080", "warm", "BM_SharpScaleAvx2To1440x1080", "BM_SharpScalePlainTo1440x1080");
+    t.Ratio("sharp scale, AVX-512 / AVX2, 1440 x 1080", "warm", "BM_SharpScaleAvx512To1440x1080", "BM_SharpScaleAvx2To1440x1080");
     t.Ratio("sharp scale / SDL nearest stretch, 1440 x 1080", "warm", "BM_SharpScaleTo1440x1080", "BM_SdlStretchNearestTo1440x1080");
-    t.Ratio("sharp scale / SDL_RenderCopy (software), 1440 x 1080", "warm", "BM_SharpScaleTo1440x1080", "BM_SdlRenderCopyTo1440x1080");
+    t.Ratio("sharp scale / SDL software renderer into memory, 1440 x 1080", "warm", "BM_SharpScaleTo1440x1080", "BM_SdlSoftwareRendererIntoMemory1440x1080");
     t.Ratio("whole-number scale / its old gather, 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_IntegerScaleGatherTo1280x960", 1);
     t.Ratio("whole-number scale / SDL nearest stretch, 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_SdlStretchNearestTo1280x960", 1);
-    t.Ratio("whole-number scale / SDL_RenderCopy (software), 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_SdlRenderCopyTo1280x960", 1);
+    t.Ratio("whole-number scale / SDL software renderer into memory, 1280 x 960", "warm", "BM_IntegerScaleTo1280x960", "BM_SdlSoftwareRendererIntoMemory1280x960", 1);
     t.Time("whole tick", "warm", "BM_WholeTick");
     t.Time("whole frame, composed and converted", "warm", "BM_WholeFrame", 500);
     t.Time("whole frame, composed and converted", "cold", "BM_WholeFrameColdCache");
     t.Ratio("whole frame cold / warm", "cold over warm", "BM_WholeFrameColdCache", "BM_WholeFrame");
-    // To the screen: the changes and the scale included. Standing and walking are the game's common
-    // case; drawn whole is its worst.
+    // Up to the screen's pixels in memory: the changes and the scale included, the hand-over to the
+    // window system and the X server's copy not (the process benchmark's figures have them).
+    // Standing and walking are the game's common case; drawn whole is its worst.
     struct { const char* label; const char* name; double goal; } screens[] = {
-        {"whole frame, sharp to 1024 x 768, standing", "BM_WholeFrameSharp1024x768Standing", 400},
-        {"whole frame, sharp to 1024 x 768, walking", "BM_WholeFrameSharp1024x768Walking", 500},
-        {"whole frame, sharp to 1024 x 768, drawn whole", "BM_WholeFrameSharp1024x768DrawnWhole", 500},
-        {"whole frame, sharp to 1920 x 1080, standing", "BM_WholeFrameSharp1920x1080Standing", 400},
-        {"whole frame, sharp to 1920 x 1080, walking", "BM_WholeFrameSharp1920x1080Walking", 700},
-        {"whole frame, sharp to 1920 x 1080, drawn whole", "BM_WholeFrameSharp1920x1080DrawnWhole", 0},
-        {"whole frame, whole number to 1920 x 1080, standing", "BM_WholeFrameInteger1920x1080Standing", 400},
-        {"whole frame, whole number to 1920 x 1080, walking", "BM_WholeFrameInteger1920x1080Walking", 400},
-        {"whole frame, whole number to 1920 x 1080, drawn whole", "BM_WholeFrameInteger1920x1080DrawnWhole", 0},
-        {"  the same by the old gather, walking", "BM_WholeFrameIntegerGather1920x1080Walking", 0},
-        {"  the same by the old gather, drawn whole", "BM_WholeFrameIntegerGather1920x1080DrawnWhole", 0},
+        {"frame into memory, sharp to 1024 x 768, standing, no hand-over", "BM_FrameIntoMemorySharp1024x768Standing", 400},
+        {"frame into memory, sharp to 1024 x 768, walking, no hand-over", "BM_FrameIntoMemorySharp1024x768Walking", 500},
+        {"frame into memory, sharp to 1024 x 768, drawn whole, no hand-over", "BM_FrameIntoMemorySharp1024x768DrawnWhole", 500},
+        {"frame into memory, sharp to 1920 x 1080, standing, no hand-over", "BM_FrameIntoMemorySharp1920x1080Standing", 400},
+        {"frame into memory, sharp to 1920 x 1080, walking, no hand-over", "BM_FrameIntoMemorySharp1920x1080Walking", 700},
+        {"frame into memory, sharp to 1920 x 1080, drawn whole, no hand-over", "BM_FrameIntoMemorySharp1920x1080DrawnWhole", 0},
+        {"frame into memory, whole number to 1920 x 1080, standing, no hand-over", "BM_FrameIntoMemoryInteger1920x1080Standing", 400},
+        {"frame into memory, whole number to 1920 x 1080, walking, no hand-over", "BM_FrameIntoMemoryInteger1920x1080Walking", 400},
+        {"frame into memory, whole number to 1920 x 1080, drawn whole, no hand-over", "BM_FrameIntoMemoryInteger1920x1080DrawnWhole", 0},
+        {"  the same by the old gather, walking", "BM_FrameIntoMemoryIntegerGather1920x1080Walking", 0},
+        {"  the same by the old gather, drawn whole", "BM_FrameIntoMemoryIntegerGather1920x1080DrawnWhole", 0},
     };
     for (const auto& s : screens) t.Time(s.label, "warm", s.name, s.goal);
     if (!scene.what.empty()) std::printf("scene: %s, %d objects listed\n", scene.what.c_str(), int(depthCount));

@@ -5,8 +5,8 @@
 # length (scroll_*: left along the landing deck, the camera following every frame), and a loop through
 # every direction (loop_*). Each part gives the CPU % of the process and of the X server, and
 # main-thread and X-server CPU per frame; CPU is read from /proc/PID/schedstat (nanoseconds), frames
-# per part are the part's length at the frame rate the game reports for its whole run (paced to the
-# display). Then RSS, frames per second and the game's own main-thread CPU per frame over the whole
+# per part are the frames the game handed over during the part (from the seconds VEXMIRE_PRESENT_STATS
+# prints, each second's frames shared out by how much of it the part covers). Then RSS, frames per second and the game's own main-thread CPU per frame over the whole
 # game (from VEXMIRE_PRESENT_STATS), and whether a GL driver is loaded. Each figure is the median of
 # the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [COLUMN...]
@@ -17,7 +17,12 @@
 # off): frames per second, CPU per frame of the whole process and its peak RSS.
 # Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
-# BENCH_SCALE (default integer) the scale mode of columns that name none; BENCH_CPU the cores it is pinned to (default: the last).
+# BENCH_SCALE (default integer) the scale mode of columns that name none; BENCH_CPU the cores it is
+# pinned to (default: the last three, so that the game's threads do not wait on each other).
+# At the end, the goals of every window-surface column: main-thread CPU per frame while scrolling at
+# most 4.5 (sharp) or 2.6 (whole number) times a memcpy of the output the frame writes, standing at
+# most 1 time, the memcpy timed on the game's first core in this run; MISSED beside each goal
+# missed, and exit code 1 when any is.
 set -u
 build=$1; data=$2; runs=${3:-3}; shift 3 2>/dev/null || shift $#
 columns=("$@"); [ ${#columns[@]} -eq 0 ] && columns=(sdl gl)
@@ -39,7 +44,7 @@ for c in "${columns[@]}"; do
     esac
     labels+=("$label")
 done
-cpu=${BENCH_CPU:-$(( $(nproc) - 1 ))}
+cpu=${BENCH_CPU:-$(( $(nproc) > 3 ? $(nproc) - 3 : 0 ))-$(( $(nproc) - 1 ))}
 e2e_start_x
 xserver=${E2E_PIDS[0]}   # e2e_start_x starts the X server first
 BENCH_LAUNCHER_PICTURE=${BENCH_LAUNCHER_PICTURE:-320x240}
@@ -63,9 +68,10 @@ wait_shown() {
 # The CPU of the game (all threads and its main thread) and of the X server from now on: a part of
 # the run begins.
 part_begin() { p_game=$(cpu_ns "$pid"); p_main=$(cpu_ns "$pid" "$pid"); p_x=$(cpu_ns "$xserver"); p_ms=$(now_ms); }
-# ... and ends: its figures, written as "part NAME ms game_ns main_ns x_ns" until the frame rate is known.
+# ... and ends: its figures, written as "part NAME ms game_ns main_ns x_ns start_ms" until its frames
+# are known.
 part_end() {
-    echo "part $1 $(($(now_ms) - p_ms)) $(($(cpu_ns "$pid") - p_game)) $(($(cpu_ns "$pid" "$pid") - p_main)) $(($(cpu_ns "$xserver") - p_x))" \
+    echo "part $1 $(($(now_ms) - p_ms)) $(($(cpu_ns "$pid") - p_game)) $(($(cpu_ns "$pid" "$pid") - p_main)) $(($(cpu_ns "$xserver") - p_x)) $p_ms" \
         >>"$out/parts"
 }
 gl_loaded() { grep -qE 'libGL|libEGL|gallium|swrast|dri' "/proc/$1/maps" && echo yes || echo no; }
@@ -121,13 +127,28 @@ one_run() {
     sed -n 's/.*present: \([0-9]*\) frames in \([0-9.]*\) s (\([0-9.]*\) fps), main thread \([0-9.]*\) ms.*/fps \3\nmain_ms_per_frame \4/p' \
         "$out/stderr.txt" >>"$out/$label"
     sed -n 's/.*, \([0-9.]*\) % of the picture drawn again.*/redrawn_percent \1/p' "$out/stderr.txt" >>"$out/$label"
-    # Each part's figures at the game's frame rate.
+    # Each part's figures against the frames handed over in it.
+    sed -n 's/.*present second: to \([0-9]*\) ms, \([0-9]*\) frames in \([0-9.]*\) s.*/second \1 \2 \3/p' \
+        "$out/stderr.txt" >>"$out/parts"
+    # (A build that prints no seconds: the part's length at its whole run's frame rate.)
     local fps
     fps=$(awk '$1 == "fps" { v = $2 } END { print v + 0 }' "$out/$label")
-    awk -v fps="$fps" '$1 == "part" && $3 > 0 {
-        printf "%s_cpu_percent %.1f\n%s_x_cpu_percent %.1f\n", $2, $4 / $3 / 1e4, $2, $6 / $3 / 1e4
-        if (fps > 0) printf "%s_main_ms_per_frame %.3f\n%s_x_ms_per_frame %.3f\n", $2, $5 / 1e6 / ($3 / 1000 * fps), $2, $6 / 1e6 / ($3 / 1000 * fps)
-    }' "$out/parts" >>"$out/$label"
+    awk -v fps="$fps" '$1 == "second" { n++; end[n] = $2; frames[n] = $3; len[n] = $4 * 1000 }
+         $1 == "part" && $3 > 0 { parts[++m] = $0 }
+         END {
+             for (j = 1; j <= m; ++j) {
+                 split(parts[j], p, " "); from = p[7]; to = p[7] + p[3]; f = 0
+                 for (i = 1; i <= n; ++i) {
+                     s0 = end[i] - len[i]; s1 = end[i]
+                     lo = s0 > from ? s0 : from; hi = s1 < to ? s1 : to
+                     if (hi > lo && len[i] > 0) f += frames[i] * (hi - lo) / len[i]
+                 }
+                 if (n == 0) f = p[3] / 1000 * fps
+                 printf "%s_cpu_percent %.1f\n%s_x_cpu_percent %.1f\n", p[2], p[4] / p[3] / 1e4, p[2], p[6] / p[3] / 1e4
+                 if (f > 0) printf "%s_frames %.0f\n%s_main_ms_per_frame %.3f\n%s_game_ms_per_frame %.3f\n%s_x_ms_per_frame %.3f\n",
+                                   p[2], f, p[2], p[5] / 1e6 / f, p[2], p[4] / 1e6 / f, p[2], p[6] / 1e6 / f
+             }
+         }' "$out/parts" >>"$out/$label"
     local first
     first=$(sed -n 's/.*first frame at \([0-9]*\) ms.*/\1/p' "$out/stderr.txt")
     [ -n "$first" ] && echo "start_to_first_frame_ms $((first - t1))" >>"$out/$label"
@@ -141,7 +162,7 @@ timedemo_run() {
         --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "$scale" \
         --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time |vexmire: present)' | tr '\n' ' ')
     [ -n "${BENCH_DEBUG:-}" ] && echo "timedemo $renderer: $line" >&2
-    echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames,") f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
+    echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames," || ($i == "frames" && $(i + 1) == "handed")) f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
                          if (match($0, /time [0-9.]+ [0-9.]+ [0-9.]+ [0-9]+/)) { split(substr($0, RSTART, RLENGTH), t, " ")
                              cpu = (t[3] + t[4]) * 1000; rss = t[5] / 1024 }
                          if (match($0, /main thread [0-9.]+ ms/)) { split(substr($0, RSTART, RLENGTH), m, " "); printf "timedemo_main_ms_per_frame %s\n", m[3] }
@@ -166,7 +187,7 @@ fi
 # Columns wide enough for their labels.
 width=12; for label in "${labels[@]}"; do [ $((${#label} + 2)) -gt $width ] && width=$((${#label} + 2)); done
 printf '%-26s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%*s' $width "$label"; done; echo
-parts=$(for p in stand scroll loop; do printf '%s ' ${p}_cpu_percent ${p}_x_cpu_percent ${p}_main_ms_per_frame ${p}_x_ms_per_frame; done)
+parts=$(for p in stand scroll loop; do printf '%s ' ${p}_frames ${p}_cpu_percent ${p}_x_cpu_percent ${p}_main_ms_per_frame ${p}_game_ms_per_frame ${p}_x_ms_per_frame; done)
 for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms $parts fps main_ms_per_frame redrawn_percent \
            game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_main_ms_per_frame \
            timedemo_redrawn_percent timedemo_peak_rss_mb; do
@@ -177,3 +198,43 @@ for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start
     done
     echo
 done
+
+# The goals, against a memcpy of each column's output timed now on the game's first core.
+screen=${E2E_SCREEN:-1024x768}; sw=${screen%x*}; sh=${screen#*x}
+memcpy_ms() {
+    taskset -c "${cpu%%[-,]*}" "$build/bench_frame" --benchmark_filter="^BM_MemcpyOutput/$1/$2\$" \
+        --benchmark_repetitions=9 --benchmark_report_aggregates_only=true 2>/dev/null |
+        awk '/_median/ { v = $2; u = $3 } END { if (u == "ns") v /= 1000; if (u == "ms") v *= 1000; printf "%.4f", v / 1000 }'
+}
+missed=0
+declare -A copies
+goal_line() {   # label, what, ms per frame, memcpy ms, output, goal
+    local ratio verdict
+    ratio=$(awk -v a="$3" -v b="$4" 'BEGIN { if (b > 0 && a != "-") printf "%.2f", a / b; else print "-" }')
+    verdict=$(awk -v r="$ratio" -v g="$6" 'BEGIN { print (r != "-" && r <= g) ? "ok" : "MISSED" }')
+    [ "$verdict" = MISSED ] && missed=$((missed + 1))
+    printf 'goal: %s, %s: main thread %s ms per frame = %s x memcpy of %s (%s ms)  (goal <= %s) %s\n' \
+        "$1" "$2" "$3" "$ratio" "$5" "$4" "$6" "$verdict"
+}
+if [ -x "$build/bench_frame" ]; then
+    for label in "${labels[@]}"; do
+        [ "${col_renderer[$label]}" = gl ] && continue
+        scale=${col_scale[$label]:-${BENCH_SCALE:-integer}}
+        case "$scale" in
+        sharp) oh=$sh; ow=$((sh * 4 / 3)); [ "$ow" -gt "$sw" ] && { ow=$sw; oh=$((sw * 3 / 4)); }; goal=4.5 ;;
+        integer) k=$((sw / 640 < sh / 480 ? sw / 640 : sh / 480)); [ "$k" -lt 1 ] && k=1; ow=$((640 * k)); oh=$((480 * k)); goal=2.6 ;;
+        *) continue ;;
+        esac
+        # Once per size, so that columns of one size share one yardstick.
+        [ -n "${copies[${ow}x$oh]:-}" ] || copies[${ow}x$oh]=$(memcpy_ms "$ow" "$oh")
+        copy=${copies[${ow}x$oh]}
+        for part in scroll stand; do
+            v=$(awk -v k=${part}_main_ms_per_frame '$1 == k { print $2 }' "$out/$label" | median)
+            what="$scale, scrolling"; g=$goal
+            [ "$part" = stand ] && { what="$scale, standing"; g=1; }
+            goal_line "$label" "$what" "$v" "$copy" "$ow x $oh" "$g"
+        done
+    done
+fi
+uptime | sed 's/.*load average/load average/'
+[ "$missed" -eq 0 ] || { echo "bench-process: $missed goals MISSED"; exit 1; }

@@ -317,7 +317,9 @@ std::string ReplayAfterGame() {
     if (timedemo) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - demoStart).count();
         const uint32_t frames = PlaybackFramesShown();
-        std::printf("timedemo: %u frames, %u ticks, %.3f seconds, %.1f frames per second\n", frames,
+        // Handed over to the window system, which may not have shown them all: unpaced, a compositor
+        // shows at most one a refresh.
+        std::printf("timedemo: %u frames handed over, %u ticks, %.3f seconds, %.1f frames per second\n", frames,
                     PlaybackTicks(), seconds, seconds > 0 ? frames / seconds : 0.0);
         std::fflush(stdout);
     }

@@ -102,6 +102,6 @@ echo "e2e replay: --play ran it to its end in $took s (2 s of it fast-forwarded)
 frames=$("$build/vxplay" --data "$data" --replay "$replay" --bench | sed -n 's/.* frames \([0-9]*\) .*/\1/p')
 (cd "$out/run" && timeout 600 "$build/vexmire" --timedemo "$replay") >"$out/timedemo.txt" 2>"$out/stderr.txt" ||
     fail "--timedemo ended with exit code $?"
-grep -q "^timedemo: $frames frames, $ticks ticks, " "$out/timedemo.txt" ||
+grep -q "^timedemo: $frames frames handed over, $ticks ticks, " "$out/timedemo.txt" ||
     fail "--timedemo printed \"$(cat "$out/timedemo.txt")\", not the replay's $frames frames and $ticks ticks"
 echo "e2e replay: $(cat "$out/timedemo.txt")"
