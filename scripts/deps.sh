@@ -11,6 +11,7 @@ run_packages=(
   libsdl2-dev libsdl2-mixer-dev libpng-dev libfreetype-dev fonts-dejavu-core
   xfonts-base   # X core fonts: SDL draws its message boxes with them
   libx11-dev    # the game window's real size, asked of the X server
+  libwayland-dev # on Wayland, frames through shared-memory buffers of our own
   libgl1 libgl1-mesa-dri   # OpenGL through Mesa: the GPU present path
   libegl1 libegl-mesa0     # EGL: SDL's window pictures and the GL path on Wayland
   libxxhash-dev # replays: the data set's fingerprint and the check records' hashes

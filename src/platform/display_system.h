@@ -1,6 +1,7 @@
 // How the system the game runs on shows its windows and paces its frames: one file per system
 // (posix/ for the desktops, web/ for a page in a browser).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Whether every top-level window shares one drawing area (a page's canvas) of this size, in which
@@ -27,3 +28,16 @@ bool SystemHasMessageBoxes();
 // reloading it (a page): then what would end it on a desktop (a failed Start, Escape on the
 // launcher) leaves it at its launcher.
 bool SystemKeepsProgramRunning();
+
+// Memory shared with the window system by a file descriptor (a compositor's pixel buffers): `size`
+// bytes mapped for reading and writing, made empty (zero). The desktops with POSIX only; false
+// elsewhere.
+struct SharedPixels {
+    int fd = -1;
+    void* pixels = nullptr;
+    size_t size = 0;
+};
+bool MakeSharedPixels(size_t size, SharedPixels* out);
+void FreeSharedPixels(SharedPixels* shared);   // unmapped and closed; empty again
+// Waits at most timeoutMs for something to read on file descriptor `fd`; false when nothing came.
+bool WaitToRead(int fd, int timeoutMs);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end on native Wayland (weston inside Xvfb, no Xwayland, no X display for the game): the
-# launcher shows, Start shows the game full screen at the sharp scale, held keys move the robot,
+# launcher shows, Start shows the game full screen at the sharp scale (through buffers of our own,
+# the picture shown the game's frame pixel for pixel), held keys move the robot,
 # Alt+Enter gives a window and full screen again, Escape brings the launcher back, the Information
 # box and the options screen show and close; the whole-number scale and the GL path draw too; a failed Start shows its
 # message box; a video driver whose windows cannot
@@ -150,6 +151,23 @@ close_launcher game
 start_game integer key --scale-mode integer
 dark "$out/integer.png" 20 20 150 700 || fail "the border left of the whole-number picture is not black"
 lit "$out/integer.png" 192 144 640 480 || fail "the whole-number picture is dark"
+# What the compositor shows of our buffers is the frame itself, pixel for pixel: paused (a frame that
+# stands still), the middle 640 x 480 of its picture against F12's PNG of the same frame, the
+# picture X11's window surface shows one to one (tests/e2e/same_picture.sh).
+xdotool key p
+still() {
+    e2e_wl_screenshot "$out/paused-1.png" && sleep 0.5 && e2e_wl_screenshot "$out/paused-2.png" &&
+        [ "$(compare -metric AE "$out/paused-1.png" "$out/paused-2.png" null: 2>&1)" = 0 ]
+}
+e2e_wait_for 30 still || fail "the paused picture did not stand still"
+xdotool key F12
+e2e_wait_for 30 grep -q "screenshot saved to" "$out/stdout-integer.txt" || fail "F12 wrote no screenshot"
+frame=$(sed -n 's/.*screenshot saved to //p' "$out/stdout-integer.txt" | tail -1)
+convert "$out/paused-2.png" -crop 640x480+192+144 +repage "$out/paused-frame.png"
+differ=$(compare -metric AE "$frame" "$out/paused-frame.png" null: 2>&1)
+[ "$differ" = 0 ] || fail "the shown frame differs from the game's own picture of it in $differ pixels"
+xdotool key p
+echo "e2e wayland: the shown frame is the game's own picture of it, pixel for pixel"
 end_game integer
 close_launcher integer
 
@@ -176,5 +194,10 @@ echo "e2e wayland: a failed Start showed its box and ended with code 1"
 
 for tag in game integer gl; do
     echo "e2e wayland: $tag: $(grep -h 'vexmire: present:' "$out/stderr-$tag.txt" | head -1 | sed 's/^vexmire: present: //')"
+done
+# The window surface's modes went through our own buffers.
+for tag in game integer; do
+    grep -q "vexmire: present:.*through shared-memory buffers of our own" "$out/stderr-$tag.txt" ||
+        fail "the $tag run did not present through our own buffers"
 done
 echo "e2e wayland: ok"

@@ -23,9 +23,11 @@
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
 #include "platform/sdl/sdl_x11.h"
+#include "platform/sdl/wayland_present.h"
 
 static SdlWindow* display = nullptr;
 static bool usingGl = false;   // the frame goes up to the GPU instead of into the window surface
+static bool usingWayland = false;   // into shared-memory buffers of our own on a Wayland window
 static int refreshHz = 60;
 
 // Everything a frame goes through on its way to the window, kept between frames. A present runs in
@@ -53,9 +55,11 @@ struct Presenter {
     SharpAxis scaleX, scaleY;
     std::vector<uint32_t> scaleRows;
     SDL_Surface* staging = nullptr;
-    // The plan of the frame being shown: the output laid out anew (borders cleared), and the frame's
-    // parts to draw, in frame pixels.
+    // The plan of the frame being shown: the output laid out anew (borders cleared), the frame drawn
+    // all over, and the frame's parts to draw, in frame pixels.
     bool whole = false;
+    bool all = false;
+    bool everyOutput = false;   // all of it, and in every output (a new layout or palette)
     Rect wholeFrame{};
     std::span<const Rect> parts;
     // What the conversion wrote, in output pixels: what the hand-over gives the window system.
@@ -70,11 +74,17 @@ static int lastWidth = 0, lastHeight = 0;
 // The pacing deadlines, on the monotonic clock in nanoseconds.
 static FramePacer pacer;
 static bool pacingOn = true;
-// Frames shown and main-thread CPU time since the display was set, printed at its end when
-// VEXMIRE_PRESENT_STATS is set (the whole-process benchmark reads them).
+// Frames handed over, main-thread CPU time and frame pixels drawn again since the display was set,
+// printed at its end when VEXMIRE_PRESENT_STATS is set, and each second's as it ends with the wall
+// clock's time (so that the whole-process benchmark takes standing and moving apart).
 static bool printStats = false;
 static int64_t statsFrames = 0, statsStartNs = 0, statsStartCpuNs = 0, firstFrameEpochMs = 0;
-static int64_t statsRedrawn = 0;   // frame pixels drawn again, counted from the second frame
+static int64_t statsRedrawn = 0;   // counted from the second frame
+static int64_t frameRedrawn = 0;   // by the frame being shown
+struct StatsSecond {
+    int64_t frames = 0, redrawn = 0, startNs = 0, startCpuNs = 0;
+};
+static StatsSecond statsSecond;
 // How long a window manager may take to answer a size request before its answer counts as a refusal.
 static constexpr Uint64 kSizeAnswerMs = 400;
 
@@ -103,6 +113,10 @@ static void PaceFrame(bool presentMayWait) {
     // Without vsync frames go out as fast as they are drawn.
     if (!pacingOn || !GetWindowMode().vsync) return;
     const int64_t period = 1000000000 / std::max(1, refreshHz);
+    // On our Wayland buffers the compositor says when the next frame is due; where it says nothing
+    // within a period (a hidden window, a compositor late, no frame handed over), the deadlines pace
+    // as elsewhere: a late answer does not cost a whole frame.
+    if (usingWayland && WaylandWaitFrame(int(period / 1000000))) return;
     const int64_t until = PaceAfterPresent(&pacer, MonotonicNs(), period, presentMayWait);
     if (until != 0) SleepUntilNs(until);
 }
@@ -201,14 +215,15 @@ static void ShowFrameGl(SdlWindow* w) {
     const int64_t drawn = GlPresentFrame(p.frame8.data(), p.frameWidth, p.palette, p.changes, w->placed, ow, oh,
                                          SharpEnlargement(p.frameWidth, p.frameHeight, w->placed.w, w->placed.h), whole,
                                          keepFrames);
-    if (statsFrames >= 0) statsRedrawn += drawn;
+    frameRedrawn += drawn;
 }
 
 // The plan: where the picture goes in an output of this size and pixel format, the colour table for
-// that format, and the parts of the frame to draw (all of it when the output does not hold the last
-// frame: `outputHolds` false). Returns false when there is nothing to draw.
+// that format, and the parts of the frame to draw: those `changed` since the output last showed the
+// frame, or all of it when the output holds no picture (`outputHolds` false). Returns false when
+// there is nothing to draw.
 static bool PlanFrame(SdlWindow* w, int outWidth, int outHeight, Uint32 format, const PixelLayout& layout,
-                      bool outputHolds) {
+                      bool outputHolds, std::span<const Rect> changed) {
     Presenter& p = present;
     p.whole = LayOutOutput(w, outWidth, outHeight);
     if (w->placed.w <= 0 || w->placed.h <= 0) return false;
@@ -220,12 +235,12 @@ static bool PlanFrame(SdlWindow* w, int outWidth, int outHeight, Uint32 format, 
         p.tableFormat = format;
     }
     // Only the changed parts are drawn, unless something invalidated what the output holds.
-    const bool all = p.whole || p.drawWhole || !outputHolds;
+    p.everyOutput = p.whole || p.drawWhole;
+    p.all = p.everyOutput || !outputHolds;
     p.drawWhole = false;
     p.wholeFrame = Rect{0, 0, p.frameWidth, p.frameHeight};
-    p.parts = all ? std::span<const Rect>(&p.wholeFrame, 1) : std::span<const Rect>(p.changes);
-    if (statsFrames >= 0)
-        for (const Rect& r : p.parts) statsRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
+    p.parts = p.all ? std::span<const Rect>(&p.wholeFrame, 1) : changed;
+    for (const Rect& r : p.parts) frameRedrawn += int64_t(r.right - r.left) * (r.bottom - r.top);
     if (p.parts.empty()) return false;   // the output already shows this frame
     // The sharp scale's axes, when the picture is neither one to one nor a whole multiple.
     const SDL_Rect& dst = w->placed;
@@ -290,6 +305,25 @@ static void HandOverSurface(SdlWindow* w) {
     else if (!p.written.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, p.written.data(), int(p.written.size()));
 }
 
+// The Wayland path: into a buffer of our own the parts it lacks (each buffer owes what changed since
+// it last showed a frame), handed over with damage for what was drawn.
+static void ShowFrameWayland(SdlWindow* w) {
+    Presenter& p = present;
+    int ow = 0, oh = 0;
+    SDL_GetWindowSizeInPixels(w->sdl, &ow, &oh);
+    WaylandNoteChanges(p.changes);
+    WaylandFrameBuffer b;
+    if (!WaylandTakeBuffer(ow, oh, &b)) return;
+    const bool planned = PlanFrame(w, ow, oh, SDL_PIXELFORMAT_ARGB8888, LAYOUT_ARGB8888, b.holdsPicture, *b.owed);
+    // A new layout or palette: the other buffers hold the old one.
+    if (p.everyOutput) WaylandForgetPictures();
+    if (!planned) return;
+    // A buffer without the picture may hold another layout's borders.
+    if (!b.holdsPicture || p.whole) std::memset(b.pixels, 0, size_t(b.pitch) * size_t(b.height));
+    ConvertParts(b.pixels, b.pitch, w->placed);
+    WaylandHandOver(p.written, p.all);
+}
+
 // Draws the kept frame into the window surface and hands the changed part to the window system.
 static void ShowFrame(SdlWindow* w) {
     Presenter& p = present;
@@ -299,6 +333,10 @@ static void ShowFrame(SdlWindow* w) {
         ShowFrameGl(w);
         return;
     }
+    if (usingWayland) {
+        ShowFrameWayland(w);
+        return;
+    }
     SDL_Surface* out = SDL_GetWindowSurface(w->sdl);
     if (!out) return;
     // The window surface is normally 32-bit; anything else gets ARGB and SDL's conversion.
@@ -306,7 +344,7 @@ static void ShowFrame(SdlWindow* w) {
     const Uint32 format = native ? out->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
     const PixelLayout layout = native ? LayoutOf(out->format) : LAYOUT_ARGB8888;
     const bool holds = native && out->pixels == p.drawnPixels;
-    const bool planned = PlanFrame(w, out->w, out->h, format, layout, holds);
+    const bool planned = PlanFrame(w, out->w, out->h, format, layout, holds, p.changes);
     if (p.whole) SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
     if (!planned) return;
     p.drawnPixels = out->pixels;
@@ -380,6 +418,7 @@ static int FittingScale(SdlWindow* w) {
 }
 
 static void PrintPresentStats();
+static void PrintPresentSecond();
 
 void EndDisplayFullscreen(SdlWindow* w) {
     if (w != display || w->windowed || present.frame8.empty()) return;
@@ -465,6 +504,7 @@ int BackendSetDisplayMode(Window* window, int width, int height) {
     usingGl = w->madeForGl && DisplayWantsGl() && GlPresentOpen(w->sdl, width, height);
     if (!usingGl && w->madeForGl)
         std::fprintf(stderr, "vexmire: drawing through the window surface instead\n");
+    usingWayland = !usingGl && WaylandPresentOpen(w->sdl);
     display = w;
     if (!mode.fullscreen && !canvas) EnterWindow(w, mode.scale);
     printStats = SDL_getenv("VEXMIRE_PRESENT_STATS") != nullptr;
@@ -481,11 +521,28 @@ static void PrintPresentStats() {
         double seconds = double(MonotonicNs() - statsStartNs) / 1e9;
         double cpuMs = double(ThreadCpuNs() - statsStartCpuNs) / 1e6;
         std::fprintf(stderr, "vexmire: present: %lld frames in %.2f s (%.1f fps), main thread %.3f ms CPU per frame, %dx%d output, "
-                     "first frame at %lld ms, %.1f %% of the picture drawn again per frame\n",
+                     "first frame at %lld ms, %.1f %% of the picture drawn again per frame, through %s\n",
                      (long long)statsFrames, seconds, double(statsFrames) / seconds, cpuMs / double(statsFrames),
                      display->outWidth, display->outHeight, (long long)firstFrameEpochMs,
-                     100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, present.frameWidth * present.frameHeight)));
+                     100.0 * double(statsRedrawn) / double(statsFrames) / double(std::max(1, present.frameWidth * present.frameHeight)),
+                     usingGl ? "OpenGL" : usingWayland ? "shared-memory buffers of our own" : "the window surface");
     }
+}
+
+// The last second's figures, and a new second begun.
+static void PrintPresentSecond() {
+    const int64_t now = MonotonicNs(), cpu = ThreadCpuNs();
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const double frames = double(std::max<int64_t>(1, statsSecond.frames));
+    std::fprintf(stderr,
+                 "vexmire: present second: to %lld ms, %lld frames in %.3f s, main thread %.3f ms CPU per frame, "
+                 "%.1f %% of the picture drawn again per frame\n",
+                 (long long)(int64_t(wall.tv_sec) * 1000 + wall.tv_nsec / 1000000), (long long)statsSecond.frames,
+                 double(now - statsSecond.startNs) / 1e9, double(cpu - statsSecond.startCpuNs) / 1e6 / frames,
+                 100.0 * double(statsSecond.redrawn) / frames /
+                     double(std::max(1, present.frameWidth * present.frameHeight)));
+    statsSecond = StatsSecond{0, 0, now, cpu};
 }
 
 void BackendRestoreDisplayMode() {
@@ -496,6 +553,8 @@ void BackendRestoreDisplayMode() {
     else SetFullscreen(display, false);
     if (usingGl) GlPresentClose();
     usingGl = false;
+    if (usingWayland) WaylandPresentClose();
+    usingWayland = false;
     display->isDisplay = false;
     display = nullptr;
     FreePresenter();
@@ -522,12 +581,21 @@ void BackendPresent(const uint8_t* pixels, int pitch, int width, int height, con
     ShowFrame(display);
     PaceFrame(usingGl);
     // Counted from the end of the first frame, so that loading the level is not in the figures.
+    if (statsFrames >= 0) {
+        statsRedrawn += frameRedrawn;
+        statsSecond.redrawn += frameRedrawn;
+        ++statsSecond.frames;
+    }
+    frameRedrawn = 0;
     if (++statsFrames == 0) {
         timespec wall;
         clock_gettime(CLOCK_REALTIME, &wall);
         firstFrameEpochMs = int64_t(wall.tv_sec) * 1000 + wall.tv_nsec / 1000000;
         statsStartNs = MonotonicNs();
         statsStartCpuNs = ThreadCpuNs();
+        statsSecond = StatsSecond{0, 0, statsStartNs, statsStartCpuNs};
+    } else if (printStats && MonotonicNs() - statsSecond.startNs >= 1000000000) {
+        PrintPresentSecond();
     }
 }
 
@@ -545,6 +613,7 @@ const std::vector<uint32_t>& SdlLastFrame(int* width, int* height) {
 
 uint32_t SdlShownPixel(int x, int y) {
     if (usingGl) return GlShownPixel(x, y);
+    if (usingWayland) return WaylandShownPixel(x, y);
     SDL_Surface* out = display ? SDL_GetWindowSurface(display->sdl) : nullptr;
     if (!out || x < 0 || y < 0 || x >= out->w || y >= out->h || out->format->BytesPerPixel != 4) return 0;
     Uint32 pixel = 0;

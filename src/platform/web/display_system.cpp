@@ -56,3 +56,13 @@ void SleepUntilNs(int64_t) { vx_wait_display_frame(0); }
 bool SystemHasMessageBoxes() { return false; }
 
 bool SystemKeepsProgramRunning() { return true; }
+
+// No window system here takes pixels by a file descriptor.
+bool MakeSharedPixels(size_t, SharedPixels* out) {
+    *out = SharedPixels{};
+    return false;
+}
+
+void FreeSharedPixels(SharedPixels* shared) { *shared = SharedPixels{}; }
+
+bool WaitToRead(int, int) { return false; }

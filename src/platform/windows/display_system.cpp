@@ -45,3 +45,13 @@ void SleepUntilNs(int64_t untilNs) {
 bool SystemHasMessageBoxes() { return true; }
 
 bool SystemKeepsProgramRunning() { return false; }
+
+// No window system here takes pixels by a file descriptor.
+bool MakeSharedPixels(size_t, SharedPixels* out) {
+    *out = SharedPixels{};
+    return false;
+}
+
+void FreeSharedPixels(SharedPixels* shared) { *shared = SharedPixels{}; }
+
+bool WaitToRead(int, int) { return false; }
