@@ -43,7 +43,7 @@ target_compile_definitions(vx_core PRIVATE VX_DATADIR_RELATIVE="." VX_VERSION="$
 # The SDL backend without the GL presenter, X11 and ALSA: a page draws the window surface on a 2D canvas.
 file(GLOB VX_SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/sdl/web/*.cpp
      src/platform/sdl/no_alsa/*.cpp)
-list(FILTER VX_SDL_SOURCES EXCLUDE REGEX "/gl_present\\.cpp$")
+list(FILTER VX_SDL_SOURCES EXCLUDE REGEX "/(gl_present|no_canvas_present)\\.cpp$")
 add_library(vx_platform_sdl STATIC ${VX_SDL_SOURCES})
 target_include_directories(vx_platform_sdl PUBLIC src)
 target_link_libraries(vx_platform_sdl PUBLIC SDL2::SDL2-static SDL2_mixer::SDL2_mixer-static)

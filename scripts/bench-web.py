@@ -103,6 +103,7 @@ def main():
                 page = Page(browser, url, logo)
                 started = time.monotonic()
                 browser.send("Page.navigate", {"url": url})
+                browser.wait_event("Page.loadEventFired", timeout=60)
                 drawn = page.wait_launcher("the launcher was not drawn")
                 figures.setdefault("launcher_ms", []).append(1000 * (drawn - started))
                 page.click(166, 155)
@@ -119,8 +120,8 @@ def main():
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
     for name, values in figures.items():
-        print("web %-32s %8.1f   (runs: %s)" % (name, statistics.median(values),
-                                               " ".join("%.1f" % v for v in values)))
+        print("web %-32s %8.2f   (runs: %s)" % (name, statistics.median(values),
+                                               " ".join("%.2f" % v for v in values)))
 
 
 main()

@@ -19,6 +19,7 @@
 #include "platform/sharp_scale.h"
 #include "platform/window.h"
 #include "platform/window_mode.h"
+#include "platform/sdl/canvas_present.h"
 #include "platform/sdl/gl_present.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/sdl/sdl_windows.h"
@@ -298,9 +299,11 @@ static void ConvertThroughStaging(SDL_Surface* out, Uint32 format, const SDL_Rec
     p.written.push_back(dst);
 }
 
-// The hand-over: the window surface, whole after a new layout, else the rectangles written.
-static void HandOverSurface(SdlWindow* w) {
+// The hand-over: the window surface, whole after a new layout, else the rectangles written (on a
+// page by ourselves).
+static void HandOverSurface(SdlWindow* w, SDL_Surface* out) {
     const Presenter& p = present;
+    if (CanvasHandOver(out, p.whole, p.written)) return;
     if (p.whole) SDL_UpdateWindowSurface(w->sdl);
     else if (!p.written.empty()) SDL_UpdateWindowSurfaceRects(w->sdl, p.written.data(), int(p.written.size()));
 }
@@ -355,7 +358,7 @@ static void ShowFrame(SdlWindow* w) {
     } else {
         ConvertThroughStaging(out, format, w->placed);
     }
-    HandOverSurface(w);
+    HandOverSurface(w, out);
 }
 
 void RepresentDisplay(SdlWindow* w) {
