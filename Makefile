@@ -62,7 +62,9 @@ test:
 # page; then the goals missed anywhere, and exit code 1 when there are any.
 bench: build data web
 	@: >$(BUILD)/bench.txt
-	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" | tee -a $(BUILD)/bench.txt; done; true
+	@# (bench_plain_port is a program the process benchmark runs in its X server.)
+	@for b in $(BUILD)/bench_*; do case $$b in *_plain_port) continue ;; esac; \
+	  [ -x "$$b" ] && "$$b" | tee -a $(BUILD)/bench.txt; done; true
 	@E2E_SCREEN=1920x1080 scripts/bench-process.sh $(BUILD) $(DATA) 3 sharp=$(CURDIR)/$(BUILD)/vexmire:sdl:sharp \
 	  integer=$(CURDIR)/$(BUILD)/vexmire:sdl:integer gl | tee -a $(BUILD)/bench.txt; true
 	@scripts/bench-web.py $(BUILD) build/web 3 | tee -a $(BUILD)/bench.txt; true

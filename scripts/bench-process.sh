@@ -11,12 +11,16 @@
 # the runs. Usage:
 #   bench-process.sh BUILD DATA [RUNS] [COLUMN...]
 # A column is a renderer (auto, sdl or gl; default: sdl gl), or LABEL=BINARY:RENDERER[:SCALE] to put
-# another build or scale mode beside this one; the runs of all columns take turns, so that noise falls
-# on each alike.
+# another build or scale mode beside this one, or LABEL=plain:DRIVER for bench_plain_port (a plain SDL
+# port presenting the recorded game's frames through SDL_Renderer, DRIVER as SDL_RENDER_DRIVER names
+# it: opengl, software; after a column of the game, whose first run records the game it plays); the
+# runs of all columns take turns, so that noise falls on each alike.
 # The first scripted run is recorded; each path then plays it back with --timedemo, unpaced (vsync
 # off): frames per second, CPU per frame of the whole process and its peak RSS.
 # Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
+# BENCH_WAYLAND=1 runs it all on native Wayland instead (weston with pixman inside the Xvfb, the game
+# with no X display; the compositor's CPU in place of the X server's, the launcher's figures left out).
 # BENCH_SCALE (default integer) the scale mode of columns that name none; BENCH_CPU the cores it is
 # pinned to (default: the last three, so that the game's threads do not wait on each other).
 # At the end, the goals of every window-surface column: main-thread CPU per frame while scrolling at
@@ -32,7 +36,12 @@ source "$root/scripts/e2e-x11.sh"
 [ -f "$data/VXDATA.GWP" ] || { echo "bench-process: no data set in $data"; exit 0; }
 command -v Xvfb >/dev/null || { echo "bench-process: no Xvfb"; exit 0; }
 out=$(mktemp -d)
-trap 'e2e_cleanup; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"' EXIT
+wayland=${BENCH_WAYLAND:-}
+if [ -n "$wayland" ]; then
+    # shellcheck source=e2e-wayland.sh
+    source "$root/scripts/e2e-wayland.sh"
+fi
+trap 'e2e_cleanup; [ -n "$wayland" ] && e2e_wl_cleanup; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"' EXIT
 cp "$data/VXDATA.GWP" "$out/"
 bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
 labels=()
@@ -45,8 +54,22 @@ for c in "${columns[@]}"; do
     labels+=("$label")
 done
 cpu=${BENCH_CPU:-$(( $(nproc) > 3 ? $(nproc) - 3 : 0 ))-$(( $(nproc) - 1 ))}
+e2e_screen_w() { local s=${E2E_SCREEN:-1024x768}; echo "${s%x*}"; }
+e2e_screen_h() { local s=${E2E_SCREEN:-1024x768}; echo "${s#*x}"; }
+[ -n "$wayland" ] && E2E_WM=none   # weston's window is the whole screen, undecorated
 e2e_start_x
 xserver=${E2E_PIDS[0]}   # e2e_start_x starts the X server first
+if [ -n "$wayland" ]; then
+    e2e_start_weston
+    xserver=${E2E_PIDS[-1]}   # the compositor's CPU is what the X server's is on X11
+    # (Inside the screen: weston's pictures leave the pointer out, and one at an edge would keep a
+    # full-screen window from covering them edge to edge.)
+    park() { e2e_wl_move_pointer "$(($(e2e_screen_w) / 2))" 40 >/dev/null; }
+    park
+    e2e_wl_screenshot "$out/desktop.png"
+fi
+# The program on this run's display: under X11, or as a client of our weston only.
+run_game() { if [ -n "$wayland" ]; then e2e_wl_exec "$@"; else exec "$@"; fi; }
 BENCH_LAUNCHER_PICTURE=${BENCH_LAUNCHER_PICTURE:-320x240}
 
 now_ms() { date +%s%3N; }
@@ -77,15 +100,46 @@ part_end() {
 gl_loaded() { grep -qE 'libGL|libEGL|gallium|swrast|dri' "/proc/$1/maps" && echo yes || echo no; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "-" }'; }
 
+# The plain port playing the recorded game, measured as the game is.
+plain_run() {
+    local label=$1 t1 pid
+    [ -f "$out/bench.vxr" ] || { echo "bench-process: $label waits for a recorded game" >&2; return; }
+    [ -n "$wayland" ] && park
+    t1=$(now_ms)
+    (cd "$out" && SDL_RENDER_DRIVER=${col_renderer[$label]} run_game taskset -c "$cpu" "$build/bench_plain_port" \
+        "$out/bench.vxr" "$out") 2>"$out/stderr.txt" &
+    pid=$!
+    if [ -n "$wayland" ]; then
+        e2e_wl_wait_window "$(e2e_screen_w)" "$(e2e_screen_h)" 30 "$out/desktop.png" "$out/plain.png" ||
+            echo "bench-process: no plain port on Wayland" >&2
+    else
+        wait_shown 'plain port' $pid
+    fi
+    echo "start_to_game_window_ms $(($(now_ms) - t1))" >>"$out/$label"
+    game_parts "$label" "$pid" "$t1"
+}
+
 one_run() {
+    [ "${col_bin[$1]}" = plain ] && { plain_run "$1"; return; }
     local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} t0 t1 t2 pid
     t0=$(now_ms)
     local args=(--renderer "$renderer" --scale-mode "$scale")
     [ -f "$out/bench.vxr" ] || args+=(--record "$out/bench.vxr")
     [ -n "${BENCH_PLAIN:-}" ] && args=()
-    (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 exec taskset -c "$cpu" "$bin" "${args[@]}") \
+    (cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 run_game taskset -c "$cpu" "$bin" "${args[@]}") \
         2>"$out/stderr.txt" &
     pid=$!
+    if [ -n "$wayland" ]; then
+        park   # where the desktop's picture has it, so that only the launcher differs
+        e2e_wl_wait_window 320 240 30 "$out/desktop.png" "$out/launcher.png" || echo "bench-process: no launcher on Wayland" >&2
+        t1=$(now_ms)
+        e2e_wl_click $((DX + 166)) $((DY + 155)) || echo "bench-process: weston did not take the pointer to Start" >&2
+        e2e_wl_wait_window "$(e2e_screen_w)" "$(e2e_screen_h)" 30 "$out/launcher.png" "$out/game.png" ||
+            echo "bench-process: no game on Wayland" >&2
+        echo "start_to_game_window_ms $(($(now_ms) - t1))" >>"$out/$label"
+        game_parts "$label" "$pid" "$t1"
+        return
+    fi
     wait_shown 'Vexmire - Early Preview' $pid
     t1=$(now_ms)
     sleep 1
@@ -104,6 +158,12 @@ one_run() {
     wait_shown 'VX Game Window' $pid
     t2=$(now_ms)
     echo "start_to_game_window_ms $((t2 - t1))" >>"$out/$label"
+    game_parts "$label" "$pid" "$t1"
+}
+
+# The running game's parts, its end and its figures: label, the game's process, when Start was pressed.
+game_parts() {
+    local label=$1 pid=$2 t1=$3
     sleep 2
     : >"$out/parts"
     part_begin; sleep 4; part_end stand
@@ -126,7 +186,7 @@ one_run() {
     kill $pid 2>/dev/null; wait $pid 2>/dev/null
     sed -n 's/.*present: \([0-9]*\) frames in \([0-9.]*\) s (\([0-9.]*\) fps), main thread \([0-9.]*\) ms.*/fps \3\nmain_ms_per_frame \4/p' \
         "$out/stderr.txt" >>"$out/$label"
-    sed -n 's/.*, \([0-9.]*\) % of the picture drawn again.*/redrawn_percent \1/p' "$out/stderr.txt" >>"$out/$label"
+    sed -n '/present: /s/.*, \([0-9.]*\) % of the picture drawn again.*/redrawn_percent \1/p' "$out/stderr.txt" >>"$out/$label"
     # Each part's figures against the frames handed over in it.
     sed -n 's/.*present second: to \([0-9]*\) ms, \([0-9]*\) frames in \([0-9.]*\) s.*/second \1 \2 \3/p' \
         "$out/stderr.txt" >>"$out/parts"
@@ -156,11 +216,12 @@ one_run() {
 
 # The recorded game played back as fast as each path shows frames.
 timedemo_run() {
+    [ "${col_bin[$1]}" = plain ] && return
     local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} line
     printf '[video]\nvsync = off\n' >"$out/unpaced.ini"
-    line=$(cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 /usr/bin/time -f 'time %e %U %S %M' taskset -c "$cpu" "$bin" \
+    line=$(cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 run_game /usr/bin/time -f 'time %e %U %S %M' taskset -c "$cpu" "$bin" \
         --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "$scale" \
-        --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time |vexmire: present)' | tr '\n' ' ')
+        --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time |vexmire: present:)' | tr '\n' ' ')
     [ -n "${BENCH_DEBUG:-}" ] && echo "timedemo $renderer: $line" >&2
     echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames," || ($i == "frames" && $(i + 1) == "handed")) f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
                          if (match($0, /time [0-9.]+ [0-9.]+ [0-9.]+ [0-9]+/)) { split(substr($0, RSTART, RLENGTH), t, " ")
@@ -218,7 +279,7 @@ goal_line() {   # label, what, ms per frame, memcpy ms, output, goal
 }
 if [ -x "$build/bench_frame" ]; then
     for label in "${labels[@]}"; do
-        [ "${col_renderer[$label]}" = gl ] && continue
+        [ "${col_renderer[$label]}" = gl ] || [ "${col_bin[$label]}" = plain ] && continue
         scale=${col_scale[$label]:-${BENCH_SCALE:-integer}}
         case "$scale" in
         sharp) oh=$sh; ow=$((sh * 4 / 3)); [ "$ow" -gt "$sw" ] && { ow=$sw; oh=$((sw * 3 / 4)); }; goal=4.5 ;;
@@ -236,5 +297,26 @@ if [ -x "$build/bench_frame" ]; then
         done
     done
 fi
+# Against the plain port: the whole process while scrolling (the game's CPU and the X server's or
+# compositor's, per frame) below the plain port's.
+for plain in "${labels[@]}"; do
+    [ "${col_bin[$plain]}" = plain ] || continue
+    whole_ms() {
+        local g x
+        g=$(awk -v k=scroll_game_ms_per_frame '$1 == k { print $2 }' "$out/$1" | median)
+        x=$(awk -v k=scroll_x_ms_per_frame '$1 == k { print $2 }' "$out/$1" | median)
+        awk -v g="$g" -v x="$x" 'BEGIN { if (g == "-" || x == "-") print "-"; else printf "%.3f", g + x }'
+    }
+    p=$(whole_ms "$plain")
+    for label in "${labels[@]}"; do
+        [ "${col_bin[$label]}" = plain ] && continue
+        v=$(whole_ms "$label")
+        ratio=$(awk -v a="$v" -v b="$p" 'BEGIN { if (b > 0 && a != "-" && b != "-") printf "%.2f", a / b; else print "-" }')
+        verdict=$(awk -v r="$ratio" 'BEGIN { print (r != "-" && r <= 1) ? "ok" : "MISSED" }')
+        [ "$verdict" = MISSED ] && missed=$((missed + 1))
+        printf 'goal: %s, scrolling: whole process %s ms per frame = %s x the plain port %s (%s ms)  (goal <= 1) %s\n' \
+            "$label" "$v" "$ratio" "$plain" "$p" "$verdict"
+    done
+done
 uptime | sed 's/.*load average/load average/'
 [ "$missed" -eq 0 ] || { echo "bench-process: $missed goals MISSED"; exit 1; }

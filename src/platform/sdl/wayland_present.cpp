@@ -25,6 +25,7 @@ struct Buffer {
     uint8_t* pixels = nullptr;   // in the pool's mapping
     bool busy = false;           // attached and not yet released by the compositor
     bool holds = false;          // holds the picture as of the frame it last showed
+    uint64_t shownAt = 0;        // the hand-over it was attached at
     std::vector<Rect> owed;      // frame rectangles changed since
 };
 
@@ -43,6 +44,7 @@ struct Shm {
     wl_shm_pool* pool = nullptr;
     Buffer buffers[kBuffers];
     int taken = -1, shown = -1;
+    uint64_t handOvers = 0;
     wl_callback* frame = nullptr;   // the last hand-over's frame callback, until it is done
 };
 Shm wl;
@@ -209,10 +211,12 @@ void WaylandForgetPictures() {
 bool WaylandTakeBuffer(int width, int height, WaylandFrameBuffer* out) {
     if (!WaylandPresentOn()) return false;
     if ((width != wl.width || height != wl.height) && !MakeBuffers(width, height)) return false;
+    // Of the free buffers the one shown last: it owes the fewest frames' changes.
     auto freeOne = [] {
+        int best = -1;
         for (int i = 0; i < kBuffers; ++i)
-            if (!wl.buffers[i].busy) return i;
-        return -1;
+            if (!wl.buffers[i].busy && (best < 0 || wl.buffers[i].shownAt > wl.buffers[best].shownAt)) best = i;
+        return best;
     };
     // A frame's time at most for one to come free.
     DispatchUntil(freeOne() < 0 ? 16 : 0, [&] { return freeOne() >= 0; });
@@ -248,6 +252,7 @@ void WaylandHandOver(std::span<const SDL_Rect> written, bool whole) {
     wl_display_flush(wl.display);
     b.busy = true;
     b.holds = true;
+    b.shownAt = ++wl.handOvers;
     b.owed.clear();
     wl.shown = wl.taken;
     wl.taken = -1;
