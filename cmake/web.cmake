@@ -40,9 +40,9 @@ target_include_directories(vx_core PUBLIC src)
 target_link_libraries(vx_core PUBLIC xxHash::xxhash CLI11::CLI11 PNG::PNG ZLIB::ZLIB)
 target_compile_definitions(vx_core PRIVATE VX_DATADIR_RELATIVE="." VX_VERSION="${PROJECT_VERSION}")
 
-# The SDL backend without the GL presenter, X11 and ALSA: a page draws the window surface on a 2D canvas.
+# The SDL backend without the GL presenter, X11, ALSA and Wayland: a page draws the window surface on a 2D canvas.
 file(GLOB VX_SDL_SOURCES CONFIGURE_DEPENDS src/platform/sdl/*.cpp src/platform/sdl/web/*.cpp
-     src/platform/sdl/no_alsa/*.cpp)
+     src/platform/sdl/no_alsa/*.cpp src/platform/sdl/no_wayland/*.cpp)
 list(FILTER VX_SDL_SOURCES EXCLUDE REGEX "/(gl_present|no_canvas_present)\\.cpp$")
 add_library(vx_platform_sdl STATIC ${VX_SDL_SOURCES})
 target_include_directories(vx_platform_sdl PUBLIC src)

@@ -80,6 +80,7 @@ allowed() {   # FILE HEADER: is the header allowed in the file?
     src/platform/windows/*) extra=$windows ;;
     src/platform/web/* | src/platform/sdl/web/*) extra="$web $posix" ;;
     src/platform/sdl/alsa/*) extra="$sdl alsa/asoundlib.h" ;;
+    src/platform/sdl/wayland/*) extra="$sdl wayland-client.h" ;;
     src/platform/sdl/*) extra=$sdl ;;
   esac
   for pattern in $std $extra; do

@@ -3,17 +3,15 @@
 // ours never runs SDL's.
 #include "platform/sdl/wayland_present.h"
 
-#include <cstdio>
-#include <cstring>
-
-#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(VX_WITH_WAYLAND)
 #include <SDL_syswm.h>
 #include <time.h>
 #include <wayland-client.h>
 
-#include "platform/display_system.h"
-
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/display_system.h"
 
 namespace {
 
@@ -269,17 +267,3 @@ uint32_t WaylandShownPixel(int x, int y) {
     std::memcpy(&pixel, wl.buffers[wl.shown].pixels + ptrdiff_t(y) * wl.pitch + ptrdiff_t(x) * 4, 4);
     return 0xFF000000u | pixel;
 }
-
-#else
-
-bool WaylandPresentOpen(SDL_Window*) { return false; }
-void WaylandPresentClose() {}
-bool WaylandPresentOn() { return false; }
-void WaylandNoteChanges(std::span<const Rect>) {}
-void WaylandForgetPictures() {}
-bool WaylandTakeBuffer(int, int, WaylandFrameBuffer*) { return false; }
-void WaylandHandOver(std::span<const SDL_Rect>, bool) {}
-bool WaylandWaitFrame(int) { return false; }
-uint32_t WaylandShownPixel(int, int) { return 0; }
-
-#endif
