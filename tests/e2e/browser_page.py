@@ -452,7 +452,11 @@ def run(browser, page, context):
     page.click(166, 215)
     page.wait_until("Options did not open its screen", lambda: page.launcher_likeness() < 0.5, 30)
     saves = page.saves()
-    for name in ("ArrowRight", "ArrowDown", "ArrowLeft"):
+    # A click (what a tap becomes) on the page strip's "Sound": the 560 x 410 screen lies in the
+    # middle of the canvas, its pages' names across its top.
+    sound_tab = ((640 - 560) / 2 + 170, (480 - 410) / 2 + 14)
+    page.click(sound_tab[0] / SCALE, sound_tab[1] / SCALE)
+    for name in ("ArrowDown", "ArrowLeft"):
         page.tap(name)
     page.wait_until("the volume moved on the options screen was not saved", lambda: page.saves() > saves, 30)
     # Kept to be looked at beside the other systems' pictures of the screen.
