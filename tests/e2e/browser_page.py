@@ -147,8 +147,8 @@ class Page:
         sx, sy = c["width"] / c["pixelsW"], c["height"] / c["pixelsH"]
         return (c["left"] + (px + (x + 0.5) * pw / picture[0]) * sx, c["top"] + (py + (y + 0.5) * ph / picture[1]) * sy)
 
-    def click(self, x, y):
-        px, py = self.page_point(x, y)
+    def click(self, x, y, picture=LAUNCHER):
+        px, py = self.page_point(x, y, picture)
         self.browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": px, "y": py})
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.send("Input.dispatchMouseEvent",
@@ -452,10 +452,8 @@ def run(browser, page, context):
     page.click(166, 215)
     page.wait_until("Options did not open its screen", lambda: page.launcher_likeness() < 0.5, 30)
     saves = page.saves()
-    # A click (what a tap becomes) on the page strip's "Sound": the 560 x 410 screen lies in the
-    # middle of the canvas, its pages' names across its top.
-    sound_tab = ((640 - 560) / 2 + 170, (480 - 410) / 2 + 14)
-    page.click(sound_tab[0] / SCALE, sound_tab[1] / SCALE)
+    # A click (what a tap becomes) on the page strip's "Sound", across the top of the 560 x 410 screen.
+    page.click(170, 14, (560, 410))
     for name in ("ArrowDown", "ArrowLeft"):
         page.tap(name)
     page.wait_until("the volume moved on the options screen was not saved", lambda: page.saves() > saves, 30)
