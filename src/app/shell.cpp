@@ -105,6 +105,11 @@ intptr_t LauncherWindowProc(Window* window, uint32_t message, uintptr_t wParam, 
     case WM_KEYDOWN:
         if (!IsWindow(gameWindow)) LauncherKey(window, int(wParam), IsKeyRepeat(lParam));
         return 0;
+    case WM_ACTIVATE:
+        // Brought over a running game (Alt+Tab from it, a click beside a windowed one), the launcher
+        // would hear keys it must ignore while the game lasts: the game gets the keyboard back, paused.
+        if (wParam != WA_INACTIVE && IsWindowVisible(gameWindow)) SetForegroundWindow(gameWindow);
+        return 0;
     case WM_DEVICECHANGE:
         LauncherPadDevicesChanged();
         return 0;

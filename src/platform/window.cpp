@@ -285,6 +285,15 @@ int GetWindowText(const Window* window, char* text, int size) {
 
 Window* GetForegroundWindow() { return activeWindow; }
 
+int SetForegroundWindow(Window* window) {
+    if (!IsWindow(window) || window->parent || !window->visible || window->destroying) return 0;
+    BackendRaiseWindow(window);
+    Activate(window);
+    return 1;
+}
+
+int IsWindowVisible(const Window* window) { return IsWindow(window) && window->visible && !window->destroying; }
+
 Window* SetFocus(Window* window) {
     Window* previous = IsWindow(focusWindow) ? focusWindow : nullptr;
     if (window && !IsWindow(window)) return previous;

@@ -208,6 +208,11 @@ uint32_t GetWindowExStyle(const Window* window);
 const char* GetClassName(const Window* window);
 // The window that is active (has the keyboard), or null.
 Window* GetForegroundWindow();
+// Brings a visible top-level window to the front and gives it the keyboard (WM_ACTIVATE as ShowWindow
+// sends them); 0 for one that is hidden, a child or being destroyed.
+int SetForegroundWindow(Window* window);
+// Whether the window is shown (a window being destroyed no longer is).
+int IsWindowVisible(const Window* window);
 // The focus: the window (a top-level one or a child, such as a button) that keys are meant for.
 // Key messages still go to the top-level window the keyboard is in, which hands them on as it
 // sees fit (a launcher presses its focused button); a focused button draws itself so. The window

@@ -108,6 +108,25 @@ TEST_F(Launcher, ReturnOrSpaceStartsAGameFromStartAndTheMouseStillWorks) {
     EXPECT_TRUE(IsWindow(gameWindow));
 }
 
+// Brought over a running game (Alt+Tab from it), the launcher hands the keyboard back to the game,
+// which Escape then ends as ever; once the game is over the launcher keeps it.
+TEST_F(Launcher, TheLauncherActivatedDuringAGameHandsTheKeyboardBackToIt) {
+    ClickStart();
+    ASSERT_TRUE(IsWindow(gameWindow));
+    WindowFocusEvent(gameWindow, false);
+    WindowFocusEvent(launcherWindow, true);
+    Drain();
+    EXPECT_EQ(GetForegroundWindow(), gameWindow);
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EndSummary();
+    ASSERT_FALSE(IsWindow(gameWindow));
+    EXPECT_EQ(GetForegroundWindow(), launcherWindow);
+    WindowFocusEvent(launcherWindow, false);
+    WindowFocusEvent(launcherWindow, true);
+    EXPECT_EQ(GetForegroundWindow(), launcherWindow);
+}
+
 TEST_F(Launcher, EscapeClosesTheLauncherAndEndsTheLoopWithZero) {
     WindowKeyEvent(launcherWindow, VK_ESCAPE, true);
     Drain();
