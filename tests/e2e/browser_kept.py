@@ -162,6 +162,28 @@ def run(browser, page, context):
         fail("after a reload the deleted %s is listed again: %s" % (before[0][0], after))
     note("a kept replay is watched from the list, and deleted it stays gone after a reload")
 
+    # A level file dropped on the page is kept in the levels folder, also after a reload.
+    with open(os.path.join(context["data"], "LEVEL02.FMP"), "rb") as f:
+        level = f.read()
+    browser.evaluate(
+        "(function() { var raw = atob(%s), bytes = new Uint8Array(raw.length);"
+        " for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);"
+        " var dt = new DataTransfer(); dt.items.add(new File([bytes], 'My Shaft.FMP'));"
+        " document.getElementById('stage').dispatchEvent("
+        " new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true})); })()"
+        % json.dumps(base64.b64encode(level).decode()))
+    kept_level = ("(function() { try { return Module.FS.readFile(Module.vxLevelsFolder + '/My_Shaft.FMP').length; }"
+                  " catch (e) { return -1; } })()")
+    page.wait_until("the dropped level is not in the levels folder", lambda: browser.evaluate(kept_level) == len(level), 10)
+    page.wait_until("the dropped level was not saved", lambda: not browser.evaluate(
+        "Module.vxSaver && Module.vxSaver.busy"), 30)
+    navigate(browser, page.url)
+    page.wait_launcher("the launcher was not drawn after a level was dropped")
+    if browser.evaluate(kept_level) != len(level):
+        fail("after a reload the dropped level is gone from %s" % browser.evaluate("Module.vxLevelsFolder"))
+    note("a level dropped on the page is kept in %s as My_Shaft.FMP, also after a reload"
+         % browser.evaluate("Module.vxLevelsFolder"))
+
 
 # A standard-mapping pad of our own, there before the page's scripts run; the test sets window.vxPad.
 FAKE_PAD = """(function() {

@@ -1,4 +1,4 @@
-// A page keeps the settings and state folders in the browser's storage (IndexedDB through
+// A page keeps the settings, state and levels folders in the browser's storage (IndexedDB through
 // emscripten's IDBFS), and hands screenshots and replays to the player as downloads.
 #include <emscripten.h>
 
@@ -23,6 +23,22 @@ EM_ASYNC_JS(int, vx_load_saved_folders, (const char* settings, const char* state
     // The page lists the replays of the state folder's "replays" (DefaultReplayFolder), and saves
     // what it changes there (web/replays.js) the way the game does.
     Module.vxReplayFolder = UTF8ToString(state) + '/replays';
+    // A level file dropped or picked on the page is kept in the levels folder, where the options
+    // screen's Game page and --level find it by its name.
+    Module.vxLevelsFolder = UTF8ToString(levels);
+    window.vxDropHandlers = window.vxDropHandlers || {};
+    window.vxDropHandlers['.fmp'] = function(file, bytes) {
+        var name = String(file.name).replace(/[^A-Za-z0-9._-]/g, '_').slice(0, 120);
+        try {
+            FS.mkdirTree(Module.vxLevelsFolder);
+            FS.writeFile(Module.vxLevelsFolder + '/' + name, bytes);
+        } catch (e) {
+            if (window.showStatus) showStatus('The level ' + name + ' cannot be kept: ' + e);
+            return;
+        }
+        Module.vxSaveFolders();
+        if (window.showStatus) showStatus('The level ' + name + ' is kept: choose it on the Game page of the options');
+    };
     // Writes the folders back to IndexedDB; a change made while a save is under way is saved after it.
     Module.vxSaveFolders = function() {
         var saver = Module.vxSaver || (Module.vxSaver = {busy: false, again: false});
