@@ -4,7 +4,8 @@ run: the first visit on a slow network shows a loading line counting bytes with 
 finds the page installable, after one visit the page starts and plays with the network off (its service worker); a reload in
 the middle of a game keeps it as a cut replay that the Linux vxplay verifies; a replay dropped on the
 page, one picked with the file button and one chosen among the kept ones each play in the page; a kept
-replay deleted is gone after a reload too.
+replay deleted is gone after a reload too; a level file dropped on the page is kept in the levels
+folder, also after a reload.
 run_pad: a standard pad given to the page before it loads (navigator.getGamepads of our own) starts
 a game from the launcher, moves the robot and fires.
 """
