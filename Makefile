@@ -83,12 +83,14 @@ web: build
 	    -DVX_WEB_DEPS=$$deps -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The Windows zip, build/windows/vexmire-<version>-windows-x64.zip: cross-built with mingw-w64
-# against libraries built once from Debian's sources (deps.sh), with the native build's data tools.
+# The Windows zip, build/windows/vexmire-<version>-windows-x64.zip, and the installer beside it
+# (...-windows-x64-setup.exe, NSIS): cross-built with mingw-w64 against libraries built once from
+# Debian's sources (deps.sh), with the native build's data tools; what they ship is stripped.
 windows: build
 	@cmake --preset windows -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@cmake --build build/windows -j $(JOBS)
 	@cd build/windows && cpack -G ZIP >/dev/null && ls $(CURDIR)/build/windows/vexmire-*-windows-x64.zip
+	@scripts/windows-installer.sh build/windows
 
 # The Windows build's unit tests, golden traces and replays, and its e2e, under Wine.
 windows-test: windows data

@@ -39,6 +39,7 @@ test_packages=(
   # the Windows build: the cross compiler, Wine to run its tests, and zlib for Windows (the other
   # libraries are cross-built from Debian's sources by scripts/windows-deps.sh)
   g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
+  nsis          # the Windows installer and its uninstaller (makensis)
 )
 case $set_name in
   run) packages=("${run_packages[@]}") ;;

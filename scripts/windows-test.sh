@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build's checks under Wine: the unit tests (headless, as on Linux) with the golden
-# traces and the kept replays through vxplay.exe, then the game itself in Xvfb:
+# traces and the kept replays through vxplay.exe, then the game itself in Xvfb, from the zip and from
+# the installer:
 # scripts/windows-test.sh BUILD DATA NATIVE (build/windows, build/data, build/release: the native
 # build whose vxplay checks the replay the Windows game saves)
 set -euo pipefail
@@ -21,3 +22,6 @@ wine_stop
 start=$SECONDS
 bash "$root/tests/windows/e2e.sh" "$build" "$data" "$native"
 echo "windows-test: e2e under Wine in $((SECONDS - start)) s"
+start=$SECONDS
+bash "$root/tests/windows/installer.sh" "$build" "$data" "$native"
+echo "windows-test: the installer's e2e under Wine in $((SECONDS - start)) s"
