@@ -76,3 +76,10 @@ add_custom_command(OUTPUT ${VX_WEB_OUT}/build.json
   DEPENDS vexmire ${VX_PAGE_FILES} ${CMAKE_SOURCE_DIR}/scripts/web-finish.sh
   COMMENT "Completing the page")
 add_custom_target(web_page ALL DEPENDS ${VX_WEB_OUT}/build.json)
+# Beside the page, the licences of what it is made of: ours, the libraries compiled into it, the
+# face its font and captions are drawn from.
+add_custom_command(TARGET vexmire POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${VX_WEB_OUT}/LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${VX_WEB_DEPS}/licenses ${VX_WEB_OUT}/licenses
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright ${VX_WEB_OUT}/licenses/dejavu-fonts.txt
+  COMMENT "Copying the page's licences")

@@ -10,4 +10,8 @@ web=${VX_WEB_DIR:-$root/build/web}
 out=$build/e2e/browser
 [ -f "$data/VXDATA.GWP" ] || e2e_skip browser "$data/VXDATA.GWP does not exist yet"
 rm -rf "$out" && mkdir -p "$out"
+# The page's folder carries its licences: ours and those of the libraries compiled into it.
+for f in LICENSE.txt licenses/libsdl2.txt licenses/libpng1.6.txt licenses/dejavu-fonts.txt; do
+    [ -s "$web/$f" ] || { echo "e2e browser: FAIL: the page's folder lacks $f"; exit 1; }
+done
 exec python3 "$root/tests/e2e/browser_page.py" "$build" "$data" "$web" "$out"

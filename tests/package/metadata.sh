@@ -18,6 +18,26 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$src/data/$i
 exec_line=$(sed -n 's/^Exec=//p' "$src/data/$id.desktop")
 [ "$exec_line" = vexmire ] || fail "the desktop entry runs '$exec_line', not vexmire"
 
+# The licence: MIT (Expat) in LICENSE, in the metainfo, and in the package's machine-readable
+# copyright file, whose Expat text is LICENSE's word for word; every licence a Files paragraph
+# names has its text in a paragraph of its own.
+copyright=$src/packaging/copyright
+grep -q '^<project_license>MIT</project_license>$' <(sed 's/^ *//' "$src/data/$id.metainfo.xml") ||
+    fail "the metainfo's project_license is not MIT"
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+[ "$(awk '/^Files: \*$/ {f = 1; next} f && /^License:/ {print; exit}' "$copyright")" = "License: Expat" ] ||
+    fail "the copyright file does not license Files: * under Expat"
+words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+license_text=$(sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | words)
+copyright_text=$(awk -v RS= '/^License: Expat\n/' "$copyright" | tail -n +2 | sed 's/^ \.$//; s/^ //' | words)
+[ -n "$license_text" ] && [ "$license_text" = "$copyright_text" ] ||
+    fail "the copyright file's Expat text is not LICENSE's"
+for name in $(sed -n 's/^License: //p' "$copyright" | sed 's/ and /\n/g' | sort -u); do
+    grep -qx "License: $name" <(awk '/^$/ {p = 0} /^Files:/ {p = 1} !p' "$copyright") ||
+        fail "the copyright file names the licence $name without its text"
+done
+
 # Versions: the newest release in the metainfo and the change log, and the manual pages' title lines.
 newest=$(grep -o '<release version="[^"]*"' "$src/data/$id.metainfo.xml" | head -1 | cut -d'"' -f2)
 [ "$newest" = "$version" ] || fail "the metainfo's newest release is '$newest', the build's version $version"
@@ -63,5 +83,5 @@ for tool in vxpack vxmap vxgfx vxplay vxdata; do
     page_text "$build/man/source/vexmire-tools.6" | grep -q "^\.SS $tool\$" || fail "vexmire-tools.6 has no section for $tool"
 done
 
-[ $status -eq 0 ] && echo "ok: desktop entry, metainfo, versions and manual pages"
+[ $status -eq 0 ] && echo "ok: desktop entry, metainfo, licence, versions and manual pages"
 exit $status
