@@ -127,6 +127,12 @@
     refresh();
     side.classList.toggle('open');
   });
+  // The Help (which the Information box points to) is in the same panel, below the replays.
+  document.getElementById('help-button').addEventListener('click', function() {
+    refresh();
+    side.classList.add('open');
+    document.getElementById('help').scrollIntoView();
+  });
   document.getElementById('replays-close').addEventListener('click', function() {
     side.classList.remove('open');
     Module.canvas.focus();

@@ -203,12 +203,12 @@ static std::string SetAsideName() { return scoresFile + ".bad"; }
 static void WarnDamaged(const std::vector<int>& dropped, const std::string& why) {
     if (warnedDamaged) return;
     warnedDamaged = true;
-    const std::string kept = "the file as it was is kept as " + SetAsideName() + " when the next score is written";
+    const std::string kept = "the file as it was is kept as " + ShownPath(SetAsideName()) + " when the next score is written";
     if (!dropped.empty())
-        Warn(LinesText(dropped) + " of " + scoresFile + (dropped.size() == 1 ? " is" : " are") +
+        Warn(LinesText(dropped) + " of " + ShownPath(scoresFile) + (dropped.size() == 1 ? " is" : " are") +
              " no best score and left out (" + kept + ")");
     else
-        Warn("the best scores in " + scoresFile + " cannot be used (" + why + "): a fresh table is kept, and " + kept);
+        Warn("the best scores in " + ShownPath(scoresFile) + " cannot be used (" + why + "): a fresh table is kept, and " + kept);
 }
 
 void SetBestScoresFile(const std::string& path) {
@@ -264,7 +264,7 @@ int RecordBestScore(int32_t score, int64_t date, int difficulty, const std::stri
         return place;
     }
     // A full disk or a read-only folder is not worth one warning per game.
-    if (!warnedWrite) Warn("the best scores are not saved in " + scoresFile + ": " + error);
+    if (!warnedWrite) Warn("the best scores are not saved in " + ShownPath(scoresFile) + ": " + error);
     warnedWrite = true;
     return place;
 }

@@ -44,7 +44,7 @@ static std::string KeyNames(const KeyList& keys) {
 
 std::string InformationBoxText(size_t listed) {
     const Settings::Keys& k = settings.keys;
-    std::string text = INFORMATION_TEXT;
+    std::string text = InformationText();
     text += "\n\nKeys as the settings file binds them:";
     text += "\nFire: " + KeyNames(k.fire);
     text += "\nChange weapon: " + KeyNames(k.weaponSwitch);

@@ -10,7 +10,7 @@ constexpr const char* INFORMATION_CLASS = "Vexmire Information";
 constexpr const char* INFORMATION_CAPTION = "Vexmire Preview";
 constexpr int ID_INFO_OK = 1;
 
-// The eight lines of INFORMATION_TEXT, then the keys the settings bind (fire, weapon change, pause,
+// The eight lines of InformationText(), then the keys the settings bind (fire, weapon change, pause,
 // volume, mute, screenshot, and Alt+Enter), then the lines of the settings file that were ignored,
 // each with its number and fault (the first `listed`; the rest counted). The box lists as many as fit.
 std::string InformationBoxText(size_t listed = size_t(-1));

@@ -72,8 +72,7 @@ int ParseOptions(int argc, const char* const argv[], Options* options, std::stri
     CLI::App app{"Vexmire: a robot, a maze of doors and a lot of blobs.", "vexmire"};
     app.set_help_flag("-h,--help", "Print this help and exit");
     app.set_version_flag("--version", VersionText(), "Print the name and version and exit");
-    app.footer("Settings: $XDG_CONFIG_HOME/vexmire/vexmire.ini (~/.config/vexmire/vexmire.ini when unset);\n"
-               "options override them for one run.");
+    app.footer(std::string(SettingsFileHelp()) + "\noptions override them for one run.");
 
     std::vector<CLI::Option*> made;
     std::vector<std::string> values(std::size(OPTIONS));

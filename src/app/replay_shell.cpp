@@ -159,7 +159,7 @@ static void SaveToFolder(const std::vector<uint8_t>& bytes, int32_t score) {
             return;
         }
     } else {
-        error = "cannot create " + replayFolder + ": " + why;
+        error = "cannot create " + ShownPath(replayFolder) + ": " + why;
     }
     // One warning per run: a full disk or a read-only folder is not worth one per game.
     if (!warnedFolder) Warn("games are not saved as replays: " + error);
@@ -246,7 +246,7 @@ void KeepCutOffReplays() {
             continue;
         }
         if (RecoverReplayStream(bytes.data(), bytes.size(), &r, &error) != 0) {
-            Warn("removed " + part + ": " + error);
+            Warn("removed " + ShownPath(part) + ": " + error);
             RemoveFile(part, nullptr);
             continue;
         }
@@ -254,7 +254,7 @@ void KeepCutOffReplays() {
         base.resize(base.size() - 4);
         if (!SaveNewReplay(base + "_cut", EncodeReplay(r), &path, &error)) continue;
         RemoveFile(part, nullptr);
-        std::fprintf(stderr, "vexmire: a game cut short (%u ticks) is kept as the replay %s\n", r.ticks, path.c_str());
+        std::fprintf(stderr, "vexmire: a game cut short (%u ticks) is kept as the replay %s\n", r.ticks, ShownPath(path).c_str());
         kept = true;
     }
     if (!kept) return;
@@ -309,11 +309,11 @@ std::string ReplayAfterGame() {
     if (PlaybackRefused()) {
         // "tick 0: the replay was made on another data set", or played on another level.
         const std::string why = PlaybackError(), lead = "tick 0: the replay ";
-        message = "The replay " + playedPath + " " + (why.rfind(lead, 0) == 0 ? why.substr(lead.size()) : why) +
+        message = "The replay " + ShownPath(playedPath) + " " + (why.rfind(lead, 0) == 0 ? why.substr(lead.size()) : why) +
                   ": it is not played (tick 0).";
     }
     else if (!PlaybackError().empty())
-        message = "The replay " + playedPath + " stopped: it differs from this game at " + PlaybackError() + ".";
+        message = "The replay " + ShownPath(playedPath) + " stopped: it differs from this game at " + PlaybackError() + ".";
     if (timedemo) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - demoStart).count();
         const uint32_t frames = PlaybackFramesShown();

@@ -91,7 +91,7 @@ std::string SaveScreenshot(Surface* surface, const PaletteEntry palette[256]) {
     for (const std::string& folder : folders) {
         std::string why;
         if (folder != "." && !MakeFolders(folder, false, &why)) {
-            std::fprintf(stderr, "vexmire: warning: screenshots cannot go to %s (%s)\n", folder.c_str(), why.c_str());
+            std::fprintf(stderr, "vexmire: warning: screenshots cannot go to %s (%s)\n", ShownPath(folder).c_str(), why.c_str());
             continue;
         }
         std::string error;
@@ -99,14 +99,14 @@ std::string SaveScreenshot(Surface* surface, const PaletteEntry palette[256]) {
             std::string path = (folder == "." ? std::string() : folder + "/") + ScreenshotName(attempt);
             if (WritePalettedPng(path, pixels.data(), int(desc.dwWidth), int(desc.dwHeight), int(desc.dwWidth), palette,
                                  false, &error) == 0) {
-                std::printf("vexmire: screenshot saved to %s\n", path.c_str());
+                std::printf("vexmire: screenshot saved to %s\n", ShownPath(path).c_str());
                 std::fflush(stdout);
                 OfferToPlayer(path, true);
                 return path;
             }
             if (errno != EEXIST) break;
         }
-        std::fprintf(stderr, "vexmire: warning: no screenshot in %s (%s)\n", folder.c_str(), error.c_str());
+        std::fprintf(stderr, "vexmire: warning: no screenshot in %s (%s)\n", ShownPath(folder).c_str(), error.c_str());
     }
     return "";
 }

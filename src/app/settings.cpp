@@ -441,7 +441,7 @@ void ReadSettingsText(const std::string& text, const std::string& file) {
     FindClashes(&found);
     std::stable_sort(found.begin(), found.end(),
                      [](const LineWarning& a, const LineWarning& b) { return a.line < b.line; });
-    for (const LineWarning& w : found) warnings.push_back(file + ":" + std::to_string(w.line) + ": " + w.text);
+    for (const LineWarning& w : found) warnings.push_back(ShownPath(file) + ":" + std::to_string(w.line) + ": " + w.text);
     lineWarnings = std::move(found);
 }
 
@@ -491,7 +491,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* text, std::string
 bool IsUtf16(const std::string& text) { return text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0; }
 
 std::string Utf16Text(const std::string& path) {
-    return path + " is UTF-16 text, and a settings file must be UTF-8 (save it as UTF-8): it is not read, and "
+    return ShownPath(path) + " is UTF-16 text, and a settings file must be UTF-8 (save it as UTF-8): it is not read, and "
                   "changes are kept for this run only";
 }
 
@@ -559,15 +559,15 @@ int LoadSettings(const char* pathArgument) {
         if (read == READ_MISSING) {
             std::string error;
             if (!WriteAtomically(path, DefaultSettingsText(), &error)) {
-                Warn(path + ": cannot be created (" + error + "); using the defaults");
+                Warn(ShownPath(path) + ": cannot be created (" + error + "); using the defaults");
                 return -1;
             }
-            std::printf("vexmire: wrote %s with every setting at its default\n", path.c_str());
+            std::printf("vexmire: wrote %s with every setting at its default\n", ShownPath(path).c_str());
             return 0;
         }
     }
     if (read != READ_OK) {
-        Warn(path + ": " + why + "; using the defaults");
+        Warn(ShownPath(path) + ": " + why + "; using the defaults");
         return -1;
     }
     if (IsUtf16(text)) {
@@ -631,13 +631,13 @@ int SaveSetting(const std::string& name) {
     FileNature nature;
     if (read == READ_MISSING) text = DefaultSettingsText();
     else if (read != READ_OK) {
-        Warn(loadedFile + ": " + why + "; " + name + " not saved");
+        Warn(ShownPath(loadedFile) + ": " + why + "; " + name + " not saved");
         return -1;
     } else if (IsUtf16(text)) {
         notWritten = Utf16Text(loadedFile);
     } else if (LookAtFile(loadedFile, &nature) && nature.readOnly) {
         // A file the player made read-only says: do not write me.
-        notWritten = loadedFile + " is read-only: changes are kept for this run only";
+        notWritten = ShownPath(loadedFile) + " is read-only: changes are kept for this run only";
     } else {
         notWritten.clear();
         toldNotWritten = false;
@@ -655,7 +655,7 @@ int SaveSetting(const std::string& name) {
     const bool written = read == READ_OK && nature.names > 1 ? RewriteFileInPlace(loadedFile, out, &error)
                                                              : WriteAtomically(loadedFile, out, &error);
     if (!written) {
-        Warn(loadedFile + ": " + name + " not saved (" + error + ")");
+        Warn(ShownPath(loadedFile) + ": " + name + " not saved (" + error + ")");
         return -1;
     }
     ignoredLine[index] = 0;   // the line now says what holds

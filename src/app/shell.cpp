@@ -15,6 +15,7 @@
 #include "app/pause.h"
 #include "app/replay_shell.h"
 #include "game/game_state.h"
+#include "platform/system.h"
 #include "render/warp.h"
 #include "res/resource_file.h"
 #include "res/sprite_images.h"
@@ -25,9 +26,9 @@ Window* launcherWindow = nullptr;
 int gameActive = 0;
 Cursor* savedCursor = nullptr;
 
-const char* const INFORMATION_TEXT =
-    "Contact: see the README.md that comes with this program.\n"
-    "Web: see the Information section of that README.md.\n"
+// After the two lines on where this program's documentation is, which differ by system.
+static const char* const INFORMATION_NOTICE =
+    "\n"
     "\n"
     "Early preview, I am aware of all the faults, this is a 'slightly' playable demo (alpha).\n"
     "\n"
@@ -35,6 +36,8 @@ const char* const INFORMATION_TEXT =
     "loss of anything by any means at all.\n"
     "\n"
     "Use arrow keys to move, ctrl to fire, shift to change weapons. ESC to exit (or lose all lives)";
+
+std::string InformationText() { return std::string(DocumentationLines()) + INFORMATION_NOTICE; }
 
 void RegisterWindowClasses(const Instance* instance) {
     appInstance = instance;

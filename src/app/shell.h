@@ -18,6 +18,7 @@
 // the program running, a page, the launcher stays instead); it returns -1.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/window.h"
 
@@ -56,5 +57,6 @@ const char* StartErrorText();
 // game is active, a lost game's window is destroyed, and with no game running the pass waits for
 // the next message. False once WM_QUIT was retrieved (its code in *exitCode).
 bool MessageLoopPass(int* exitCode);
-// The eight lines of the Information box.
-extern const char* const INFORMATION_TEXT;
+// The eight lines of the Information box: the first two say where this program's documentation
+// is on the system it runs on.
+std::string InformationText();

@@ -152,3 +152,14 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // the printed text is what was asked for). ReportExit returns `code`. POSIX: both do nothing.
 void KeepOutputWithoutTerminal();
 int ReportExit(int code, bool outputAnswers);
+
+// What the player reads about this system (words.cpp of each system).
+// `path`, written with "/" as every path inside the program is, as the system writes paths for its
+// users: Windows with "\" between folders; POSIX and a page as it is.
+std::string ShownPath(const std::string& path);
+// Where the settings file is, as --help says it.
+const char* SettingsFileHelp();
+// What the player can do when no data set is found anywhere.
+const char* MissingDataRemedy();
+// The Information box's first two lines: where this program's documentation is on this system.
+const char* DocumentationLines();

@@ -216,12 +216,12 @@ int ReadReplayFile(const std::string& path, ReplayData* out, std::string* error)
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!ReadInputFile(path, size_t(REPLAY_MAX_FILE), "a replay", &bytes, &reason)) {
-        if (error) *error = path + " " + reason;
+        if (error) *error = ShownPath(path) + " " + reason;
         return -1;
     }
     std::string why;
     if (DecodeReplay(bytes.data(), bytes.size(), out, &why) != 0) {
-        if (error) *error = path + ": " + why;
+        if (error) *error = ShownPath(path) + ": " + why;
         return -1;
     }
     return 0;
@@ -232,7 +232,7 @@ int WriteReplayFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     // the real name (and on Windows a replay of that name already there is replaced too).
     std::string why;
     if (!ReplaceFileAtomically(path, std::string(bytes.begin(), bytes.end()), &why)) {
-        if (error) *error = "cannot write " + path + ": " + why;
+        if (error) *error = "cannot write " + ShownPath(path) + ": " + why;
         return -1;
     }
     return 0;

@@ -1,9 +1,11 @@
 // Whole data files, loose or from the pack, looked up anew on every call.
 #include "res/resource_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <string>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/read_file.h"
@@ -387,15 +389,42 @@ std::string FoundPackPath() {
     return path;
 }
 
+// `path` without its "." and "folder/.." steps, by its letters alone (no link is followed), so that
+// a UTF-8 name stays UTF-8 on every system.
+static std::string LexicallyNormal(const std::string& path) {
+    size_t rootEnd = path.size() >= 2 && path[1] == ':' ? 2 : 0;   // a drive letter stays
+    if (rootEnd < path.size() && path[rootEnd] == '/') ++rootEnd;
+    const std::string root = path.substr(0, rootEnd);
+    std::vector<std::string> steps;
+    for (size_t start = rootEnd; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string step = path.substr(start, end - start);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..") steps.pop_back();
+            else if (root.empty()) steps.push_back(step);   // above a relative start; a root has nothing above
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    std::string out = root;
+    for (size_t i = 0; i < steps.size(); ++i) out += (i ? "/" : "") + steps[i];
+    return out.empty() ? "." : out;
+}
+
 std::string MissingDataAdvice() {
     // One place a line: a message box does not wrap long lines.
     std::string text = std::string("no data set: ") + PACK_NAME + " was looked for in\n";
+    std::vector<std::string> named;
     for (const DataPlace& place : PackPlaces()) {
-        std::string folder = place.folder;
-        if (folder == ".") folder = WorkingFolder();
-        text += "  " + place.what + " (" + std::filesystem::path(folder).lexically_normal().generic_string() + ")\n";
+        std::string folder = LexicallyNormal(place.folder == "." ? WorkingFolder() : place.folder);
+        // Where the installed data folder is the program's own (Windows), it is named once.
+        if (std::find(named.begin(), named.end(), folder) != named.end()) continue;
+        named.push_back(folder);
+        text += "  " + place.what + " (" + ShownPath(folder) + ")\n";
     }
-    return text + "build it with `make run` in the source folder, or install the game";
+    return text + MissingDataRemedy();
 }
 
 static std::string WorkingFolderPath(const char* name) {
@@ -409,7 +438,7 @@ static std::string WorkingFolderPath(const char* name) {
 static uint8_t* LoadLoose(const std::string& file, const char* name, uint8_t* buffer, size_t bufferSize,
                           size_t* length) {
     const std::string where =
-        std::string(name) + (dataFolder.empty() ? " in the working directory" : " in the data folder " + dataFolder);
+        std::string(name) + (dataFolder.empty() ? " in the working directory" : " in the data folder " + ShownPath(dataFolder));
     InputFile in = OpenInputFile(file);
     if (!in.file) {
         lastError = where + " " + in.why;
@@ -444,14 +473,14 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
     std::string path, why;
     std::FILE* pack = OpenPack(&path, &why);
     if (path == PACK_NAME) path = WorkingFolderPath(PACK_NAME);
+    path = ShownPath(path);
+    const std::string folder = dataFolder.empty() ? "working directory" : "data folder " + ShownPath(dataFolder);
     if (!pack && !why.empty()) {
         lastError = std::string(name) + ": the pack " + path + " " + why;
         return nullptr;
     }
     if (!pack) {
-        lastError = std::string(name) + " was found neither in the " +
-                    (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in a pack " +
-                    PACK_NAME;
+        lastError = std::string(name) + " was found neither in the " + folder + " nor in a pack " + PACK_NAME;
         return nullptr;
     }
     uint8_t* out = nullptr;
@@ -459,8 +488,7 @@ static uint8_t* FindResourceFile(const char* name, uint8_t* buffer, size_t buffe
     switch (LookUp(pack, name, buffer, bufferSize, length, bound, &out, &why)) {
     case LOOKUP_FOUND: break;
     case LOOKUP_ABSENT:
-        lastError = std::string(name) + " was found neither in the " +
-                    (dataFolder.empty() ? "working directory" : "data folder " + dataFolder) + " nor in the pack " + path;
+        lastError = std::string(name) + " was found neither in the " + folder + " nor in the pack " + path;
         break;
     case LOOKUP_DAMAGED: lastError = std::string(name) + ": the pack " + path + " is damaged (" + why + ")"; break;
     case LOOKUP_UNREADABLE: lastError = std::string(name) + " in the pack " + path + " cannot be read: " + why; break;

@@ -429,7 +429,7 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLinesThenTheKeysTheSettingsBind) {
         lines.push_back(text.substr(start, nl - start));
     lines.push_back(text.substr(start));
     ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(text.substr(0, std::string(INFORMATION_TEXT).size()), INFORMATION_TEXT);
+    EXPECT_EQ(text.substr(0, InformationText().size()), InformationText());
     EXPECT_THAT(lines[0], HasSubstr("README"));
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines[3], "Early preview, I am aware of all the faults, this is a 'slightly' playable demo (alpha).");

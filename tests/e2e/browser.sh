@@ -14,4 +14,7 @@ rm -rf "$out" && mkdir -p "$out"
 for f in LICENSE.txt licenses/libsdl2.txt licenses/libpng1.6.txt licenses/dejavu-fonts.txt; do
     [ -s "$web/$f" ] || { echo "e2e browser: FAIL: the page's folder lacks $f"; exit 1; }
 done
+# The help the Information box points to is on the page.
+grep -q '<h2 id="information">Information</h2>' "$web/index.html" ||
+    { echo "e2e browser: FAIL: the page has no Information part in its help"; exit 1; }
 exec python3 "$root/tests/e2e/browser_page.py" "$build" "$data" "$web" "$out"

@@ -29,6 +29,7 @@
 #include "platform/input_device.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
+#include "platform/system.h"
 #include "render/warp.h"
 #include "res/sprite_images.h"
 #include "support/test_system.h"
@@ -435,7 +436,7 @@ TEST_F(ReplayShell, WhatACrashedGameWroteIsKeptAsAReplayCutOffThatPlaysBack) {
     ASSERT_EQ(kept.size(), 1u);
     const std::string name = kept[0].filename().string();
     EXPECT_NE(name.find("_cut.vxr"), std::string::npos) << name;
-    EXPECT_NE(said.find(kept[0].generic_string()), std::string::npos) << said;
+    EXPECT_NE(said.find(ShownPath(kept[0].generic_string())), std::string::npos) << said;
     ReplayData r;
     std::string error;
     ASSERT_EQ(ReadReplayFile(kept[0].string(), &r, &error), 0) << error;

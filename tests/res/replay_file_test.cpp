@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_writers.h"
+#include "platform/system.h"
 #include "res/data_fingerprint.h"
 #include "res/replay_file.h"
 
@@ -216,7 +217,7 @@ TEST(ReplayFile, WritingIntoAMissingFolderFailsWithItsReason) {
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     ReplayData r;
     EXPECT_EQ(ReadReplayFile("/nonexistent-folder/x.vxr", &r, &error), -1);
-    EXPECT_NE(error.find("/nonexistent-folder/x.vxr cannot be read: No such file"), std::string::npos) << error;
+    EXPECT_NE(error.find(ShownPath("/nonexistent-folder/x.vxr") + " cannot be read: No such file"), std::string::npos) << error;
     const std::string path = (std::filesystem::temp_directory_path() / ("vx_replay_" + std::to_string(getpid()))).string();
     ASSERT_EQ(WriteReplayFile(path, File(GoodBody(), 250, 126), &error), 0) << error;
     EXPECT_EQ(ReadReplayFile(path, &r, &error), 0) << error;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "file_writers.h"
+#include "platform/system.h"
 #include "res/resource_file.h"
 #include "support/test_system.h"
 
@@ -139,7 +140,8 @@ TEST_F(ResourceFile, MalformedPacksFailSayingWhatIsDamaged) {
         {"name without NUL never matches", [] { Bytes p = Header(); Entry(p, std::string(28, 'N'), 96); Entry(p, "END", 97); p.push_back(1); return p; }(),
          "NNNNNNNNNNNNNNNNNNNNNNNNNNNN", "found neither in the working directory nor in the pack"},
     };
-    const std::string path = (work / "VXDATA.GWP").generic_string();
+    // The pack as the system writes paths (backslashes on Windows).
+    const std::string path = ShownPath((work / "VXDATA.GWP").generic_string());
     for (const Case& c : cases) {
         Write("VXDATA.GWP", c.pack);
         EXPECT_EQ(Load(c.name), "null") << c.what;
@@ -245,7 +247,7 @@ TEST_F(ResourceFile, AFilePastTheBoundOfItsKindIsRefusedUnread) {
         Write("VXDATA.GWP", pack);
         fs::resize_file("VXDATA.GWP", 96 + c.bound + 1);
         EXPECT_EQ(Load(c.name), "null") << c.name;
-        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the pack " + (work / "VXDATA.GWP").generic_string() + " " + over);
+        EXPECT_EQ(ResourceErrorText(), std::string(c.name) + " in the pack " + ShownPath((work / "VXDATA.GWP").generic_string()) + " " + over);
         fs::remove("VXDATA.GWP");
     }
 }
@@ -266,7 +268,7 @@ TEST_F(ResourceFile, FallbackPacksOnlyWhenTheWorkingDirectoryHasNeither) {
     installed.push_back('s');
     Write(root / "share" / "VXDATA.GWP", Header("XXXX"));
     EXPECT_EQ(Load("A.BIN"), "null");
-    EXPECT_NE(std::string(ResourceErrorText()).find("the pack " + (root / "share" / "VXDATA.GWP").generic_string() + " is damaged"),
+    EXPECT_NE(std::string(ResourceErrorText()).find("the pack " + ShownPath((root / "share" / "VXDATA.GWP").generic_string()) + " is damaged"),
               std::string::npos) << ResourceErrorText();
     Write(root / "share" / "VXDATA.GWP", installed);
     EXPECT_EQ(Load("A.BIN"), "s");
@@ -291,10 +293,10 @@ TEST_F(ResourceFile, WithoutDataTheAdviceNamesEveryPlaceLookedAndWhatToDo) {
     EXPECT_EQ(places[1].folder, (root / "exe").generic_string());
     EXPECT_EQ(places[2].folder, (root / "share").generic_string());
     std::string advice = MissingDataAdvice();
-    const std::vector<std::string> named = {"VXDATA.GWP", "the working directory (" + fs::current_path().generic_string() + ")\n",
-                                            "beside the program (" + (root / "exe").generic_string() + ")\n",
-                                            "the installed data folder (" + (root / "share").generic_string() + ")\n",
-                                            "`make run`", "install"};
+    const std::vector<std::string> named = {"VXDATA.GWP", "the working directory (" + ShownPath(fs::current_path().generic_string()) + ")\n",
+                                            "beside the program (" + ShownPath((root / "exe").generic_string()) + ")\n",
+                                            "the installed data folder (" + ShownPath((root / "share").generic_string()) + ")\n",
+                                            MissingDataRemedy()};
     for (const std::string& expected : named)
         EXPECT_NE(advice.find(expected), std::string::npos) << expected << " in: " << advice;
     // The pack a lookup would read, in the order of the places.
@@ -304,6 +306,28 @@ TEST_F(ResourceFile, WithoutDataTheAdviceNamesEveryPlaceLookedAndWhatToDo) {
     EXPECT_EQ(FoundPackPath(), (root / "exe" / "VXDATA.GWP").generic_string());
     Write("VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(FoundPackPath(), "VXDATA.GWP");
+}
+
+// A folder is named by its own letters (UTF-8 stays UTF-8, on Windows too) without its "." and
+// ".." steps, as the system writes paths.
+TEST_F(ResourceFile, TheAdviceNamesAFolderByItsLettersWithoutItsSteps) {
+    const std::string base = root.generic_string();
+    struct Case { std::string given, shown; } cases[] = {
+        {base + "/J\xc3\xbcrgen/Spiele f\xc3\xbcr mich", base + "/J\xc3\xbcrgen/Spiele f\xc3\xbcr mich"},
+        {base + "/J\xc3\xbcrgen/./spiele/../data", base + "/J\xc3\xbcrgen/data"},
+        {base + "/a/b/../../c/", base + "/c"},
+        {"C:/Spiele/../\xe6\x97\xa5\xe6\x9c\xac", "C:/\xe6\x97\xa5\xe6\x9c\xac"},
+        {"/x/../..", "/"},
+        {"../a/./b", "../a/b"},
+        {"a/..", "."},
+    };
+    for (const Case& c : cases) {
+        SetDataFolder(c.given.c_str());
+        const std::string advice = MissingDataAdvice();
+        EXPECT_NE(advice.find("the data folder given (" + ShownPath(c.shown) + ")\n"), std::string::npos)
+            << c.given << " in: " << advice;
+    }
+    SetDataFolder(nullptr);
 }
 
 // The listing of a pack, entry by entry, and how its directory ended.
@@ -394,11 +418,11 @@ TEST_F(ResourceFile, ADataFolderReplacesTheWorkingDirectoryAndTheFallbacks) {
     SetDataFolder(data.generic_string().c_str());
     EXPECT_EQ(Load("B.BIN"), std::string("\x08\x08"));
     EXPECT_EQ(Load("A.BIN"), "null") << "neither the working directory nor a fallback pack counts";
-    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + data.generic_string()),
+    EXPECT_NE(std::string(ResourceErrorText()).find("A.BIN was found neither in the data folder " + ShownPath(data.generic_string())),
               std::string::npos) << ResourceErrorText();
     fs::create_directories(data / "C.BIN");
     EXPECT_EQ(Load("C.BIN"), "null");
-    EXPECT_NE(std::string(ResourceErrorText()).find("C.BIN in the data folder " + data.generic_string() + " is a folder"),
+    EXPECT_NE(std::string(ResourceErrorText()).find("C.BIN in the data folder " + ShownPath(data.generic_string()) + " is a folder"),
               std::string::npos) << ResourceErrorText();
     Write(data / "VXDATA.GWP", ThreeFilePack());
     EXPECT_EQ(Load("A.BIN"), std::string("\1\2\3"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/best_scores.h"
+#include "platform/system.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
@@ -246,7 +247,7 @@ TEST_F(BestScoresFile, ADamagedFileKeepsWhatReadsNamesTheRestAndIsSetAsideBefore
         const std::string said = Run({40, 60});
         EXPECT_EQ(Count(said, "warning"), 1u) << c.what << ": " << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
-        EXPECT_NE(said.find(file.generic_string() + ".bad"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(ShownPath(file.generic_string() + ".bad")), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(Scores(CurrentBestScores()), c.table) << c.what;
         // The file holds what read and the games; the file as the player had it is beside it.
         EXPECT_EQ(ReadText(file), FormatBestScores(CurrentBestScores())) << c.what;

@@ -15,6 +15,7 @@
 #include "app/settings_apply.h"
 #include "platform/input_device.h"
 #include "platform/present_options.h"
+#include "platform/system.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +186,7 @@ TEST_F(SettingsFile, BadLinesWarnWithFileAndLineAndKeepTheDefault) {
         Write(c.text);
         ASSERT_EQ(LoadSettings(path.c_str()), 0) << c.text;
         ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
-        EXPECT_EQ(SettingsWarnings()[0].rfind(path + ":" + c.warning, 0), 0u)
+        EXPECT_EQ(SettingsWarnings()[0].rfind(ShownPath(path) + ":" + c.warning, 0), 0u)
             << c.text << "\n" << SettingsWarnings()[0];
         EXPECT_EQ(SettingText(c.name), defaultValue) << c.text;
     }
@@ -253,7 +254,7 @@ TEST_F(SettingsFile, AListKeepsItsGoodNames) {
         Write(c.text);
         ASSERT_EQ(LoadSettings(path.c_str()), 0) << c.text;
         ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
-        EXPECT_EQ(SettingsWarnings()[0], path + ":" + c.warning);
+        EXPECT_EQ(SettingsWarnings()[0], ShownPath(path) + ":" + c.warning);
         EXPECT_EQ(SettingText(c.name), c.kept);
         const KeyList& list = std::string(c.name) == "keys.switch" ? settings.keys.weaponSwitch
                               : std::string(c.name) == "keys.fire" ? settings.keys.fire
@@ -307,7 +308,7 @@ TEST_F(SettingsFile, AKeyTwoControlsReadAtOnceShareIsWarnedOf) {
             continue;
         }
         ASSERT_EQ(SettingsWarnings().size(), 1u) << c.text;
-        EXPECT_EQ(SettingsWarnings()[0], path + ":" + c.warning);
+        EXPECT_EQ(SettingsWarnings()[0], ShownPath(path) + ":" + c.warning);
     }
 }
 
@@ -487,7 +488,7 @@ TEST_F(SettingsFile, AFileOverTheSizeASettingsFileMayHaveIsRefusedSayingSo) {
     Write(big);
     EXPECT_EQ(LoadSettings(path.c_str()), -1);
     ASSERT_EQ(SettingsWarnings().size(), 1u);
-    EXPECT_EQ(SettingsWarnings()[0], path + ": is 1048577 bytes, over the 1 MB a settings file may have; using the defaults");
+    EXPECT_EQ(SettingsWarnings()[0], ShownPath(path) + ": is 1048577 bytes, over the 1 MB a settings file may have; using the defaults");
     EXPECT_EQ(settings.video.scale, 1);
     // Exactly 1 MB is still a settings file.
     big.pop_back();

@@ -10,6 +10,7 @@
 #include "platform/input_device.h"
 #include "platform/read_file.h"
 #include "platform/sdl/sdl_mappings.h"
+#include "platform/system.h"
 
 static std::string mappingsFile;
 static bool mappingsRead = false;
@@ -63,7 +64,7 @@ static void ReadMappingsOnce() {
     std::vector<uint8_t> text;
     std::string why;
     if (!ReadInputFile(mappingsFile, GAMEPAD_MAPPINGS_MAX, "a gamepad mappings file", &text, &why)) {
-        std::fprintf(stderr, "vexmire: warning: %s %s; no gamepad mappings read\n", mappingsFile.c_str(), why.c_str());
+        std::fprintf(stderr, "vexmire: warning: %s %s; no gamepad mappings read\n", ShownPath(mappingsFile).c_str(), why.c_str());
         return;
     }
     int lineNumber = 0, firstBad = 0, bad = 0;
@@ -82,7 +83,7 @@ static void ReadMappingsOnce() {
     }
     if (bad)
         std::fprintf(stderr, "vexmire: warning: %s: %d line%s (the first: line %d) %s no gamepad mapping, left out\n",
-                     mappingsFile.c_str(), bad, bad == 1 ? "" : "s", firstBad, bad == 1 ? "is" : "are");
+                     ShownPath(mappingsFile).c_str(), bad, bad == 1 ? "" : "s", firstBad, bad == 1 ? "is" : "are");
 }
 
 void HandSdlGamepadMappings() {
@@ -98,7 +99,7 @@ void HandSdlGamepadMappings() {
         for (const auto& [exact, line] : found->second)
             if (SDL_GameControllerAddMapping(line.c_str()) < 0 && !warned) {
                 std::fprintf(stderr, "vexmire: warning: %s: the mapping for %s cannot be used (%s)\n",
-                             mappingsFile.c_str(), exact.c_str(), SDL_GetError());
+                             ShownPath(mappingsFile).c_str(), exact.c_str(), SDL_GetError());
                 warned = true;
             }
     }
