@@ -53,7 +53,7 @@ bool ReadChosenLevel(const std::string& chosen, LevelFile* out, std::string* err
     const std::string inData = ResourceErrorText();
     const std::string folder = LevelsFolder();
     if (!folder.empty() && NameExists(folder + "/" + choice)) return ReadLevelAt(folder + "/" + choice, choice, out, error);
-    *error = inData + (folder.empty() ? "" : ", nor in the levels folder " + folder);
+    *error = inData + (folder.empty() ? "" : ", nor in the levels folder " + ShownPath(folder));
     return false;
 }
 
