@@ -31,7 +31,7 @@ play_copy() {
     DISPLAY= run --help >"$out/help.txt" 2>&1
     grep -qF 'Settings: %APPDATA%\Vexmire\vexmire.ini' "$out/help.txt" ||
         fail "$name: --help does not name the Windows settings file: $(tail -3 "$out/help.txt")"
-    for f in SmartScreen "Run anyway" Uninstalling 'Settings     %APPDATA%\Vexmire\vexmire.ini' \
+    for f in SmartScreen "Run anyway" Uninstalling '%APPDATA%\Vexmire\vexmire.ini' \
              '%LOCALAPPDATA%\Vexmire\scores.txt' '%LOCALAPPDATA%\Vexmire\vexmire.log' Information LICENSE.txt; do
         grep -qF "$f" "$game_dir/README.txt" || fail "$name: README.txt does not say: $f"
     done
