@@ -10,6 +10,6 @@ const char* MissingDataRemedy() {
 }
 
 const char* DocumentationLines() {
-    return "Contact: see the Help of this page (its Help button, top left).\n"
+    return "Contact: see the Help of this page (its Help button).\n"
            "Web: see the Information part of that Help.";
 }
