@@ -87,6 +87,10 @@ web: build
 # (...-windows-x64-setup.exe, NSIS): cross-built with mingw-w64 against libraries built once from
 # Debian's sources (deps.sh), with the native build's data tools; what they ship is stripped.
 windows: build
+	@# New library versions are a new folder: what CMake found in the old one must not stay.
+	@deps=$$(scripts/windows-deps.sh --prefix); \
+	  if [ "$$(cat build/windows/windows-deps.txt 2>/dev/null)" != "$$deps" ]; then \
+	    rm -rf build/windows && mkdir -p build/windows && echo "$$deps" >build/windows/windows-deps.txt; fi
 	@cmake --preset windows -DVX_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@cmake --build build/windows -j $(JOBS)
 	@cd build/windows && cpack -G ZIP >/dev/null && ls $(CURDIR)/build/windows/vexmire-*-windows-x64.zip
