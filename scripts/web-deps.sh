@@ -17,11 +17,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 sources=(libsdl2 libsdl2-mixer zlib=1:1.2.13.dfsg-1 libpng1.6=1.6.39-2+deb12u5 xxhash)
 
 describe() {
-  local s v
-  for s in "${sources[@]}"; do
-    v=$(source_version "$s") || return 1
-    echo "${s%%=*} $v"
-  done
+  describe_sources "${sources[@]}" || return 1
   echo "cli11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
   echo "emscripten $(dpkg-query -W -f='${Version}' emscripten)"
   sha256sum "$0" "$root/scripts/source-packages.sh" | cut -d' ' -f1
@@ -31,25 +27,9 @@ manifest=$(describe)
 version_of() { awk -v n="$1" '$1 == n { print $2 }' <<<"$manifest"; }
 key="sdl2-$(version_of libsdl2)_mixer-$(version_of libsdl2-mixer)_png-$(version_of libpng1.6)"
 key+="_z-$(version_of zlib)-$(sha256sum <<<"$manifest" | cut -c1-8)"
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/vexmire/web-deps
-prefix=$cache/$(cache_key "$key")
-
-if [ "${1:-}" = --prefix ]; then
-  echo "$prefix"
-  exit 0
-fi
-[ -f "$prefix/.complete" ] && exit 0
-lock_cache "$cache"
-[ -f "$prefix/.complete" ] && exit 0
-
-echo "web-deps: building the browser libraries into $prefix (SDL2's configure step takes minutes)" >&2
-work=$(mktemp -d "$cache/work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# CMake packages and .pc files name the folder they were installed into, so the libraries go
-# straight to their place; only the mark written last says the folder is whole.
+# SDL2's configure step under emscripten takes minutes.
+open_library_cache web-deps web-deps "$key" "${1:-}"
 stage=$prefix
-rm -rf "$stage"
-mkdir -p "$stage/licenses" "$stage/include" "$stage/lib"
 
 cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
   local src=$1 name=$2
@@ -59,11 +39,7 @@ cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_LIBDIR=lib "$@"
 }
 
-for s in "${sources[@]}"; do
-  name=${s%%=*}
-  unpack_source "$name" "$(version_of "$name")" "$work"
-  cp "$work/src-$name/debian/copyright" "$stage/licenses/$name.txt"
-done
+unpack_sources "${sources[@]}" || exit 1
 
 # No threads: a page with threads needs cross-origin isolation headers that a plain static server
 # does not send.
@@ -82,12 +58,5 @@ cmake_build "$work/src-libsdl2-mixer" sdl2_mixer -DBUILD_SHARED_LIBS=OFF -DSDL2M
   -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON -DSDL2_DIR="$stage/lib/cmake/SDL2"
 cmake_build "$work/src-xxhash/cmake_unofficial" xxhash -DBUILD_SHARED_LIBS=OFF -DXXHASH_BUILD_XXHSUM=OFF
 
-# CLI11 is headers and a CMake package that finds them relative to itself.
-mkdir -p "$stage/share/cmake"
-cp -r /usr/include/CLI "$stage/include/"
-cp -r /usr/share/cmake/CLI11 "$stage/share/cmake/"
-cp /usr/share/doc/libcli11-dev/copyright "$stage/licenses/cli11.txt"
-printf '%s\n' "$manifest" >"$stage/versions.txt"
-
-touch "$stage/.complete"
-echo "web-deps: done" >&2
+stage_cli11
+close_library_cache web-deps

@@ -18,11 +18,7 @@ sources=(libsdl2 libsdl2-mixer libpng1.6=1.6.39-2+deb12u5 freetype xxhash pugixm
 
 # One line per ingredient: its name and version, then what decides how it is built.
 describe() {
-  local s v
-  for s in "${sources[@]}"; do
-    v=$(source_version "$s") || return 1
-    echo "${s%%=*} $v"
-  done
+  describe_sources "${sources[@]}" || return 1
   echo "googletest $(dpkg-query -W -f='${Version}' googletest)"
   echo "cli11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
   echo "zlib $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)"
@@ -34,45 +30,18 @@ manifest=$(describe)
 version_of() { awk -v n="$1" '$1 == n { print $2 }' <<<"$manifest"; }
 key="sdl2-$(version_of libsdl2)_mixer-$(version_of libsdl2-mixer)_png-$(version_of libpng1.6)"
 key+="_ft-$(version_of freetype)_xxh-$(version_of xxhash)_pugi-$(version_of pugixml)-$(sha256sum <<<"$manifest" | cut -c1-8)"
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/vexmire/windows-deps
-prefix=$cache/$(cache_key "$key")
-
-if [ "${1:-}" = --prefix ]; then
-  echo "$prefix"
-  exit 0
-fi
-[ -f "$prefix/.complete" ] && exit 0
-
-# Two builds at once would build the same folder twice: the second waits for the first.
-lock_cache "$cache"
-[ -f "$prefix/.complete" ] && exit 0
-
-echo "windows-deps: building the Windows libraries into $prefix" >&2
-work=$(mktemp -d "$cache/work.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# The libraries' .pc files and CMake packages name the folder they were installed into, so they go
-# straight to their place; only the mark written last says the folder is whole.
+open_library_cache windows-deps windows-deps "$key" "${1:-}"
 stage=$prefix
-rm -rf "$stage"
-mkdir -p "$stage/licenses"
 
 cmake_build() {   # cmake_build <source folder> <name> [cmake options...]
   local src=$1 name=$2
   shift 2
-  cmake -S "$src" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DVX_WINDOWS_DEPS="$stage" -DCMAKE_INSTALL_PREFIX="$stage" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_LIBDIR=lib "$@" >"$work/$name.log" 2>&1 ||
-    { tail -30 "$work/$name.log" >&2; echo "windows-deps: configuring $name failed" >&2; return 1; }
-  cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-    cmake --install "$work/build-$name" >>"$work/$name.log" 2>&1 ||
-    { tail -30 "$work/$name.log" >&2; echo "windows-deps: building $name failed" >&2; return 1; }
+  build_with_cmake windows-deps "$work" "$name" "$jobs" cmake -S "$src" -B "$work/build-$name" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVX_WINDOWS_DEPS="$stage" -DCMAKE_INSTALL_PREFIX="$stage" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_LIBDIR=lib "$@"
 }
 
-for s in "${sources[@]}"; do
-  name=${s%%=*}
-  unpack_source "$name" "$(version_of "$name")" "$work" || exit 1
-  cp "$work/src-$name/debian/copyright" "$stage/licenses/$name.txt"
-done
+unpack_sources "${sources[@]}" || exit 1
 
 cmake_build "$work/src-libsdl2" sdl2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
 # Only WAV is played: every codec that needs a library of its own (or the external/ folder
@@ -92,16 +61,9 @@ cmake_build "$work/src-pugixml" pugixml -DBUILD_SHARED_LIBS=OFF -DPUGIXML_BUILD_
 cmake_build /usr/src/googletest googletest -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
 cp /usr/share/doc/googletest/copyright "$stage/licenses/googletest.txt"
 
-# CLI11 is headers and a CMake package that finds them relative to itself.
-mkdir -p "$stage/include" "$stage/share/cmake"
-cp -r /usr/include/CLI "$stage/include/"
-cp -r /usr/share/cmake/CLI11 "$stage/share/cmake/"
-cp /usr/share/doc/libcli11-dev/copyright "$stage/licenses/cli11.txt"
+stage_cli11
 # What the executables carry besides: zlib, and the compiler's C++ and threads runtime.
 cp /usr/share/doc/libz-mingw-w64/copyright "$stage/licenses/zlib.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/gcc-runtime.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licenses/mingw-w64-runtime.txt"
-printf '%s\n' "$manifest" >"$stage/versions.txt"
-
-touch "$stage/.complete"
-echo "windows-deps: done" >&2
+close_library_cache windows-deps
