@@ -73,6 +73,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # message boxes there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, libegl1, zenity")
 set(CPACK_STRIP_FILES ON)
+# Stripped as Debian's own packages are (dh_strip): the compilers' notes in .comment go too.
+set(VX_DEBIAN_STRIP ${CMAKE_BINARY_DIR}/strip-as-debian)
+file(CONFIGURE OUTPUT ${VX_DEBIAN_STRIP}
+     CONTENT "#!/bin/sh\nexec \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note \"$@\"\n")
+file(CHMOD ${VX_DEBIAN_STRIP} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+set(CMAKE_STRIP ${VX_DEBIAN_STRIP})
 # The package's folders are root's and readable by all, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

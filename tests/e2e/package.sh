@@ -55,12 +55,13 @@ packs=$(grep -c '/VXDATA.GWP$' "$out/files.txt")
 [ "$packs" -eq 1 ] || fail "the package holds $packs packs: $(grep '/VXDATA.GWP$' "$out/files.txt")"
 
 # lintian: no error and no warning; with --pedantic, every binary built with the hardening flags
-# (fortified calls, bind now). Its spelling notes are about the game's own disclaimer, kept as the
-# game always showed it.
+# (fortified calls, bind now) and stripped of the compilers' notes. What it still notes: the game's
+# own disclaimer, spelt as the game always showed it, and the data set's sources, which are vxdata's
+# input rather than documentation.
 lintian --pedantic --display-info "$deb" >"$out/lintian.txt" 2>&1
 unexpected=$(grep -E '^[EW]:' "$out/lintian.txt")
 [ -z "$unexpected" ] || fail "lintian: $unexpected"
-hardening=$(grep -E 'hardening-' "$out/lintian.txt")
+hardening=$(grep -E 'hardening-|binary-has-unneeded-section' "$out/lintian.txt")
 [ -z "$hardening" ] || fail "lintian --pedantic: $hardening"
 # And seen in the binaries themselves: full RELRO and fortified calls in each.
 for program in vexmire vxpack vxmap vxgfx vxplay vxdata; do
