@@ -4,7 +4,8 @@
 # for all users into a folder of our choosing; each time every file of the zip installed, the
 # shortcuts, the Apps entry and the .vxr association in the registry, the installed copy played as
 # the zip's is (tests/windows/play_copy.sh), a replay opened through its association played by
-# --play, then a silent uninstall that leaves no installed file and keeps the player's own files.
+# --play, then a silent uninstall that leaves no installed file and keeps the player's own files;
+# last, an uninstall by hand that asks about the player's files and, answered Yes, removes them.
 # tests/windows/installer.sh BUILD DATA [NATIVE] (build/windows, build/data, build/release)
 set -u
 build=$(cd "$1" && pwd); data=$(cd "$2" && pwd); native=$(cd "${3:-$(dirname "$0")/../../build/release}" && pwd)
@@ -169,4 +170,30 @@ check_registry HKLM "$dir" "for all users"
 check_association machine "$user_dir/AppData/Local/Vexmire/replays" wine start /wait /unix "$replay"
 uninstall HKLM "$dir" "for all users"
 [ ! -e "$start_menu" ] || fail "the uninstall left the Start menu shortcut"
+# Uninstalled by hand, it asks whether the player's own files go too; answered Yes, their settings,
+# replays and best scores go with the game (their screenshots stay).
+wine "$setup" /S /CurrentUser || fail "the silent install for the current user failed (again)"
+dir=$user_dir/AppData/Local/Programs/Vexmire
+check_installed "$dir" "for the current user (again)"
+wine "$dir/uninstall.exe" >"$out/uninstall.txt" 2>&1 || fail "the uninstaller did not start: $(cat "$out/uninstall.txt")"
+wizard=$(e2e_wait_window "Vexmire Uninstall" 120) || fail "the uninstaller showed no window"
+e2e_wait_drawn "$wizard" 120 || fail "the uninstaller's window showed nothing"
+e2e_screenshot "$out/uninstall-confirm.png"
+xdotool windowactivate --sync "$wizard" key Return 2>/dev/null
+question=
+asked() { question=$(e2e_windows_named "Vexmire Uninstall" | grep -vx "$wizard" | head -1); [ -n "$question" ]; }
+e2e_wait_for 120 asked || fail "the uninstaller did not ask about the player's files"
+e2e_wait_drawn "$question" 120 || fail "the uninstaller's question showed nothing"
+e2e_screenshot "$out/uninstall-question.png"
+[ -d "$user_dir/AppData/Local/Vexmire/replays" ] || fail "the player's replays went before the question was answered"
+xdotool windowactivate --sync "$question" key y 2>/dev/null
+player_gone() { [ ! -e "$user_dir/AppData/Roaming/Vexmire" ] && [ ! -e "$user_dir/AppData/Local/Vexmire" ]; }
+e2e_wait_for 120 player_gone || fail "answered Yes, the uninstaller left the player's files: $(player_files | head -3)"
+entry_gone() { ! wine reg query "HKCU\\$uninstall_key" >/dev/null 2>&1; }
+e2e_wait_for 120 entry_gone || fail "the Apps entry is still there after the uninstall by hand"
+[ ! -e "$dir" ] || fail "the uninstall by hand left $(cd "$dir" && find . | head -5 | tr '\n' ' ')"
+ls "$(wine_user_folder Pictures)"/Vexmire/vexmire-*.png >/dev/null 2>&1 || fail "the uninstall removed the player's screenshots"
+xdotool windowactivate --sync "$wizard" key Return 2>/dev/null
+e2e_wait_gone "Vexmire Uninstall" 60 || fail "the uninstaller's window did not close"
+echo "e2e installer: uninstalled by hand, it asked, and answered Yes the player's settings, replays and best scores went too"
 echo "e2e installer: ok"
