@@ -78,6 +78,7 @@ const char* const RULES[] = {"game.fire_repeat", "game.difficulty", "game.level"
 enum Question { ASK_NOTHING, ASK_CLASH, ASK_PAGE_DEFAULTS, ASK_ALL_DEFAULTS };
 
 bool screenOpen = false, inGame = false, rulesPending = false;
+bool musicSample = false;   // the music plays while its volume's row has the focus
 OptionsPage page = PAGE_VIDEO;
 int focus = 0;
 OptionsState state = OPTIONS_BROWSING;
@@ -149,9 +150,11 @@ void Apply(const std::string& name) {
     else if (Listed(RULES, name)) rulesPending = true;
     else ApplyDeviceSettings();
     if (inGame && name == "video.fullscreen") SetDisplayFullscreen(gameWindow, settings.video.fullscreen);
-    // A volume is heard at its new level: a shot. (Over a paused game every sound is held, so
-    // there it would only sound once the game goes on.)
+    // A volume is heard at its new level: a shot, or the music for as long as its row has the
+    // focus. (Over a paused game every sound is held, so there it would only sound once the game
+    // goes on.)
     if (!inGame && (name == "audio.volume" || name == "audio.effects_volume")) PlaySoundSlot(SND_LASER);
+    if (!inGame && name == "audio.music_volume" && !musicSample) musicSample = PlaySoundSlot(SND_MUSIC1) == 0;
 }
 
 // Sets one setting from the text the file would hold and writes its line.
@@ -172,6 +175,21 @@ bool Set(const std::string& name, const std::string& text) {
 }
 
 const OptionsRow* Focused() { return focus >= 0 && focus < int(rows.size()) ? &rows[focus] : nullptr; }
+
+// The music heard for its volume stops once the focus leaves that row.
+void EndMusicSample() {
+    if (!musicSample) return;
+    const bool onItsRow = screenOpen && focus >= 0 && focus < int(rows.size()) &&
+                          rows[size_t(focus)].setting == "audio.music_volume";
+    if (onItsRow) return;
+    StopAllSounds();
+    musicSample = false;
+}
+
+// Each way in: what it did may have moved the focus off the music's row.
+struct AfterwardsEndMusicSample {
+    ~AfterwardsEndMusicSample() { EndMusicSample(); }
+};
 
 void ChangePage(int delta) {
     page = OptionsPage((int(page) + delta + PAGE_COUNT) % PAGE_COUNT);
@@ -343,6 +361,7 @@ void CloseOptionsScreen() {
     screenOpen = false;
     state = OPTIONS_BROWSING;
     question = ASK_NOTHING;
+    EndMusicSample();
 }
 
 bool OptionsScreenOpen() { return screenOpen; }
@@ -383,6 +402,7 @@ void OptionsAnswer(bool yes) {
 }
 
 void OptionsDo(OptionsVerb verb) {
+    AfterwardsEndMusicSample after;
     if (!screenOpen) return;
     if (state == OPTIONS_ASKING) {
         if (verb == VERB_CHOOSE || verb == VERB_BACK) OptionsAnswer(verb == VERB_CHOOSE);
@@ -411,6 +431,7 @@ void OptionsDo(OptionsVerb verb) {
 }
 
 bool OptionsKey(int virtualKey, int keyCode, bool repeat) {
+    AfterwardsEndMusicSample after;
     if (!screenOpen) return false;
     if (state == OPTIONS_WAITING_KEY) {
         if (repeat) return true;
@@ -465,6 +486,7 @@ void OptionsPad(const PadPresses& p) {
 }
 
 void OptionsClick(int row, int part, double fraction) {
+    AfterwardsEndMusicSample after;
     if (!screenOpen || state != OPTIONS_BROWSING || row < 0 || row >= int(rows.size())) return;
     focus = row;
     const OptionsRow& r = rows[size_t(row)];

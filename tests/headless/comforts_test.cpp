@@ -555,4 +555,34 @@ TEST_F(GameKeys, AVolumeMovedOnTheScreenFromTheLauncherIsHeardAtItsNewLevel) {
     EXPECT_FALSE(OptionsScreenOpen());
 }
 
+TEST_F(GameKeys, TheMusicPlaysForItsVolumeWhileItsRowHasTheFocus) {
+    Window* owner = CreateWindowEx(0, LAUNCHER_CLASS, "owner", WS_CAPTION, 0, 0, 328, 268, nullptr, 0, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_EQ(OpenSound(owner), 0) << SoundLoadError();
+    SoundBuffer* music = GetSoundSlotBuffer(SND_MUSIC1);
+    ASSERT_NE(music, nullptr);
+    auto playing = [music] {
+        uint32_t status = 0;
+        GetStatus(music, &status);
+        return (status & DSBSTATUS_PLAYING) != 0;
+    };
+    OpenOptionsScreen(false);
+    const struct {
+        int vk;
+        bool music;
+    } steps[] = {
+        {VK_RIGHT, false}, {VK_DOWN, false}, {VK_DOWN, false},   // Sound; the master, the music's row
+        {VK_LEFT, true},  {VK_LEFT, true},                       // its volume moves: heard
+        {VK_DOWN, false},                                        // the effects' row: it stops
+        {VK_UP, false},   {VK_RIGHT, true},  {VK_ESCAPE, false},  // and closing stops it too
+    };
+    for (const auto& s : steps) {
+        OptionsKey(s.vk, 0, false);
+        EXPECT_EQ(playing(), s.music) << "after key " << s.vk;
+    }
+    EXPECT_EQ(settings.audio.musicVolume, 95);
+    CloseSound();
+    DestroyWindow(owner);
+}
+
 }  // namespace
