@@ -213,10 +213,9 @@ def run_pad(browser, page, context):
         if axis is not None:
             browser.evaluate("window.vxPad.axes[%d] = %s" % (axis, value))
 
-    # The pad's A on the launcher's Start.
-    browser.pump(0.5)
+    # The pad's A on the launcher's Start, held until the launcher goes (the pad is read once a frame).
     pad(button=0, value=1)
-    browser.pump(0.2)
+    page.wait_until("the pad's A on the launcher did nothing", lambda: page.launcher_likeness() < 0.85, 30)
     pad(button=0, value=0)
     page.wait_game("the pad's A on the launcher did not start a game")
     note("the pad's A starts a game from the launcher")
@@ -232,10 +231,12 @@ def run_pad(browser, page, context):
     replay = download_kept(browser, page, context["downloads"], 0)
     trace = verify(context, replay, "the replay of a game played by pad")
     xs = [t["playerX"] for t in trace]
-    ammo = [t["ammo"][0] for t in trace]
     if max(xs) <= xs[0]:
         fail("by pad the robot did not go right: x from %d to at most %d" % (xs[0], max(xs)))
+    # Fired once it had gone halfway (the A that started the game may have fired at once too).
+    went = next(i for i, t in enumerate(trace) if t["playerX"] >= xs[0] + (max(xs) - xs[0]) // 2)
+    ammo = [t["ammo"][0] for t in trace[went:]]
     if min(ammo) >= ammo[0]:
-        fail("by pad the robot never fired: the first weapon's ammunition stays at %d" % ammo[0])
+        fail("by pad the robot never fired after moving: the first weapon's ammunition stays at %d" % ammo[0])
     note("by pad the robot went right from x %d to %d and fired (ammunition down to %d); the replay verifies"
          % (xs[0], max(xs), min(ammo)))
