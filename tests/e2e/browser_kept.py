@@ -213,10 +213,15 @@ def run_pad(browser, page, context):
         if axis is not None:
             browser.evaluate("window.vxPad.axes[%d] = %s" % (axis, value))
 
-    # The pad's A on the launcher's Start, held until the launcher goes (the pad is read once a frame).
-    pad(button=0, value=1)
-    page.wait_until("the pad's A on the launcher did nothing", lambda: page.launcher_likeness() < 0.85, 30)
-    pad(button=0, value=0)
+    # The pad's A on the launcher's Start, pressed until the launcher goes: the pad is read once a
+    # frame, and a press counts only once the pad has been seen with A up.
+    def press_a():
+        pad(button=0, value=1)
+        browser.pump(0.3)
+        pad(button=0, value=0)
+        browser.pump(0.3)
+        return page.launcher_likeness() < 0.85
+    page.wait_until("the pad's A on the launcher did nothing", press_a, 30)
     page.wait_game("the pad's A on the launcher did not start a game")
     note("the pad's A starts a game from the launcher")
     browser.pump(0.5)
