@@ -4,7 +4,8 @@
 E2E_WL_DIRS=()
 
 # Starts weston in a window filling the X server's screen and waits until its desktop is drawn.
-# Sets E2E_WL_RUNTIME (the XDG_RUNTIME_DIR clients need) and E2E_WL_SOCKET.
+# Sets E2E_WL_RUNTIME (the XDG_RUNTIME_DIR clients need) and E2E_WL_SOCKET. E2E_WL_SHELL=kiosk runs
+# its kiosk shell instead (every window full screen, no desktop drawn: ready once it answers).
 e2e_start_weston() {
     local size=${E2E_SCREEN:-1024x768}
     E2E_WL_RUNTIME=$(mktemp -d /tmp/vx-e2e-wl.XXXXXX) || e2e_x_fail "could not make a runtime folder for weston"
@@ -12,17 +13,20 @@ e2e_start_weston() {
     E2E_WL_DIRS+=("$E2E_WL_RUNTIME")
     E2E_WL_SOCKET=vx-e2e
     # --debug: the screenshooter may take pictures; --idle-time=0: the screen never blanks.
-    XDG_RUNTIME_DIR=$E2E_WL_RUNTIME weston --no-config --backend=x11-backend.so --use-pixman \
+    local shell=desktop-shell.so ready="'weston_desktop_shell'"
+    [ "${E2E_WL_SHELL:-}" = kiosk ] && shell=kiosk-shell.so ready="'xdg_wm_base'"
+    XDG_RUNTIME_DIR=$E2E_WL_RUNTIME weston --no-config --backend=x11-backend.so --shell="$shell" --use-pixman \
         --socket="$E2E_WL_SOCKET" --width="${size%x*}" --height="${size#*x}" --debug --idle-time=0 \
         >"$E2E_WL_RUNTIME/weston.log" 2>&1 &
     local weston=$!
     E2E_PIDS+=("$weston")
     local i
     for i in $(seq 600); do
-        e2e_wl env weston-info 2>/dev/null | grep -q "'weston_desktop_shell'" && break
+        e2e_wl env weston-info 2>/dev/null | grep -q "$ready" && break
         kill -0 "$weston" 2>/dev/null || e2e_x_fail "weston ended at its start: $(tail -3 "$E2E_WL_RUNTIME/weston.log")"
         sleep 0.1
     done
+    [ "$shell" = kiosk-shell.so ] && return 0
     # The desktop shell draws its background and panel some time after it announces itself: two
     # pictures alike in a row, and not black, say it has.
     local previous="" now
