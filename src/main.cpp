@@ -1,4 +1,5 @@
 // The game's entry: the command line and the settings file, then the shell with the resources built into the executable.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ static int RunGame(int argc, char** argv, bool* outputAnswers) {
         std::fprintf(stderr, "vexmire: cannot play the replay: %s\n", error.c_str());
         return EXIT_BAD_OPTION;
     }
+    // A replay plays on the level it names, unless --level says another (which then refuses it).
+    const bool levelGiven = std::any_of(options.overrides.begin(), options.overrides.end(),
+                                        [](const auto& o) { return o.first == "game.level"; });
+    if (!replay.empty() && !levelGiven) ChooseLevelOfReplayToPlay();
 
     // SIGTERM and SIGINT close the windows as a player would, in every state, a message box's too.
     CatchStopRequests();

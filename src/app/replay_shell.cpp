@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/level_choice.h"
 #include "app/replay.h"
 #include "app/settings.h"
 #include "device/input.h"
@@ -72,6 +73,16 @@ int SetReplayToPlay(const std::string& path, bool asTimedemo, std::string* error
 }
 
 bool TimedemoRequested() { return havePlay && timedemo; }
+
+bool ChooseLevelOfReplayToPlay() {
+    if (!havePlay) return false;
+    const std::string level = toPlay.levelName.empty() ? std::string(DEFAULT_LEVEL) : toPlay.levelName;
+    LevelFile file;
+    std::string why;
+    if (!ReadChosenLevel(level, &file, &why)) return false;
+    settings.game.level = level;
+    return true;
+}
 
 void ForgetReplayToPlay() {
     havePlay = timedemo = false;

@@ -27,6 +27,10 @@ int SetReplayToPlay(const std::string& path, bool timedemo, std::string* error);
 bool TimedemoRequested();
 // Start plays new games again.
 void ForgetReplayToPlay();
+// The replay to play is played on the level it names (LEVEL01.FMP when it names none) when that
+// level can be found by its name: the setting game.level takes it for this run. True when it did;
+// false leaves the setting, and a replay of another level is then refused with both names.
+bool ChooseLevelOfReplayToPlay();
 
 // The Start sequence's hook before NewGame: a replay to play is begun (it gives NewGame its seed).
 void ReplayBeforeNewGame();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# End-to-end: each new level of the data set played on a 1920 x 1080 screen, chosen with --level:
-# Start shows it (in colours of its own, not the first level's), a few seconds of play and Escape
-# end the game, whose summary is kept as a picture, the launcher comes back; the replay saved names the level: vxplay verifies it on
-# that level and refuses it on the first one, naming the level. Needs the default data set.
+# End-to-end: each level of the data set played on a 1920 x 1080 screen, chosen with --level: Start
+# shows it (in colours of its own), a few seconds of play and Escape end the game, whose summary is
+# kept as a picture, the launcher comes back; the replay saved names the level: vxplay verifies it
+# on that level and refuses it on the first one, naming the level; the game's --play alone plays
+# it on its level. Needs the default data set.
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -69,4 +70,17 @@ if "$build/vxplay" --data "$data" --replay "$out/LEVEL02.vxr" --verify >"$out/re
 fi
 grep -q "played on the level LEVEL02.FMP, this game is on LEVEL01.FMP" "$out/refused.txt" ||
     fail "the refusal does not name the level: $(cat "$out/refused.txt")"
-echo "e2e levels: ok (each level its own colours; the shaft's replay refused on the first level, named)"
+
+# Watched with --play and no --level, the shaft's replay plays on the shaft, to its end.
+(cd "$out/run" && exec "$build/vexmire" --play "$out/LEVEL02.vxr") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+game=$!
+launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear (--play)"
+e2e_wait_drawn "$launcher" || fail "the launcher showed no picture (--play)"
+e2e_click_launcher "$launcher" 166 155
+e2e_wait_window "VX Game Window" 60 >/dev/null || fail "Start did not play the replay"
+e2e_wait_gone "VX Game Window" 120 || fail "the replay did not end"
+grep -q "not played\|differs\|stopped" "$out/stderr.txt" && fail "the shaft's replay was not played: $(cat "$out/stderr.txt")"
+wmctrl -c "Vexmire - Early Preview"
+e2e_wait_exit $game 60 || fail "closing the launcher did not end the program (--play)"
+wait $game || fail "exit code $? after the replay (--play)"
+echo "e2e levels: ok (each level its own colours; the shaft's replay refused on the first level, named, and played on the shaft by --play alone)"

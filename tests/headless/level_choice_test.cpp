@@ -207,6 +207,26 @@ TEST_F(LevelChoice, AReplayNamesItsLevelAndIsRefusedOnAnother) {
         const std::string box = Watch(c.replay, c.level);
         EXPECT_NE(box.find(c.said), std::string::npos) << c.level << ": " << box;
     }
+    // Watched without a level of its own choosing, a replay plays on the one it names.
+    for (const fs::path& replay : {onCellar, onFirst}) {
+        settings.game.level = replay == onCellar ? DEFAULT_LEVEL : "Cellar.FMP";
+        std::string error;
+        ASSERT_EQ(SetReplayToPlay(replay.string(), false, &error), 0) << error;
+        EXPECT_TRUE(ChooseLevelOfReplayToPlay());
+        EXPECT_EQ(settings.game.level, replay == onCellar ? "Cellar.FMP" : DEFAULT_LEVEL);
+        ForgetReplayToPlay();
+    }
+    // One naming a level that cannot be found leaves the choice as it was.
+    ReplayData gone;
+    ASSERT_EQ(ReadReplayFile(onCellar.string(), &gone, &error), 0) << error;
+    gone.levelName = "Gone.FMP";
+    ASSERT_EQ(WriteReplayFile((run / "gone.vxr").string(), EncodeReplay(gone), &error), 0) << error;
+    settings.game.level = "Copy.FMP";
+    ASSERT_EQ(SetReplayToPlay((run / "gone.vxr").string(), false, &error), 0) << error;
+    EXPECT_FALSE(ChooseLevelOfReplayToPlay());
+    EXPECT_EQ(settings.game.level, "Copy.FMP");
+    ForgetReplayToPlay();
+
     // Another file of that name: refused by its content.
     fs::rename(run / "share/vexmire/levels/Changed.FMP", run / "share/vexmire/levels/Cellar.FMP");
     const std::string box = Watch(onCellar, "Cellar.FMP");
