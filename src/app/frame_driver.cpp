@@ -121,7 +121,6 @@ void RunFrame(Surface* front, Surface* back) {
         g.clockBase = 0;
         g.logicClock = 0;
     }
-    // The second test keeps logicClock + 10 from wrapping past the 32-bit limit into an endless loop.
     if (IsPlayingBack()) {
         // A replay's frames run the ticks they ran when recorded, each followed by its camera step:
         // where the camera stood decides where blobs appear.
@@ -131,7 +130,9 @@ void RunFrame(Surface* front, Surface* back) {
             FollowPlayer();
         }
     } else {
-        // A lost game runs no further ticks: the loop ends it after this frame.
+        // A lost game runs no further ticks: the loop ends it after this frame. The test of
+        // logicClock against UINT32_MAX - TICK_MS keeps logicClock + TICK_MS from wrapping past the
+        // 32-bit limit into an endless loop.
         int ticks = 0;
         while (ticks < MAX_TICKS_PER_FRAME && !g.gameOver && g.logicClock <= UINT32_MAX - TICK_MS &&
                GetTickCount() > g.logicClock + TICK_MS) {

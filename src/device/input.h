@@ -12,6 +12,8 @@ constexpr int CTRL_LEFT = 0x04;
 constexpr int CTRL_RIGHT = 0x08;
 constexpr int CTRL_FIRE = 0x10;
 constexpr int CTRL_SWITCH = 0x20;
+// The two extra bits are read like the others (Alt and Space, pad buttons 2 and 3 by default) and
+// kept in replays, but no rule of the game acts on them: reserved, unused.
 constexpr int CTRL_EXTRA1 = 0x40;
 constexpr int CTRL_EXTRA2 = 0x80;
 
