@@ -235,7 +235,7 @@ static bool SetDamagedFileAside(std::string* error) {
         if (RenameFile(scoresFile, name, error, &taken)) return true;
         if (!taken) return false;
     }
-    *error = "no free name for " + SetAsideName();
+    *error = "no free name for " + ShownPath(SetAsideName());
     return false;
 }
 

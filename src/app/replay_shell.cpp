@@ -123,7 +123,7 @@ static bool GiveFreeName(const std::string& part, const std::string& stem, std::
         if (RenameFile(part, *saved, error, &taken)) return true;
         if (!taken) return false;
     }
-    *error = "no free name for " + stem + ".vxr";
+    *error = "no free name for " + ShownPath(stem) + ".vxr";
     return false;
 }
 
@@ -144,7 +144,7 @@ static bool SaveNewReplay(const std::string& base, const std::vector<uint8_t>& b
         if (!f && !exists) return false;
     }
     if (!f) {
-        *error = "no free name for " + stem + ".vxr";
+        *error = "no free name for " + ShownPath(stem) + ".vxr";
         return false;
     }
     MarkBeingWritten(f);
