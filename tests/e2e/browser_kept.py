@@ -240,8 +240,10 @@ def run_pad(browser, page, context):
         fail("by pad the robot did not go right: x from %d to at most %d" % (xs[0], max(xs)))
     # Fired once it had gone halfway (the A that started the game may have fired at once too).
     went = next(i for i, t in enumerate(trace) if t["playerX"] >= xs[0] + (max(xs) - xs[0]) // 2)
-    ammo = [t["ammo"][0] for t in trace[went:]]
-    if min(ammo) >= ammo[0]:
-        fail("by pad the robot never fired after moving: the first weapon's ammunition stays at %d" % ammo[0])
-    note("by pad the robot went right from x %d to %d and fired (ammunition down to %d); the replay verifies"
-         % (xs[0], max(xs), min(ammo)))
+    # A shot sets the weapon's cooldown (the ammunition it took may be back before the next line).
+    shots = [t["tick"] for t in trace[went:] if t["fireCooldown"] > 0]
+    if not shots:
+        fail("by pad the robot never fired after moving: no line from tick %d on has a weapon cooling down"
+             % trace[went]["tick"])
+    note("by pad the robot went right from x %d to %d and fired (cooling down at tick %d); the replay verifies"
+         % (xs[0], max(xs), shots[0]))

@@ -171,13 +171,14 @@ def run(browser, page, context):
     replay = download_kept(browser, page, context["downloads"], 0)
     trace = verify(context, replay, "the replay of a game played by touch")
     xs = [t["playerX"] for t in trace]
-    ammo = [t["ammo"][0] for t in trace]
+    # A shot sets the weapon's cooldown (the ammunition it took may be back before the next line).
+    shots = [t["tick"] for t in trace if t["fireCooldown"] > 0]
     weapons = set(t["weapon"] for t in trace)
     if max(xs) <= xs[0]:
         fail("played by touch, the robot did not go right: x from %d to at most %d" % (xs[0], max(xs)))
-    if min(ammo) >= ammo[0]:
-        fail("played by touch, the robot never fired: the first weapon's ammunition stays at %d" % ammo[0])
+    if not shots:
+        fail("played by touch, the robot never fired: no line has a weapon cooling down")
     if len(weapons) < 2:
         fail("played by touch, the weapon never changed: %s" % weapons)
-    note("the kept replay verifies: by touch the robot went right from x %d to %d, fired (ammunition down to %d) "
-         "and switched weapons %s" % (xs[0], max(xs), min(ammo), sorted(weapons)))
+    note("the kept replay verifies: by touch the robot went right from x %d to %d, fired (cooling down at tick %d) "
+         "and switched weapons %s" % (xs[0], max(xs), shots[0], sorted(weapons)))
