@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int MAX_X = REACH_MAX_X, MAX_Y = REACH_MAX_Y, SPAN = REACH_SPAN;
+constexpr int MAX_Y = REACH_MAX_Y, SPAN = REACH_SPAN;
 constexpr int MOVES[8] = {CTRL_UP, CTRL_DOWN, CTRL_LEFT, CTRL_RIGHT, CTRL_UP | CTRL_LEFT, CTRL_UP | CTRL_RIGHT,
                           CTRL_DOWN | CTRL_LEFT, CTRL_DOWN | CTRL_RIGHT};
 
