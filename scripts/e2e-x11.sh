@@ -204,6 +204,24 @@ e2e_launcher_layout() {
     LX=$((WX + (WW - 320 * LS) / 2)); LY=$((WY + (WH - 240 * LS) / 2))
 }
 
+# Starts the game $1 in folder $2 with the arguments after them (stdout.txt and stderr.txt in $out)
+# and waits for its launcher's picture: sets game and launcher, or calls the script's fail.
+e2e_start_program() {
+    local program=$1 folder=$2
+    shift 2
+    (cd "$folder" && exec "$program" "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    game=$!
+    launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
+    e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
+}
+
+# Clicks Start on the launcher and waits for the game's first frame: sets view, or calls fail.
+e2e_click_start() {
+    e2e_click_launcher "$launcher" 166 155
+    view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window${1:+ ($1)}"
+    e2e_wait_drawn "$view" || fail "the game window showed no game${1:+ ($1)}"
+}
+
 # Clicks the point (x, y) of the launcher's picture.
 e2e_click_launcher() {
     local id=$1 x=$2 y=$3

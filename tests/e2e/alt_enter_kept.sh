@@ -19,19 +19,11 @@ cp "$data/VXDATA.GWP" "$out/run/"
 ini=$XDG_CONFIG_HOME/vexmire/vexmire.ini
 
 E2E_WM=openbox E2E_SCREEN=1920x1080 e2e_start_x
-(cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
-game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
-e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
-start_game() {
-    e2e_click_launcher "$launcher" 166 155
-    view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window ($1)"
-    e2e_wait_drawn "$view" || fail "the game window showed no game ($1)"
-}
+e2e_start_program "$build/vexmire" "$out/run"
 size_is() { e2e_geometry "$view"; [ "$WW x $WH" = "$1" ]; }
 setting_is() { grep -qx "$1" "$ini"; }
 
-start_game "the first game"
+e2e_click_start "the first game"
 e2e_wait_for 30 e2e_fullscreen_is "$view" yes || fail "the first game did not start full screen"
 xdotool key alt+Return
 e2e_wait_for 30 e2e_fullscreen_is "$view" no || fail "Alt+Enter did not leave full screen"
@@ -42,7 +34,7 @@ echo "e2e alt_enter_kept: Alt+Enter gave a 1280 x 960 window, kept as fullscreen
 
 xdotool key Escape
 e2e_wait_gone "VX Game Window" 60 || fail "Escape did not end the first game"
-start_game "the second game"
+e2e_click_start "the second game"
 e2e_wait_for 30 size_is "1280 x 960" || fail "the next Start opened $WW x $WH, not the 1280 x 960 window"
 e2e_fullscreen_is "$view" no || fail "the next Start went full screen again"
 echo "e2e alt_enter_kept: the next Start opened the 1280 x 960 window again"

@@ -17,13 +17,8 @@ fail() { echo "e2e alt_tab: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2
 cp "$data/VXDATA.GWP" "$out/run/"
 
 E2E_WM=openbox e2e_start_x
-(cd "$out/run" && exec "$build/vexmire") >"$out/stdout.txt" 2>"$out/stderr.txt" &
-game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
-e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
-e2e_click_launcher "$launcher" 166 155
-view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
-e2e_wait_drawn "$view" || fail "the game window showed no game"
+e2e_start_program "$build/vexmire" "$out/run"
+e2e_click_start
 active_is() { [ "$(printf '0x%08x' "$(xdotool getactivewindow 2>/dev/null || echo 0)")" = "$(printf '0x%08x' "$1")" ]; }
 e2e_wait_for 30 active_is "$view" || fail "the game window never had the keyboard"
 

@@ -20,13 +20,8 @@ printf '</usr/share/alsa/alsa.conf>\ndefaults.pcm.card 99\ndefaults.ctl.card 99\
 export SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=$out/asound.conf
 
 e2e_start_x
-(cd "$out/run" && exec "$build/vexmire" --window) >"$out/stdout.txt" 2>"$out/stderr.txt" &
-game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
-e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
-e2e_click_launcher "$launcher" 166 155
-view=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
-e2e_wait_drawn "$view" || fail "the game window showed no game"
+e2e_start_program "$build/vexmire" "$out/run" --window
+e2e_click_start
 kill -TERM $game
 e2e_wait_exit $game 60 || { kill -9 $game; fail "SIGTERM did not end the game"; }
 wait $game

@@ -18,18 +18,13 @@ cp "$data/VXDATA.GWP" "$out/run/"
 replays=$XDG_STATE_HOME/vexmire/replays
 
 e2e_start_x
-(cd "$out/run" && exec "$build/vexmire" --window) >"$out/stdout.txt" 2>"$out/stderr.txt" &
-game=$!
-launcher=$(e2e_wait_window "Vexmire - Early Preview" 60) || fail "the launcher did not appear"
-e2e_wait_drawn "$launcher" || fail "the launcher showed no picture"
-e2e_click_launcher "$launcher" 166 155
-window=$(e2e_wait_window "VX Game Window" 60) || fail "Start did not open the game window"
-e2e_wait_drawn "$window" || fail "the game window showed no game"
+e2e_start_program "$build/vexmire" "$out/run" --window
+e2e_click_start
 # The robot's first two seconds are the blinking start, when the controls are not read; the game's
 # ticks follow the clock, so three seconds are past them however busy the machine is.
 sleep 3
 
-bright() { import -window "$window" png:- 2>/dev/null | convert png:- -colorspace Gray -format '%[fx:mean]' info:; }
+bright() { import -window "$view" png:- 2>/dev/null | convert png:- -colorspace Gray -format '%[fx:mean]' info:; }
 darker_than() { awk -v p="$(bright)" -v r="$1" 'BEGIN { exit !(p != "" && p < r * 0.8) }'; }
 lit=$(bright)
 xdotool key p
