@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "headless_fixture.h"
 #include "map/level_map.h"
 #include "platform/null/null_platform.h"
+#include "platform/system.h"
 #include "render/warp.h"
 #include "res/data_fingerprint.h"
 #include "res/replay_file.h"
@@ -59,8 +61,14 @@ protected:
         fs::copy_file(data / "VXDATA.GWP", run / "VXDATA.GWP");
         first = ReadBytes(data / "LEVEL01.FMP");
         fs::current_path(run);
+        // The player's levels folder under the run's own, wherever the system keeps it.
+        const char* appData = std::getenv("APPDATA");
+        savedAppData = appData ? appData : "";
+        hadAppData = appData != nullptr;
         SetEnvironment("XDG_DATA_HOME", (run / "share").string().c_str());
-        fs::create_directories(run / "share/vexmire/levels");
+        SetEnvironment("APPDATA", (run / "share").string().c_str());
+        levels = fs::u8path(LevelsFolder());
+        fs::create_directories(levels);
         NullClearMessageBoxes();
         SetNullTickCount(50000);
         SetNullCalendarTime(1766677200);
@@ -75,6 +83,7 @@ protected:
         SetReplayFolder("");
         ForgetReplayToPlay();
         SetEnvironment("XDG_DATA_HOME", nullptr);
+        SetEnvironment("APPDATA", hadAppData ? savedAppData.c_str() : nullptr);
         if (!home.empty()) fs::current_path(home);
         if (!run.empty()) fs::remove_all(run);
     }
@@ -117,7 +126,9 @@ protected:
         ForgetReplayToPlay();
         return NullMessageBoxes().empty() ? "" : NullMessageBoxes()[0].text;
     }
-    fs::path home, run;
+    fs::path home, run, levels;
+    std::string savedAppData;
+    bool hadAppData = false;
     std::vector<uint8_t> first;
 };
 
@@ -125,9 +136,9 @@ TEST_F(LevelChoice, APathANameInTheDataSetOrOneInTheLevelsFolder) {
     const std::vector<uint8_t> other = WithStart(first, 96, 64);
     fs::create_directories(run / "mods");
     WriteBytes(run / "mods/Tower.fmp", other);
-    WriteBytes(run / "share/vexmire/levels/Cellar.FMP", other);
-    WriteBytes(run / "share/vexmire/levels/LEVEL01.FMP", other);   // the data set's comes first
-    WriteBytes(run / "share/vexmire/levels/notes.txt", {'h', 'i'});
+    WriteBytes(levels / "Cellar.FMP", other);
+    WriteBytes(levels / "LEVEL01.FMP", other);   // the data set's comes first
+    WriteBytes(levels / "notes.txt", {'h', 'i'});
     struct Case {
         std::string choice, name;
         std::vector<uint8_t> bytes;
@@ -157,12 +168,12 @@ TEST_F(LevelChoice, APathANameInTheDataSetOrOneInTheLevelsFolder) {
 }
 
 TEST_F(LevelChoice, ALevelThatCannotBeHadStopsTheStartNamingIt) {
-    WriteBytes(run / "share/vexmire/levels/Broken.fmp", {'F', 'O', 'R', 'M'});
+    WriteBytes(levels / "Broken.fmp", {'F', 'O', 'R', 'M'});
     struct Case {
         std::string choice;
         std::vector<std::string> said;
     } cases[] = {
-        {"Nowhere.fmp", {"Nowhere.fmp was found neither", "nor in the levels folder " + (run / "share/vexmire/levels").string()}},
+        {"Nowhere.fmp", {"Nowhere.fmp was found neither", "nor in the levels folder " + LevelsFolder()}},
         {"gone/Nowhere.fmp", {"gone/Nowhere.fmp"}},
         {"Broken.fmp", {"Broken.fmp could not be loaded: ", "too short"}},
     };
@@ -180,10 +191,10 @@ TEST_F(LevelChoice, ALevelThatCannotBeHadStopsTheStartNamingIt) {
 }
 
 TEST_F(LevelChoice, AReplayNamesItsLevelAndIsRefusedOnAnother) {
-    WriteBytes(run / "share/vexmire/levels/Cellar.FMP", WithStart(first, 96, 64));
+    WriteBytes(levels / "Cellar.FMP", WithStart(first, 96, 64));
     // Same bytes, another name: still another level to a replay.
-    WriteBytes(run / "share/vexmire/levels/Copy.FMP", WithStart(first, 96, 64));
-    WriteBytes(run / "share/vexmire/levels/Changed.FMP", WithStart(first, 128, 64));
+    WriteBytes(levels / "Copy.FMP", WithStart(first, 96, 64));
+    WriteBytes(levels / "Changed.FMP", WithStart(first, 128, 64));
     const fs::path onFirst = PlayOn(DEFAULT_LEVEL);
     const fs::path onCellar = PlayOn("Cellar.FMP");
     ReplayData r;
@@ -228,7 +239,7 @@ TEST_F(LevelChoice, AReplayNamesItsLevelAndIsRefusedOnAnother) {
     ForgetReplayToPlay();
 
     // Another file of that name: refused by its content.
-    fs::rename(run / "share/vexmire/levels/Changed.FMP", run / "share/vexmire/levels/Cellar.FMP");
+    fs::rename(levels / "Changed.FMP", levels / "Cellar.FMP");
     const std::string box = Watch(onCellar, "Cellar.FMP");
     EXPECT_NE(box.find("was played on another level named Cellar.FMP"), std::string::npos) << box;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@
 #include "app/settings.h"
 #include "device/input.h"
 #include "platform/null/null_platform.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "support/test_system.h"
 
@@ -157,10 +159,16 @@ TEST_F(OptionsScreen, AChangeIsOneLineOfTheFileAndTheValueShown) {
 }
 
 TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
-    fs::create_directories(folder + "/share/vexmire/levels");
-    std::ofstream(folder + "/share/vexmire/levels/Mine.fmp") << "a level of the player's";
-    std::ofstream(folder + "/share/vexmire/levels/notes.txt") << "not a level";
+    // The player's levels folder under the test's own, wherever the system keeps it.
+    const char* appData = std::getenv("APPDATA");
+    const std::string savedAppData = appData ? appData : "";
+    const bool hadAppData = appData != nullptr;
     SetEnvironment("XDG_DATA_HOME", (folder + "/share").c_str());
+    SetEnvironment("APPDATA", (folder + "/share").c_str());
+    const fs::path levelsFolder = fs::u8path(LevelsFolder());
+    fs::create_directories(levelsFolder);
+    std::ofstream(levelsFolder / "Mine.fmp") << "a level of the player's";
+    std::ofstream(levelsFolder / "notes.txt") << "not a level";
     const std::vector<std::string> levels = AvailableLevels();
     ASSERT_GE(levels.size(), 2u);
     EXPECT_EQ(levels.front(), "LEVEL01.FMP");
@@ -188,6 +196,7 @@ TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
     Key(VK_RIGHT);
     EXPECT_EQ(settings.game.level, levels.front());
     SetEnvironment("XDG_DATA_HOME", nullptr);
+    SetEnvironment("APPDATA", hadAppData ? savedAppData.c_str() : nullptr);
 }
 
 TEST_F(OptionsScreen, TheWindowScaleGoesOnlyAsFarAsTheScreenHolds) {
