@@ -37,6 +37,12 @@ static bool ReadLevelAt(const std::string& path, const std::string& name, LevelF
     return true;
 }
 
+static std::string levelsFolder;
+
+void SetLevelsFolder(const std::string& folder) { levelsFolder = folder; }
+
+std::string PlayersLevelsFolder() { return levelsFolder.empty() ? LevelsFolder() : levelsFolder; }
+
 bool ReadChosenLevel(const std::string& chosen, LevelFile* out, std::string* error) {
     *out = LevelFile{};
     // Settings never read (the tools, the tests) choose nothing: the first level.
@@ -51,7 +57,7 @@ bool ReadChosenLevel(const std::string& chosen, LevelFile* out, std::string* err
         return true;
     }
     const std::string inData = ResourceErrorText();
-    const std::string folder = LevelsFolder();
+    const std::string folder = PlayersLevelsFolder();
     if (!folder.empty() && NameExists(folder + "/" + choice)) return ReadLevelAt(folder + "/" + choice, choice, out, error);
     *error = inData + (folder.empty() ? "" : ", nor in the levels folder " + ShownPath(folder));
     return false;
@@ -71,7 +77,8 @@ std::vector<std::string> AvailableLevels() {
     }
     std::vector<FolderEntry> entries;
     std::string why;
-    if (!LevelsFolder().empty() && ListFolder(LevelsFolder(), &entries, &why))
+    const std::string folder = PlayersLevelsFolder();
+    if (!folder.empty() && ListFolder(folder, &entries, &why))
         for (const FolderEntry& e : entries)
             if (e.isFile && IsLevelName(e.name) && std::find(inPack.begin(), inPack.end(), e.name) == inPack.end())
                 inFolder.push_back(e.name);

@@ -23,6 +23,11 @@ void SetCurrentLevel(const std::string& name, uint64_t hash);
 const std::string& CurrentLevelName();
 uint64_t CurrentLevelHash();
 
+// The player's own levels: the system's LevelsFolder(), or the folder SetLevelsFolder chose until
+// it is given "" (a test's own: on Windows the system's is a known folder no variable moves).
+void SetLevelsFolder(const std::string& folder);
+std::string PlayersLevelsFolder();
+
 // The levels there are to choose from, by the names ReadChosenLevel takes: the level files in the
 // pack, then those of the levels folder that the pack does not have, each list sorted.
 std::vector<std::string> AvailableLevels();

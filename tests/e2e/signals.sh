@@ -23,7 +23,10 @@ e2e_start_x
 start() {
     local folder=$1
     shift
-    (cd "$folder" && exec "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    # With SIGINT and SIGTERM as a terminal would give them, whatever this run inherited: a run
+    # started in the background of a shell without job control has SIGINT ignored, and the game
+    # rightly keeps a signal it was started with ignored.
+    (cd "$folder" && exec env --default-signal=INT,TERM "$@") >"$out/stdout.txt" 2>"$out/stderr.txt" &
     game=$!
     launcher=$(e2e_wait_window "$LAUNCHER" 60) || fail "the launcher did not appear"
     e2e_wait_drawn "$launcher" || fail "the launcher never showed its logo"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,13 +60,8 @@ protected:
         fs::copy_file(data / "VXDATA.GWP", run / "VXDATA.GWP");
         first = ReadBytes(data / "LEVEL01.FMP");
         fs::current_path(run);
-        // The player's levels folder under the run's own, wherever the system keeps it.
-        const char* appData = std::getenv("APPDATA");
-        savedAppData = appData ? appData : "";
-        hadAppData = appData != nullptr;
-        SetEnvironment("XDG_DATA_HOME", (run / "share").string().c_str());
-        SetEnvironment("APPDATA", (run / "share").string().c_str());
-        levels = fs::u8path(LevelsFolder());
+        levels = run / "levels";
+        SetLevelsFolder(levels.string());
         fs::create_directories(levels);
         NullClearMessageBoxes();
         SetNullTickCount(50000);
@@ -82,8 +76,7 @@ protected:
         settings.game.level = DEFAULT_LEVEL;
         SetReplayFolder("");
         ForgetReplayToPlay();
-        SetEnvironment("XDG_DATA_HOME", nullptr);
-        SetEnvironment("APPDATA", hadAppData ? savedAppData.c_str() : nullptr);
+        SetLevelsFolder("");
         if (!home.empty()) fs::current_path(home);
         if (!run.empty()) fs::remove_all(run);
     }
@@ -127,8 +120,6 @@ protected:
         return NullMessageBoxes().empty() ? "" : NullMessageBoxes()[0].text;
     }
     fs::path home, run, levels;
-    std::string savedAppData;
-    bool hadAppData = false;
     std::vector<uint8_t> first;
 };
 
@@ -173,7 +164,7 @@ TEST_F(LevelChoice, ALevelThatCannotBeHadStopsTheStartNamingIt) {
         std::string choice;
         std::vector<std::string> said;
     } cases[] = {
-        {"Nowhere.fmp", {"Nowhere.fmp was found neither", "nor in the levels folder " + LevelsFolder()}},
+        {"Nowhere.fmp", {"Nowhere.fmp was found neither", "nor in the levels folder " + ShownPath(levels.string())}},
         {"gone/Nowhere.fmp", {"gone/Nowhere.fmp"}},
         {"Broken.fmp", {"Broken.fmp could not be loaded: ", "too short"}},
     };

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,7 +15,6 @@
 #include "app/settings.h"
 #include "device/input.h"
 #include "platform/null/null_platform.h"
-#include "platform/system.h"
 #include "platform/window.h"
 #include "support/test_system.h"
 
@@ -159,13 +157,8 @@ TEST_F(OptionsScreen, AChangeIsOneLineOfTheFileAndTheValueShown) {
 }
 
 TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
-    // The player's levels folder under the test's own, wherever the system keeps it.
-    const char* appData = std::getenv("APPDATA");
-    const std::string savedAppData = appData ? appData : "";
-    const bool hadAppData = appData != nullptr;
-    SetEnvironment("XDG_DATA_HOME", (folder + "/share").c_str());
-    SetEnvironment("APPDATA", (folder + "/share").c_str());
-    const fs::path levelsFolder = fs::u8path(LevelsFolder());
+    const fs::path levelsFolder = fs::path(folder) / "levels";
+    SetLevelsFolder(levelsFolder.string());
     fs::create_directories(levelsFolder);
     std::ofstream(levelsFolder / "Mine.fmp") << "a level of the player's";
     std::ofstream(levelsFolder / "notes.txt") << "not a level";
@@ -195,8 +188,7 @@ TEST_F(OptionsScreen, TheLevelIsChosenAmongThePacksAndThePlayersOwn) {
     EXPECT_EQ(Row("game.level").value, "/mods/Tower.fmp");
     Key(VK_RIGHT);
     EXPECT_EQ(settings.game.level, levels.front());
-    SetEnvironment("XDG_DATA_HOME", nullptr);
-    SetEnvironment("APPDATA", hadAppData ? savedAppData.c_str() : nullptr);
+    SetLevelsFolder("");
 }
 
 TEST_F(OptionsScreen, TheWindowScaleGoesOnlyAsFarAsTheScreenHolds) {
