@@ -66,7 +66,6 @@ const Label LABELS[] = {
     {"game.level", "Level", 0, false},
     {"game.difficulty", "Difficulty", 1, false},
     {"game.confirm_escape", "Ask before Escape ends a game", 0, false},
-    {"game.level", "Level", 0, false},
 };
 
 // Settings read only when the display starts, and those that change the rules of a game.
