@@ -235,9 +235,10 @@ e2e_screenshot() {
 
 # The words window $1 shows, read by OCR from its picture scaled up (boxes the system draws in small
 # bitmap fonts, SDL's or Wine's, whose words no X property holds): one line of text per line seen.
+# One thread: tesseract's own threads crawl on a machine whose every core is busy.
 e2e_window_text() {
     import -window "$1" png:- 2>/dev/null | convert png:- -colorspace Gray -resize 300% png:- 2>/dev/null |
-        tesseract stdin stdout 2>/dev/null
+        OMP_THREAD_LIMIT=1 tesseract stdin stdout 2>/dev/null
 }
 
 # Writes the one file the program needs before its first window, PARALAYR.GFX (a 16-byte header

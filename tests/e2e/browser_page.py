@@ -550,7 +550,8 @@ def canvas_words(browser, out):
     path = os.path.join(out, "box.png")
     with open(path, "wb") as f:
         f.write(base64.b64decode(shot))
-    seen = subprocess.run(["tesseract", path, "stdout"], capture_output=True, text=True)
+    seen = subprocess.run(["tesseract", path, "stdout"], capture_output=True, text=True,
+                          env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     return " ".join(seen.stdout.split())
 
 
