@@ -102,6 +102,13 @@ TEST_F(WindowsTempFolder, AReplacementTakesTheOldFilesPlaceAndLeavesNothingBesid
     EXPECT_EQ(Read(file), "new text");
     EXPECT_FALSE(ReplaceFileAtomically(root + "/no-folder/x.ini", "lost", &error));
     EXPECT_FALSE(error.empty());
+    // A bare name, in the working folder: the file there is replaced as well.
+    const fs::path home = fs::current_path();
+    fs::current_path(FromUtf8(root));
+    const bool bare = ReplaceFileAtomically("vexmire.ini", "by its bare name", &error);
+    fs::current_path(home);
+    ASSERT_TRUE(bare) << error;
+    EXPECT_EQ(Read(file), "by its bare name");
     std::vector<FolderEntry> entries;
     ASSERT_TRUE(ListFolder(root, &entries, &error)) << error;
     for (const FolderEntry& e : entries) EXPECT_TRUE(e.name == "vexmire.ini" || e.name == "deeper") << e.name;

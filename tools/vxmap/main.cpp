@@ -289,11 +289,8 @@ static int ImportTmxCommand(const std::string& path, const std::string& out) {
         std::fprintf(stderr, "error: %s: %s; nothing written\n", path.c_str(), why.c_str());
         return 1;
     }
-    // Written whole or not at all: a level refused halfway leaves the old file as it was. (By its
-    // absolute path: Windows' replacement of a file there refuses a bare name.)
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(PathOf(out), ec);
-    if (!ReplaceFileAtomically(ec ? out : Utf8Of(absolute), std::string(level.begin(), level.end()), &why)) {
+    // Written whole or not at all: a level refused halfway leaves the old file as it was.
+    if (!ReplaceFileAtomically(out, std::string(level.begin(), level.end()), &why)) {
         std::fprintf(stderr, "error: cannot write %s: %s\n", out.c_str(), why.c_str());
         return 1;
     }

@@ -144,8 +144,19 @@ static bool WriteAll(HANDLE h, const std::string& bytes) {
     return true;
 }
 
+// The whole path of a file name: ReplaceFileW refuses a bare one ("The directory name is invalid").
+static std::wstring FullPath(const std::wstring& path) {
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n) return path;
+    full.resize(got);
+    return full;
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = FullPath(Widen(path));
     // Beside it under its name, a dot and six letters or digits, as on POSIX; held unshared while
     // it is written, so that RemoveUnfinishedReplacements of another program leaves it alone.
     std::wstring temporary;
