@@ -102,20 +102,10 @@ static intptr_t InformationProc(Window* window, uint32_t message, uintptr_t wPar
 }
 
 void ShowInformationBox(Window* owner) {
-    WindowClass wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
-    wc.windowProc = InformationProc;
-    wc.instance = appInstance;
-    wc.icon = LoadIcon(appInstance, "VXICON");
-    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.background = LTGRAY_BRUSH;
-    wc.className = INFORMATION_CLASS;
-    RegisterClass(&wc);   // once; later calls find it there
     Window* previousFocus = GetFocus();
     closing = false;
-    Window* box = CreateWindowEx(0, INFORMATION_CLASS, INFORMATION_CAPTION, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, BOX_WIDTH + 2 * FRAME_BORDER,
-                                 BoxHeight() + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
+    Window* box = CreateModalWindow(INFORMATION_CLASS, InformationProc, LTGRAY_BRUSH, INFORMATION_CAPTION, BOX_WIDTH,
+                                    BoxHeight(), owner);
     if (!box) {
         // Without a window of our own the system's box still tells it.
         MessageBox(owner, InformationBoxText().c_str(), INFORMATION_CAPTION, MB_OK | MB_ICONINFORMATION);

@@ -2,7 +2,24 @@
 #include "app/modal_window.h"
 
 #include "app/launcher_pad.h"
+#include "app/shell.h"
 #include "platform/window.h"
+
+Window* CreateModalWindow(const char* className, WindowProc proc, int background, const char* caption,
+                          int width, int height, Window* owner) {
+    WindowClass wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
+    wc.windowProc = proc;
+    wc.instance = appInstance;
+    wc.icon = LoadIcon(appInstance, "VXICON");
+    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.background = background;
+    wc.className = className;
+    RegisterClass(&wc);   // once; later calls find it there
+    return CreateWindowEx(0, className, caption, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT,
+                          width + 2 * FRAME_BORDER, height + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance,
+                          nullptr);
+}
 
 static bool InputMessage(uint32_t m) {
     return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_MOUSELEAVE) || m == WM_COMMAND;

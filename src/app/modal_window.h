@@ -3,8 +3,15 @@
 #pragma once
 #include <functional>
 
-struct Window;
+#include "platform/window.h"
+
 struct PadPresses;
+
+// Makes `className` a class of the program's dialog windows (its icon, the arrow pointer), once;
+// then a framed window of that class over `owner` whose client area is width x height (null when
+// none can be made).
+Window* CreateModalWindow(const char* className, WindowProc proc, int background, const char* caption,
+                          int width, int height, Window* owner);
 
 // What the pad's presses did to the window: nothing (the loop waits for the next message), taken
 // (the loop goes on at once), or it is to close.

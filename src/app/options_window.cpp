@@ -65,19 +65,9 @@ intptr_t OptionsProc(Window* window, uint32_t message, uintptr_t wParam, intptr_
 Window* OptionsWindow() { return shown; }
 
 void ShowOptionsWindow(Window* owner) {
-    WindowClass wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_BYTEALIGNCLIENT;
-    wc.windowProc = OptionsProc;
-    wc.instance = appInstance;
-    wc.icon = LoadIcon(appInstance, "VXICON");
-    wc.cursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.background = BLACK_BRUSH;
-    wc.className = OPTIONS_CLASS;
-    RegisterClass(&wc);   // once; later calls find it there
     Window* previousFocus = GetFocus();
-    Window* box = CreateWindowEx(0, OPTIONS_CLASS, OPTIONS_CAPTION, WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, OPTIONS_WIDTH + 2 * FRAME_BORDER,
-                                 OPTIONS_HEIGHT + 2 * FRAME_BORDER + CAPTION_HEIGHT, owner, 0, appInstance, nullptr);
+    Window* box = CreateModalWindow(OPTIONS_CLASS, OptionsProc, BLACK_BRUSH, OPTIONS_CAPTION, OPTIONS_WIDTH,
+                                    OPTIONS_HEIGHT, owner);
     if (!box) return;
     OpenOptionsScreen(false);
     shown = box;
