@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end: switching from a windowed game to the launcher pauses it; back at the game it stays
-# paused (darkened, unchanging) until P resumes it.
+# End-to-end: switching from a windowed game to another program's window pauses it; back at the
+# game it stays paused (darkened, unchanging) until P resumes it. (The game's own launcher hands the
+# keyboard straight back to a running game: switching to it is no way away.)
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -46,20 +47,23 @@ e2e_wait_drawn "$window" || fail "the game window showed nothing"
 running=$(shot)
 alive "the start of the game"
 
-# Away to the launcher and back: the game waits, darkened, until the player resumes it.
-xdotool windowactivate "$launcher" 2>/dev/null
-focused "$launcher" || fail "the launcher did not get the keyboard"
+# Away to another program's window and back: the game waits, darkened, until the player resumes it.
+xmessage -title "Another program" "another program" &
+E2E_PIDS+=($!)
+other=$(e2e_wait_window "Another program" 60) || fail "the other program's window did not appear"
+xdotool windowactivate "$other" 2>/dev/null
+focused "$other" || fail "the other program did not get the keyboard"
 alive "switching away"
 xdotool windowactivate "$window" 2>/dev/null
 focused "$window" || fail "the game window did not get the keyboard back"
 first=$(shot)
 awk -v p="$(bright "$first")" -v r="$(bright "$running")" 'BEGIN { exit !(p < r * 0.8) }' ||
-    fail "back from the launcher the frame is not darkened ($(bright "$first") against $(bright "$running"))"
+    fail "back from the other program the frame is not darkened ($(bright "$first") against $(bright "$running"))"
 # Still paused a while later: the same picture, sampled over a second and a half.
 for i in 1 2 3; do
     sleep 0.5   # the time the game would run on if it were not paused
     later=$(shot)
-    same "$first" "$later" || fail "back from the launcher the picture went on moving (it did not stay paused)"
+    same "$first" "$later" || fail "back from the other program the picture went on moving (it did not stay paused)"
 done
 echo "e2e pause_away: switching away paused the game and it stayed paused on coming back"
 
