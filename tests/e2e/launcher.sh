@@ -79,16 +79,22 @@ start_and_play() {
     e2e_wait_for 60 eval 'view_drawn "$round" b && ! cmp -s "$out/view$round-a.png" "$out/view$round-b.png"' ||
         fail "the game picture did not change, or shows $colours colours, mean $mean (round $round)"
     if [ "$round" = 1 ]; then
-        # Switching to the launcher and back: the game pauses, loses its surfaces and repairs them.
-        wmctrl -a "Vexmire - Early Preview"
-        e2e_wait_for 60 active_is "$launcher" || fail "the launcher did not come to the front"
-        e2e_wait_drawn "$launcher" || fail "the launcher in front showed no picture"
+        # Switching to another program's window and back: the game pauses, loses its surfaces and
+        # repairs them. (The launcher itself, brought over a running game, hands the keyboard back
+        # to the game: alt_tab.sh.)
+        xmessage -name other -title "Another program" "another program" &
+        other_pid=$!
+        other=$(e2e_wait_window "Another program" 60) || fail "the other program's window did not appear"
+        wmctrl -a "Another program"
+        e2e_wait_for 60 active_is "$other" || fail "the other program's window did not come to the front"
         alive "switching away"
         e2e_screenshot "$out/switched-away.png"
         wmctrl -a "VX Game Window"
         e2e_wait_for 60 active_is "$view" || fail "the game window did not come back to the front"
         e2e_wait_for 60 view_drawn "$round" back || fail "after switching back the game view has only $colours colours"
         alive "switching back"
+        kill "$other_pid" 2>/dev/null
+        wait "$other_pid" 2>/dev/null
         echo "e2e launcher: switched away and back, view repaired ($colours colours)"
     fi
     xdotool key Escape
