@@ -105,4 +105,12 @@ if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/s
   printf '%s\n' "$entries" | "${run[@]}" tee "$src_list" >/dev/null
   "${run[@]}" "${apt[@]}" update
 fi
-"$(dirname "$0")/windows-deps.sh"
+# Both library sets are built from their own sources into their own cache folders: side by side.
+"$(dirname "$0")/windows-deps.sh" &
+windows=$!
+NODE_PATH=${NODE_PATH:-/usr/share/nodejs} "$(dirname "$0")/web-deps.sh" &
+web=$!
+status=0
+wait $windows || { echo "deps: the Windows libraries could not be built" >&2; status=1; }
+wait $web || { echo "deps: the page's libraries could not be built" >&2; status=1; }
+exit $status
