@@ -95,7 +95,9 @@ e2e_x_listener_is() {
     [ -n "$inodes" ] ||
         inodes=$(awk -v f="/tmp/.X11-unix/X$2" '$4 == "00010000" && $8 == f { print $7 }' /proc/net/unix)
     [ -n "$inodes" ] || return 1
-    for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null | grep -qxF "socket:[$(echo "$inodes" | head -1)]"
+    # (grep reads to the end: one that stopped at the first match would fail the loop writing to it
+    # under pipefail, as in record-replays.sh.)
+    for fd in /proc/"$1"/fd/*; do readlink "$fd"; done 2>/dev/null | grep -xF "socket:[$(echo "$inodes" | head -1)]" >/dev/null
 }
 
 # Waits (up to 60 s) for the window manager, process $1 (its log in folder $2), to say it manages the screen: it names

@@ -3,7 +3,7 @@
 # with xdotool, each game's replay taken from the state folder. Run only on purpose (the data set
 # or the rules changed, and vxplay --verify refuses the old ones), and say why in the commit:
 #     tests/golden/record-replays.sh [BUILD_DIR] (default the build of the Makefile's preset, on its
-#     own data set; needs `make build`)
+#     own data set; needs `make build`); RECORD_REPLAYS names the ones to record (default: all)
 # Real play, unlike the scripted golden traces, has frames of 0, 1 and 2 ticks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,7 +34,15 @@ play_stand() {
     return 0
 }
 
-for name in walk stand; do
+# The process benchmark's walk: left along the landing deck, the camera following every frame, then
+# round a loop through every direction; a timedemo of it scrolls the view nearly every frame, where
+# the walk above redraws a seventh of the picture.
+play_scroll() {
+    xdotool keydown Left sleep 5 keyup Left keydown Up sleep 2 keyup Up keydown Right sleep 1.5 keyup Right \
+        keydown Down sleep 2 keyup Down keydown Left sleep 1.5 keyup Left
+}
+
+for name in ${RECORD_REPLAYS:-walk stand scroll}; do
     rm -rf "$XDG_STATE_HOME/vexmire"
     (cd "$run" && exec "$build/vexmire") >/dev/null 2>"$run/stderr.txt" &
     game=$!
