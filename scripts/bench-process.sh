@@ -16,7 +16,9 @@
 # it: opengl, software; after a column of the game, whose first run records the game it plays); the
 # runs of all columns take turns, so that noise falls on each alike.
 # The first scripted run is recorded; each path then plays it back with --timedemo, unpaced (vsync
-# off): frames per second, CPU per frame of the whole process and its peak RSS.
+# off): frames per second, CPU per frame of the whole process and its peak RSS; and so the kept
+# replays tests/golden/walk.vxr (a seventh of the picture drawn again a frame) and scroll.vxr (the
+# view scrolling nearly every frame) as timedemo_walk_* and timedemo_scroll_*.
 # Before them, bench_gl_floor's medians: what the GL path's steps cost on this X server's GL.
 # BENCH_BIN runs another build of the program (BENCH_PLAIN=1: one without the present options);
 # BENCH_WAYLAND=1 runs it all on native Wayland instead (weston with pixman inside the Xvfb, the game
@@ -43,7 +45,8 @@ if [ -n "$wayland" ]; then
 fi
 trap 'e2e_cleanup; [ -n "$wayland" ] && e2e_wl_cleanup; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$out"' EXIT
 cp "$data/VXDATA.GWP" "$out/"
-bin=${BENCH_BIN:-$(cd "$build" && pwd)/vexmire}
+builddir=$(cd "$build" && pwd)
+bin=${BENCH_BIN:-$builddir/vexmire}
 labels=()
 declare -A col_bin col_renderer col_scale
 for c in "${columns[@]}"; do
@@ -106,7 +109,7 @@ plain_run() {
     [ -f "$out/bench.vxr" ] || { echo "bench-process: $label waits for a recorded game" >&2; return; }
     [ -n "$wayland" ] && park
     t1=$(now_ms)
-    (cd "$out" && SDL_RENDER_DRIVER=${col_renderer[$label]} run_game taskset -c "$cpu" "$build/bench_plain_port" \
+    (cd "$out" && SDL_RENDER_DRIVER=${col_renderer[$label]} run_game taskset -c "$cpu" "$builddir/bench_plain_port" \
         "$out/bench.vxr" "$out") 2>"$out/stderr.txt" &
     pid=$!
     if [ -n "$wayland" ]; then
@@ -214,26 +217,30 @@ game_parts() {
     [ -n "$first" ] && echo "start_to_first_frame_ms $((first - t1))" >>"$out/$label"
 }
 
-# The recorded game played back as fast as each path shows frames.
+# A recorded game played back as fast as each path hands frames over: label, replay (default the
+# recorded run), the figures' prefix (default timedemo).
 timedemo_run() {
     [ "${col_bin[$1]}" = plain ] && return
-    local label=$1 renderer=${col_renderer[$1]} bin=${col_bin[$1]} scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} line
+    local label=$1 replay=${2:-$out/bench.vxr} prefix=${3:-timedemo} renderer=${col_renderer[$1]} bin=${col_bin[$1]}
+    local scale=${col_scale[$1]:-${BENCH_SCALE:-integer}} line
     printf '[video]\nvsync = off\n' >"$out/unpaced.ini"
     line=$(cd "$out" && XDG_CONFIG_HOME=$out VEXMIRE_PRESENT_STATS=1 run_game /usr/bin/time -f 'time %e %U %S %M' taskset -c "$cpu" "$bin" \
         --config "$out/unpaced.ini" --renderer "$renderer" --scale-mode "$scale" \
-        --timedemo "$out/bench.vxr" 2>&1 | grep -E '^(timedemo:|time |vexmire: present:)' | tr '\n' ' ')
+        --timedemo "$replay" 2>&1 | grep -E '^(timedemo:|time |vexmire: present:)' | tr '\n' ' ')
     [ -n "${BENCH_DEBUG:-}" ] && echo "timedemo $renderer: $line" >&2
-    echo "$line" | awk '{ for (i = 1; i <= NF; ++i) { if ($i == "frames," || ($i == "frames" && $(i + 1) == "handed")) f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
+    echo "$line" | awk -v p="$prefix" '{ for (i = 1; i <= NF; ++i) { if ($i == "frames," || ($i == "frames" && $(i + 1) == "handed")) f = $(i - 1); if ($i == "frames" && $(i + 1) == "per") fps = $(i - 1) }
                          if (match($0, /time [0-9.]+ [0-9.]+ [0-9.]+ [0-9]+/)) { split(substr($0, RSTART, RLENGTH), t, " ")
                              cpu = (t[3] + t[4]) * 1000; rss = t[5] / 1024 }
-                         if (match($0, /main thread [0-9.]+ ms/)) { split(substr($0, RSTART, RLENGTH), m, " "); printf "timedemo_main_ms_per_frame %s\n", m[3] }
-                         if (match($0, /[0-9.]+ % of the picture/)) { split(substr($0, RSTART, RLENGTH), d, " "); printf "timedemo_redrawn_percent %s\n", d[1] }
-                         if (f > 0) { printf "timedemo_fps %s\ntimedemo_cpu_ms_per_frame %.3f\ntimedemo_peak_rss_mb %d\n", fps, cpu / f, rss } }' \
+                         if (match($0, /main thread [0-9.]+ ms/)) { split(substr($0, RSTART, RLENGTH), m, " "); printf "%s_main_ms_per_frame %s\n", p, m[3] }
+                         if (match($0, /[0-9.]+ % of the picture/)) { split(substr($0, RSTART, RLENGTH), d, " "); printf "%s_redrawn_percent %s\n", p, d[1] }
+                         if (f > 0) printf "%s_fps %s\n%s_cpu_ms_per_frame %.3f\n%s_peak_rss_mb %d\n", p, fps, p, cpu / f, p, rss }' \
         >>"$out/$label"
 }
 
 # What the GL steps cost on this X server's GL, pinned like the game: the floor under the GL path.
-if [ -x "$build/bench_gl_floor" ] && [ -z "${BENCH_PLAIN:-}" ]; then
+# (Not before weston: SDL leaves the X keyboard focus on no window when its window goes, and weston
+# would get no keys.)
+if [ -x "$build/bench_gl_floor" ] && [ -z "${BENCH_PLAIN:-}" ] && [ -z "$wayland" ]; then
     taskset -c "$cpu" "$build/bench_gl_floor" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
         2>/dev/null | grep -E '^GL renderer|_median'
 fi
@@ -242,17 +249,24 @@ for r in $(seq "$runs"); do
 done
 if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
     for r in $(seq "$runs"); do
-        for label in "${labels[@]}"; do timedemo_run "$label"; done
+        for label in "${labels[@]}"; do
+            timedemo_run "$label"
+            for kept in walk scroll; do
+                [ -f "$root/tests/golden/$kept.vxr" ] && timedemo_run "$label" "$root/tests/golden/$kept.vxr" "timedemo_$kept"
+            done
+        done
     done
 fi
 # Columns wide enough for their labels.
 width=12; for label in "${labels[@]}"; do [ $((${#label} + 2)) -gt $width ] && width=$((${#label} + 2)); done
-printf '%-26s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%*s' $width "$label"; done; echo
+printf '%-34s' "whole process, median of $runs"; for label in "${labels[@]}"; do printf '%*s' $width "$label"; done; echo
 parts=$(for p in stand scroll loop; do printf '%s ' ${p}_frames ${p}_cpu_percent ${p}_x_cpu_percent ${p}_main_ms_per_frame ${p}_game_ms_per_frame ${p}_x_ms_per_frame; done)
 for key in launcher_ms launcher_rss_mb launcher_gl start_to_game_window_ms start_to_first_frame_ms $parts fps main_ms_per_frame redrawn_percent \
-           game_rss_mb game_gl after_game_rss_mb after_game_gl timedemo_fps timedemo_cpu_ms_per_frame timedemo_main_ms_per_frame \
-           timedemo_redrawn_percent timedemo_peak_rss_mb; do
-    printf '%-26s' "$key"
+           game_rss_mb game_gl after_game_rss_mb after_game_gl \
+           $(for t in timedemo timedemo_walk timedemo_scroll; do
+                 printf '%s ' ${t}_fps ${t}_cpu_ms_per_frame ${t}_main_ms_per_frame ${t}_redrawn_percent ${t}_peak_rss_mb
+             done); do
+    printf '%-34s' "$key"
     for label in "${labels[@]}"; do
         v=$(awk -v k=$key '$1 == k { print $2 }' "$out/$label" | median)
         printf '%*s' $width "$v"

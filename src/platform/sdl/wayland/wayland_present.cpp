@@ -182,20 +182,22 @@ void WaylandPresentClose() {
 bool WaylandPresentOn() { return wl.ours != nullptr; }
 
 void WaylandNoteChanges(std::span<const Rect> changes) {
+    if (changes.empty()) return;
     for (Buffer& b : wl.buffers) {
         if (!b.holds) continue;
-        // Many small rectangles owed over many frames become their bounding box, a little more
-        // drawn instead of a list that grows.
-        if (b.owed.size() + changes.size() > 64) {
-            Rect box = changes.empty() ? b.owed.front() : changes.front();
-            for (const std::span<const Rect> list : {std::span<const Rect>(b.owed), changes})
-                for (const Rect& r : list)
-                    box = Rect{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
-                               std::max(box.bottom, r.bottom)};
-            b.owed.assign(1, box);
-            continue;
-        }
         b.owed.insert(b.owed.end(), changes.begin(), changes.end());
+        // The frames owed overlap (a scrolling view changes all of it every frame), and a list of
+        // many grows: where the rectangles cover most of their bounding box, or are many, the box
+        // is drawn once instead.
+        Rect box = b.owed.front();
+        int64_t area = 0;
+        for (const Rect& r : b.owed) {
+            box = Rect{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                       std::max(box.bottom, r.bottom)};
+            area += int64_t(r.right - r.left) * (r.bottom - r.top);
+        }
+        if (b.owed.size() > 64 || area * 4 >= int64_t(box.right - box.left) * (box.bottom - box.top) * 3)
+            b.owed.assign(1, box);
     }
 }
 
