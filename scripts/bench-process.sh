@@ -76,7 +76,8 @@ run_game() { if [ -n "$wayland" ]; then e2e_wl_exec "$@"; else exec "$@"; fi; }
 BENCH_LAUNCHER_PICTURE=${BENCH_LAUNCHER_PICTURE:-320x240}
 
 now_ms() { date +%s%3N; }
-rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+# (0 for a process that has ended: the plain port ends with its replay.)
+rss_kb() { local v; v=$(awk '/^VmRSS/ { print $2 }' "/proc/$1/status" 2>/dev/null); echo "${v:-0}"; }
 # Nanoseconds on a CPU: of process $1's thread $2 (default: all its threads; a thread that ended is
 # no longer counted, and the game's threads live as long as the game).
 cpu_ns() {
