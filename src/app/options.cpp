@@ -71,6 +71,8 @@ int ParseOptions(int argc, const char* const argv[], Options* options, std::stri
     *options = Options{};
     CLI::App app{"Vexmire: a robot, a maze of doors and a lot of blobs.", "vexmire"};
     app.set_help_flag("-h,--help", "Print this help and exit");
+    // A path such as /tmp/x is an argument, also on Windows, where CLI11 would take it for /option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", VersionText(), "Print the name and version and exit");
     app.footer(std::string(SettingsFileHelp()) + "\noptions override them for one run.");
 

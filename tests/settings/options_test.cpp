@@ -44,9 +44,11 @@ TEST(CommandLine, OptionsBecomeOverridesInTheirOrder) {
 TEST(CommandLine, FoldersAndFiles) {
     Options options;
     std::string out, err;
-    ASSERT_EQ(Parse({"--data", "/tmp", "--config", "/nowhere/mine.ini"}, &options, &out, &err), OPTIONS_RUN) << err;
+    ASSERT_EQ(Parse({"--data", "/tmp", "--config=/nowhere/mine.ini"}, &options, &out, &err), OPTIONS_RUN) << err;
     EXPECT_EQ(options.dataFolder, "/tmp");
     EXPECT_EQ(options.configFile, "/nowhere/mine.ini");
+    // A word like a Windows-style option is no option on any system.
+    EXPECT_EQ(Parse({"/help"}, &options, &out, &err), EXIT_BAD_OPTION);
     EXPECT_TRUE(options.overrides.empty());
 }
 
