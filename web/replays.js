@@ -53,7 +53,7 @@
       row.className = 'replay';
       row.dataset.name = r.name;
       row.insertCell().textContent = r.date;
-      row.insertCell().textContent = 'score ' + r.score + (r.cut ? ' (cut short)' : '');
+      row.insertCell().textContent = 'score ' + r.score + (r.cut ? ', cut short' : '');
       var path = folder() + '/' + r.name;
       row.insertCell().appendChild(button('Download', function() { download(r.name, Module.FS.readFile(path)); }));
       row.insertCell().appendChild(button('Watch', function() { watch(r.name, Module.FS.readFile(path)); }));
