@@ -7,6 +7,8 @@
 set -u
 build=$1; data=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/e2e-skip.sh
+source "$root/scripts/e2e-skip.sh"
 # shellcheck source=../../scripts/e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
 out=$build/e2e/levels
@@ -14,10 +16,7 @@ rm -rf "$out" && mkdir -p "$out/run"
 trap e2e_cleanup EXIT
 fail() { echo "e2e levels: FAIL: $*"; sed 's/^/  stderr: /' "$out/stderr.txt" 2>/dev/null; exit 1; }
 
-if [ ! -f "$data/VXDATA.GWP" ]; then
-    echo "e2e levels: SKIPPED: $data/VXDATA.GWP does not exist yet"
-    exit 0
-fi
+[ -f "$data/VXDATA.GWP" ] || e2e_skip levels "$data/VXDATA.GWP does not exist yet"
 cp "$data/VXDATA.GWP" "$out/run/"
 replays=$XDG_STATE_HOME/vexmire/replays
 # The mean colour of a picture as "r g b", each 0 to 1.
