@@ -177,7 +177,9 @@ TEST_P(EveryLevel, KeepsTheColoursOfTheSpritesAndTheFont) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(mine[3 * i + k], theirs[3 * i + k]) << "entry " << i;
     EXPECT_EQ(FileBytes(mine.begin() + 3 * 241, mine.end()), FileBytes(theirs.begin() + 3 * 241, theirs.end()))
         << "the spare colours and white";
-    if (std::string(GetParam().file) != "LEVEL01.FMP") EXPECT_NE(mine, theirs) << "a look of its own";
+    if (std::string(GetParam().file) != "LEVEL01.FMP") {
+        EXPECT_NE(mine, theirs) << "a look of its own";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSet, EveryLevel, ::testing::ValuesIn(LEVELS),

@@ -355,10 +355,18 @@ TEST_F(Tools, CommandLinesGiveHelpAndRefuseWhatTheyDoNotTake) {
     for (const Case& c : cases) {
         ToolRun r = Tool(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
-        if (*c.out) EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
-        else EXPECT_EQ(r.out, "") << c.args;
-        if (*c.err) EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
-        else EXPECT_EQ(r.err, "") << c.args;
-        if (c.status == 2) EXPECT_NE(r.err.find("--help lists them"), std::string::npos) << c.args << ": " << r.err;
+        if (*c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << ": " << r.out;
+        } else {
+            EXPECT_EQ(r.out, "") << c.args;
+        }
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("--help lists them"), std::string::npos) << c.args << ": " << r.err;
+        }
     }
 }

@@ -305,25 +305,6 @@ Sheet BlobSheet(bool red) {
     return s;
 }
 
-// A ball of fire: hot core, tongues licking upward, flickering by frame.
-static Img Fireball(int size, double radius, int frame, uint32_t seed, bool tongues) {
-    Img img(size, size);
-    double c = size / 2.0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double dx = x + 0.5 - c, dy = y + 0.5 - c;
-            double lift = tongues ? std::max(0.0, -dy) * 0.35 : 0;
-            double n = TileNoise(x * 2.0, y * 2.0 + frame * 5.0, 64, seed + frame) - 0.5;
-            double r = std::sqrt(dx * dx + dy * dy * (1 + lift * 0.2)) / radius + n * 0.55;
-            if (r > 1) continue;
-            double heat = 1 - r;
-            uint8_t col = heat > 0.62 ? Col(R_ORANGE, 15) : heat > 0.42 ? Col(R_ORANGE, int(11 + heat * 4))
-                        : heat > 0.2 ? Col(R_ORANGE, int(7 + heat * 8)) : Col(R_RED, int(7 + heat * 15));
-            img.at(x, y) = col;
-        }
-    return img;
-}
-
 // A flame of the blobs' green slime: a teardrop with tongues flickering upward, so that it reads
 // as the enemy's fire and not as a player's orb.
 static Img SlimeFlame(int size, int frame, uint32_t seed) {
