@@ -49,6 +49,7 @@ std::string InformationBoxText(size_t listed) {
     text += "\nFire: " + KeyNames(k.fire);
     text += "\nChange weapon: " + KeyNames(k.weaponSwitch);
     text += "\nPause: " + KeyNames(k.pause);
+    text += "\nOptions (while paused): " + KeyNames(k.options);
     text += "\nVolume down: " + KeyNames(k.volumeDown) + "; up: " + KeyNames(k.volumeUp);
     text += "\nMute: " + KeyNames(k.mute);
     text += "\nScreenshot: " + KeyNames(k.screenshot);

@@ -441,7 +441,8 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLinesThenTheKeysTheSettingsBind) {
     // Below it, the keys as the settings bind them.
     const std::vector<std::string> keys(lines.begin() + 8, lines.end());
     EXPECT_THAT(keys, ::testing::IsSupersetOf({"Fire: Left Ctrl, Right Ctrl", "Change weapon: Left Shift, Right Shift",
-                                               "Pause: Pause, P", "Mute: M", "Screenshot: F12",
+                                               "Pause: Pause, P", "Options (while paused): Tab, O", "Mute: M",
+                                               "Screenshot: F12",
                                                "Full screen or a window: Alt+Enter"}));
     EXPECT_THAT(text, HasSubstr("Volume down: -, Keypad -; up: =, Keypad +"));
     settings.keys.fire = {0x39};   // Space
