@@ -3,9 +3,9 @@
 
 #include "app/launcher_pad.h"
 #include "app/modal_window.h"
+#include "app/options_screen.h"
 #include "app/settings.h"
 #include "app/shell.h"
-#include "platform/key_names.h"
 #include "platform/window.h"
 
 // Client area: with the window manager's frame it stays inside a 640 x 480 screen, the taller one
@@ -32,10 +32,8 @@ static constexpr int OK_WIDTH = 100, OK_HEIGHT = 30;
 static std::string KeyNames(const KeyList& keys) {
     std::string out;
     for (int code : keys) {
-        const char* name = nullptr;
-        for (int i = 0; i < KEY_NAME_COUNT && !name; ++i)
-            if (KEY_NAMES[i].code == code) name = KEY_NAMES[i].name;
-        if (!name) continue;
+        const std::string name = KeyCodeName(code);
+        if (name.empty()) continue;
         if (!out.empty()) out += ", ";
         out += name;
     }

@@ -448,6 +448,8 @@ TEST_F(ShellTest, TheInformationBoxShowsEightLinesThenTheKeysTheSettingsBind) {
     settings.keys.fire = {0x39};   // Space
     settings.keys.screenshot = {};
     EXPECT_THAT(InformationBoxText(), HasSubstr("\nFire: Space\n"));
+    settings.keys.fire = {0x33, 0x39};   // the comma key named as the settings file spells it
+    EXPECT_THAT(InformationBoxText(), HasSubstr("\nFire: Comma, Space\n"));
     EXPECT_THAT(InformationBoxText(), HasSubstr("\nScreenshot: (no key)\n"));
     ResetSettings();
     EXPECT_EQ(gameWindow, nullptr);
