@@ -30,8 +30,6 @@ private:
     DeviceContext* dc;
 };
 
-Window* shown = nullptr;
-
 intptr_t OptionsProc(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case WM_PAINT: {
@@ -62,15 +60,12 @@ intptr_t OptionsProc(Window* window, uint32_t message, uintptr_t wParam, intptr_
 
 }  // namespace
 
-Window* OptionsWindow() { return shown; }
-
 void ShowOptionsWindow(Window* owner) {
     Window* previousFocus = GetFocus();
     Window* box = CreateModalWindow(OPTIONS_CLASS, OptionsProc, BLACK_BRUSH, OPTIONS_CAPTION, OPTIONS_WIDTH,
                                     OPTIONS_HEIGHT, owner);
     if (!box) return;
     OpenOptionsScreen(false);
-    shown = box;
     // Its own sound, for the volumes to be heard as they move; a game's window has the device otherwise.
     const bool sound = !IsWindow(gameWindow) && OpenSound(box) == 0;
     RunModalWindow(box, owner, previousFocus, OptionsScreenOpen, [box](const PadPresses& p) {
@@ -81,5 +76,4 @@ void ShowOptionsWindow(Window* owner) {
     });
     CloseOptionsScreen();
     if (sound) CloseSound();
-    shown = nullptr;
 }

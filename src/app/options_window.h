@@ -12,5 +12,3 @@ constexpr int OPTIONS_WIDTH = 560, OPTIONS_HEIGHT = 410;
 // window's close button, the pad's second button). The owner hears no key or click meanwhile.
 // A WM_QUIT that arrives meanwhile closes it and stays posted.
 void ShowOptionsWindow(Window* owner);
-// The options window while it shows, else null.
-Window* OptionsWindow();
