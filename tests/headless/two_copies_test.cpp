@@ -28,6 +28,7 @@
 #include "render/warp.h"
 #include "res/replay_file.h"
 #include "res/resource_file.h"
+#include "support/read_text.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
@@ -67,13 +68,6 @@ void Pass(uint32_t ms = 16) {
     }
     std::fflush(nullptr);
     _exit(status);
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 TEST(TwoCopies, GamesEndedAtOnceKeepEveryScoreAndEveryReplay) {

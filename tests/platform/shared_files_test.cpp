@@ -10,18 +10,12 @@
 #include <thread>
 
 #include "platform/system.h"
+#include "support/read_text.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SharedFiles : public ::testing::Test {
 protected:

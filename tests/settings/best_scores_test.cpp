@@ -10,6 +10,7 @@
 
 #include "app/best_scores.h"
 #include "platform/system.h"
+#include "support/read_text.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
@@ -28,13 +29,6 @@ std::string Scores(const BestScores& table) {
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(BestScores, NewScoresTakeTheirPlaceBelowEqualOnesAndOnlyTheTenBestStay) {
     struct Case {
