@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_driver.h"
+#include "app/play/frame_driver.h"
 #include "device/input.h"
 #include "file_writers.h"
 #include "goals.h"

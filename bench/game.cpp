@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame_driver.h"
+#include "app/play/frame_driver.h"
 #include "device/input.h"
 #include "file_writers.h"
 #include "game/damage.h"

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/replay.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/records/replay.h"
+#include "app/launcher/shell.h"
 #include "game/game_state.h"
 #include "platform/null/null_platform.h"
 #include "platform/window.h"

@@ -27,7 +27,7 @@ add_link_options(-fexceptions)
 # memory, so the POSIX system file serves it; what a page does differently (its storage, its frames,
 # its downloads) is in web/, in place of the POSIX files of the same names.
 file(GLOB VX_CORE_SOURCES CONFIGURE_DEPENDS
-  src/platform/*.cpp src/app/*.cpp src/game/*.cpp src/map/*.cpp
+  src/platform/*.cpp src/app/*/*.cpp src/game/*.cpp src/map/*.cpp
   src/render/*.cpp src/res/*.cpp src/device/*.cpp)
 file(GLOB VX_WEB_SYSTEM_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 file(GLOB VX_POSIX_SOURCES CONFIGURE_DEPENDS src/platform/posix/*.cpp)

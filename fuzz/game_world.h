@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame_driver.h"
+#include "app/play/frame_driver.h"
 #include "device/input.h"
 #include "game/damage.h"
 #include "game/depth_list.h"

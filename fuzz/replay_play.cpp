@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/replay.h"
+#include "app/records/replay.h"
 #include "game/objects.h"
 #include "game_world.h"
 #include "map/level_map.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/settings_file.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_file.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/best_scores.h"
-#include "app/embedded_resources.h"
-#include "app/options.h"
-#include "app/replay_shell.h"
-#include "app/settings.h"
-#include "app/settings_apply.h"
-#include "app/shell.h"
+#include "app/records/best_scores.h"
+#include "app/launcher/embedded_resources.h"
+#include "app/settings/options.h"
+#include "app/records/replay_shell.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_apply.h"
+#include "app/launcher/shell.h"
 #include "platform/stop_request.h"
 #include "platform/system.h"
 

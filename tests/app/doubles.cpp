@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell.h"
+#include "app/launcher/shell.h"
 #include "game/objects.h"
 #include "platform/surface.h"
 

@@ -1,7 +1,7 @@
 // The frame driver: ticks due from the clock, the tick's order and mask, music, camera, repairs.
 #include <gmock/gmock.h>
 
-#include "app/frame_driver.h"
+#include "app/play/frame_driver.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "platform/clock.h"

@@ -2,9 +2,9 @@
 // Information box closed by keys, its button and the window's close.
 #include <gmock/gmock.h>
 
-#include "app/information_box.h"
-#include "app/options_screen.h"
-#include "app/options_window.h"
+#include "app/launcher/information_box.h"
+#include "app/settings/options_screen.h"
+#include "app/settings/options_window.h"
 #include "shell_fixture.h"
 
 namespace {

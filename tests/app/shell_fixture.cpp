@@ -1,8 +1,8 @@
 // The shell tests' launcher, logo and loop helpers.
 #include "shell_fixture.h"
 
-#include "app/game_summary.h"
-#include "app/launcher_keys.h"
+#include "app/play/game_summary.h"
+#include "app/launcher/launcher_keys.h"
 #include "platform/backend.h"
 #include "file_writers.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/launcher/shell.h"
 #include "doubles.h"
 #include "game/game_state.h"
 #include "platform/backend.h"

@@ -1,10 +1,10 @@
 // The shell's order of events: Start, its failures, Escape, switching away, a lost game, WinMain.
 #include <gmock/gmock.h>
 
-#include "app/game_summary.h"
-#include "app/information_box.h"
-#include "app/pause.h"
-#include "app/settings.h"
+#include "app/play/game_summary.h"
+#include "app/launcher/information_box.h"
+#include "app/play/pause.h"
+#include "app/settings/settings.h"
 #include "device/sound.h"
 #include "platform/input_device.h"
 #include "platform/clock.h"

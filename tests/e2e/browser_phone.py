@@ -13,9 +13,9 @@ import time
 from browser_page import check_fill, download_kept, fail, note, verify, view
 
 MM = 160 / 25.4   # CSS pixels a millimetre on a phone, as web/page.js counts them
-INFO_BOX = (552, 366)   # the Information box's picture (src/app/information_box.cpp), placed on the canvas
+INFO_BOX = (552, 366)   # the Information box's picture (src/app/launcher/information_box.cpp), placed on the canvas
 INFO_OK = (276, 341)    # the middle of its OK
-OPTIONS_SCREEN = (560, 410)      # the options screen's picture (src/app/options_window.h)
+OPTIONS_SCREEN = (560, 410)      # the options screen's picture (src/app/settings/options_window.h)
 OPTIONS_SECOND_TAB = (170, 16)   # its second page's tab in the strip along the top
 
 

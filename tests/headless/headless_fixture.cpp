@@ -1,9 +1,9 @@
 // What the headless game tests share: the built data set, the end of a game, a game's start.
 #include "headless_fixture.h"
 
-#include "app/settings.h"
-#include "app/settings_apply.h"
-#include "app/shell.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_apply.h"
+#include "app/launcher/shell.h"
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
 #include "platform/window.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/launcher/shell.h"
 #include "game/game_state.h"
 #include "headless_fixture.h"
 #include "platform/backend.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/level_choice.h"
-#include "app/replay.h"
-#include "app/replay_shell.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/play/level_choice.h"
+#include "app/records/replay.h"
+#include "app/records/replay_shell.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "game/game_state.h"
 #include "headless_fixture.h"
 #include "map/level_map.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/pause.h"
-#include "app/replay.h"
-#include "app/replay_shell.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/play/pause.h"
+#include "app/records/replay.h"
+#include "app/records/replay_shell.h"
+#include "app/launcher/shell.h"
 #include "game/damage.h"
 #include "game/game_state.h"
 #include "game/weapons.h"

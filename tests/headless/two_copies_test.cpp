@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/best_scores.h"
-#include "app/game_summary.h"
-#include "app/replay_shell.h"
-#include "app/settings.h"
-#include "app/settings_apply.h"
-#include "app/shell.h"
+#include "app/records/best_scores.h"
+#include "app/play/game_summary.h"
+#include "app/records/replay_shell.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_apply.h"
+#include "app/launcher/shell.h"
 #include "game/game_state.h"
 #include "headless_fixture.h"
 #include "platform/null/null_input.h"

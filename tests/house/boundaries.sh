@@ -26,15 +26,15 @@ done <<'CASES'
 src/map/level_map.cpp|#include "game/game_state.h"|against the layer table
 src/res/replay_file.cpp|#include "render/font.h"|against the layer table
 src/device/input.cpp|#include "res/resource_file.h"|against the layer table
-src/game/player.cpp|#include "app/settings.h"|against the layer table
+src/game/player.cpp|#include "app/settings/settings.h"|against the layer table
 src/platform/video.cpp|#include "game/game_state.h"|against the layer table
 src/platform/sdl/clock.cpp|#include "platform/null/null_platform.h"|another backend's
-src/app/shell.cpp|#include <windows.h>|system headers outside
+src/app/launcher/shell.cpp|#include <windows.h>|system headers outside
 src/platform/posix/system.cpp|#include <windows.h>|system headers outside
 src/res/resource_file.cpp|#include <sys/stat.h>|system headers outside
 tools/vxmap/main.cpp|#include <unistd.h>|system headers outside
 src/platform/video.cpp|#include <X11/Xlib.h>|system headers outside
-src/app/shell.cpp|#include <SDL.h>|SDL included outside
+src/app/launcher/shell.cpp|#include <SDL.h>|SDL included outside
 src/game/player.cpp|extern int stepsTaken;|extern in a source file
 tools/vxpack/main.cpp|extern "C" int helper();|extern in a source file
 CASES

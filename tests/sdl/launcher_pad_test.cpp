@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/information_box.h"
-#include "app/launcher_pad.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/launcher/information_box.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_test_hooks.h"
 #include "platform/window.h"

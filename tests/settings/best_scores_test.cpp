@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/best_scores.h"
+#include "app/records/best_scores.h"
 #include "platform/system.h"
 #include "support/read_text.h"
 #include "support/test_system.h"

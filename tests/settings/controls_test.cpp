@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/settings.h"
-#include "app/settings_apply.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_apply.h"
 #include "device/input.h"
 #include "platform/null/null_input.h"
 #include "support/test_system.h"

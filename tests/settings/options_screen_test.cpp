@@ -1,7 +1,7 @@
 // The options screen's model: its pages hold every setting, the focus moves, keys and buttons are
 // bound (a clash asked about, a cancel), defaults come back after a question, and each change is
 // one line of the settings file.
-#include "app/options_screen.h"
+#include "app/settings/options_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "app/launcher_pad.h"
-#include "app/level_choice.h"
-#include "app/settings.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/play/level_choice.h"
+#include "app/settings/settings.h"
 #include "device/input.h"
 #include "platform/null/null_platform.h"
 #include "platform/window.h"

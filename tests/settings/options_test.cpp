@@ -1,11 +1,11 @@
 // The command line: what each option sets, --help and --version, and the refusals.
-#include "app/options.h"
+#include "app/settings/options.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/screenshot.h"
+#include "app/play/screenshot.h"
 #include "support/test_system.h"
 
 namespace {

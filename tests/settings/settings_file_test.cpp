@@ -1,5 +1,5 @@
 // The settings file's lines: what each line is, and one pair rewritten with every other byte kept.
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 
 #include <gtest/gtest.h>
 

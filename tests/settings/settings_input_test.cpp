@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;

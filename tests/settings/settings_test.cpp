@@ -1,5 +1,5 @@
 // The settings file: the first start, good and bad lines, overrides, and writing single lines back.
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings_apply.h"
+#include "app/settings/settings_apply.h"
 #include "platform/input_device.h"
 #include "platform/present_options.h"
 #include "platform/system.h"

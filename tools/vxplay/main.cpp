@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/screenshot.h"
-#include "app/replay.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/play/screenshot.h"
+#include "app/records/replay.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "game/game_state.h"

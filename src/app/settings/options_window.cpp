@@ -1,11 +1,11 @@
 // The options screen from the launcher: a window of our own, drawn in the window layer's font.
-#include "app/options_window.h"
+#include "app/settings/options_window.h"
 
-#include "app/launcher_pad.h"
-#include "app/modal_window.h"
-#include "app/options_screen.h"
-#include "app/options_view.h"
-#include "app/shell.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/launcher/modal_window.h"
+#include "app/settings/options_screen.h"
+#include "app/settings/options_view.h"
+#include "app/launcher/shell.h"
 #include "device/sound.h"
 #include "platform/window.h"
 

@@ -1,9 +1,9 @@
 // The command line: the table of options and its parsing with CLI11.
-#include "app/options.h"
+#include "app/settings/options.h"
 
 #include <CLI/CLI.hpp>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "platform/system.h"
 #include "res/resource_file.h"
 

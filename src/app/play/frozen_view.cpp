@@ -1,12 +1,12 @@
 // The game's view held still: redrawn once as the game stands, kept, and shown darkened.
-#include "app/frozen_view.h"
+#include "app/play/frozen_view.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
 #include "game/damage.h"
 #include "game/depth_list.h"
 #include "game/game_state.h"

@@ -1,10 +1,10 @@
 // The volume keys during a game: master volume down and up and mute, the level shown for a moment.
-#include "app/volume.h"
+#include "app/play/volume.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "device/sound.h"
 #include "platform/clock.h"
 #include "platform/surface.h"

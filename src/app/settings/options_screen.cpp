@@ -1,14 +1,14 @@
 // The options screen as a model: pages, rows, focus, and the verbs every hand feeds it.
-#include "app/options_screen.h"
+#include "app/settings/options_screen.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/launcher_pad.h"
-#include "app/level_choice.h"
-#include "app/settings.h"
-#include "app/settings_apply.h"
-#include "app/shell.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/play/level_choice.h"
+#include "app/settings/settings.h"
+#include "app/settings/settings_apply.h"
+#include "app/launcher/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "platform/key_names.h"

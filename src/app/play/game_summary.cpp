@@ -1,21 +1,21 @@
 // The picture a game ends on: the last frame darkened, "GAME OVER", the final score and the ten best.
-#include "app/game_summary.h"
+#include "app/play/game_summary.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "app/best_scores.h"
-#include "app/display.h"
-#include "app/frozen_view.h"
-#include "app/game_keys.h"
-#include "app/launcher_pad.h"
-#include "app/level_choice.h"
-#include "app/replay.h"
-#include "app/replay_shell.h"
-#include "app/settings.h"
-#include "app/shell.h"
-#include "app/volume.h"
+#include "app/records/best_scores.h"
+#include "app/play/display.h"
+#include "app/play/frozen_view.h"
+#include "app/play/game_keys.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/play/level_choice.h"
+#include "app/records/replay.h"
+#include "app/records/replay_shell.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
+#include "app/play/volume.h"
 #include "game/game_state.h"
 #include "platform/clock.h"
 #include "platform/surface.h"

@@ -1,11 +1,11 @@
 // The Information box: the launcher's notice and the keys as the settings bind them, in a box of our own.
-#include "app/information_box.h"
+#include "app/launcher/information_box.h"
 
-#include "app/launcher_pad.h"
-#include "app/modal_window.h"
-#include "app/options_screen.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/launcher/modal_window.h"
+#include "app/settings/options_screen.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "platform/window.h"
 
 // Client area: with the window manager's frame it stays inside a 640 x 480 screen, the taller one

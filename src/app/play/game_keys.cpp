@@ -1,15 +1,15 @@
 // The keys the game window acts on at once, outside the game's controls: pause, screenshot, volume.
-#include "app/game_keys.h"
+#include "app/play/game_keys.h"
 
 #include <algorithm>
 
-#include "app/display.h"
-#include "app/pause.h"
-#include "app/pause_screens.h"
-#include "app/shell.h"
-#include "app/screenshot.h"
-#include "app/settings.h"
-#include "app/volume.h"
+#include "app/play/display.h"
+#include "app/play/pause.h"
+#include "app/play/pause_screens.h"
+#include "app/launcher/shell.h"
+#include "app/play/screenshot.h"
+#include "app/settings/settings.h"
+#include "app/play/volume.h"
 #include "device/input.h"
 #include "device/touch_controls.h"
 #include "platform/video.h"

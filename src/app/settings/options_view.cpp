@@ -1,10 +1,10 @@
 // The options screen drawn through a painter: the page strip, the rows, the focus ring, the note.
-#include "app/options_view.h"
+#include "app/settings/options_view.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/options_screen.h"
+#include "app/settings/options_screen.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Recording and playing back games: control words, frames and check records, tick by tick.
-#include "app/replay.h"
+#include "app/records/replay.h"
 
 #include <vector>
 
-#include "app/level_choice.h"
+#include "app/play/level_choice.h"
 #include "device/input.h"
 #include "game/game_state.h"
 #include "game/objects.h"

@@ -1,18 +1,18 @@
 // The options screen and the question before Escape ends a game, over the paused frame.
-#include "app/pause_screens.h"
+#include "app/play/pause_screens.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/display.h"
-#include "app/launcher_pad.h"
-#include "app/options_screen.h"
-#include "app/options_view.h"
-#include "app/pause.h"
-#include "app/replay.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/play/display.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/settings/options_screen.h"
+#include "app/settings/options_view.h"
+#include "app/play/pause.h"
+#include "app/records/replay.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "platform/surface.h"
 #include "platform/video.h"
 #include "platform/window.h"

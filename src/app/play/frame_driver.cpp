@@ -1,11 +1,11 @@
 // One frame of a running game: the due ticks, the camera, the five drawing passes, the HUD and the flip.
-#include "app/frame_driver.h"
+#include "app/play/frame_driver.h"
 
 #include <cstdint>
 
-#include "app/replay.h"
-#include "app/replay_shell.h"
-#include "app/volume.h"
+#include "app/records/replay.h"
+#include "app/records/replay_shell.h"
+#include "app/play/volume.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "game/damage.h"

@@ -1,10 +1,10 @@
 // Pausing a running game: no ticks, every sound held, the frozen frame shown darkened with "PAUSED".
-#include "app/pause.h"
+#include "app/play/pause.h"
 
-#include "app/frame_driver.h"
-#include "app/frozen_view.h"
-#include "app/pause_screens.h"
-#include "app/volume.h"
+#include "app/play/frame_driver.h"
+#include "app/play/frozen_view.h"
+#include "app/play/pause_screens.h"
+#include "app/play/volume.h"
 #include "device/input.h"
 #include "device/sound.h"
 #include "platform/surface.h"

@@ -1,8 +1,8 @@
 // A window of our own shown modally over its owner: its loop, the owner's input dropped meanwhile.
-#include "app/modal_window.h"
+#include "app/launcher/modal_window.h"
 
-#include "app/launcher_pad.h"
-#include "app/shell.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/launcher/shell.h"
 #include "platform/window.h"
 
 Window* CreateModalWindow(const char* className, WindowProc proc, int background, const char* caption,

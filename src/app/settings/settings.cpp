@@ -1,6 +1,6 @@
 // The settings file: the table of settings with their defaults, reading it line by line with a
 // warning for every bad line, and atomic write-back of single lines.
-#include "app/settings.h"
+#include "app/settings/settings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 #include "platform/key_names.h"
 #include "platform/system.h"
 

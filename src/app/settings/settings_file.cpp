@@ -1,5 +1,5 @@
 // The settings file's lines: reading each line with its number, and rewriting one pair in place.
-#include "app/settings_file.h"
+#include "app/settings/settings_file.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Hands the player's settings to the modules they steer: controls, weapons, sound and the display.
-#include "app/settings_apply.h"
+#include "app/settings/settings_apply.h"
 
 #include <string>
 
-#include "app/settings.h"
+#include "app/settings/settings.h"
 #include "device/sound.h"
 #include "game/game_state.h"
 #include "game/weapons.h"

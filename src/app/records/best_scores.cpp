@@ -1,5 +1,5 @@
 // The best scores table of every level and its file in the state folder: read once at the start, written after each game.
-#include "app/best_scores.h"
+#include "app/records/best_scores.h"
 
 #include <algorithm>
 #include <cstdio>

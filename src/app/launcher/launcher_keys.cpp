@@ -1,9 +1,9 @@
 // The launcher without a mouse: the focus on its buttons, moved and pressed by keys and by a pad.
-#include "app/launcher_keys.h"
+#include "app/launcher/launcher_keys.h"
 
-#include "app/launcher_pad.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/settings/settings.h"
+#include "app/launcher/shell.h"
 #include "device/input.h"
 #include "platform/display_system.h"
 #include "platform/window.h"

@@ -1,5 +1,5 @@
 // Screenshots: the frame on screen as an indexed-colour PNG with its palette, named by date and time.
-#include "app/screenshot.h"
+#include "app/play/screenshot.h"
 
 #include <png.h>
 

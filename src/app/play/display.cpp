@@ -1,5 +1,5 @@
 // The game's display device: exclusive 640 x 480 x 8 mode, the flipping pair and the level's palette.
-#include "app/display.h"
+#include "app/play/display.h"
 
 #include "map/level_map.h"
 #include "platform/video.h"

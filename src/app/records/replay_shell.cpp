@@ -1,5 +1,5 @@
 // The game program's replays: saving every game, playing one back in the window, the timedemo.
-#include "app/replay_shell.h"
+#include "app/records/replay_shell.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/level_choice.h"
-#include "app/replay.h"
-#include "app/settings.h"
+#include "app/play/level_choice.h"
+#include "app/records/replay.h"
+#include "app/settings/settings.h"
 #include "device/input.h"
 #include "game/game_state.h"
 #include "platform/clock.h"

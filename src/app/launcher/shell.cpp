@@ -1,19 +1,19 @@
 // Program entry, the window classes, the launcher and the message loop that runs the game when idle.
-#include "app/shell.h"
+#include "app/launcher/shell.h"
 
 #include <cstdio>
 #include <string>
 
-#include "app/display.h"
-#include "app/frame_driver.h"
-#include "app/game_keys.h"
-#include "app/game_summary.h"
-#include "app/information_box.h"
-#include "app/launcher_keys.h"
-#include "app/launcher_pad.h"
-#include "app/options_window.h"
-#include "app/pause.h"
-#include "app/replay_shell.h"
+#include "app/play/display.h"
+#include "app/play/frame_driver.h"
+#include "app/play/game_keys.h"
+#include "app/play/game_summary.h"
+#include "app/launcher/information_box.h"
+#include "app/launcher/launcher_keys.h"
+#include "app/launcher/launcher_pad.h"
+#include "app/settings/options_window.h"
+#include "app/play/pause.h"
+#include "app/records/replay_shell.h"
 #include "game/game_state.h"
 #include "platform/system.h"
 #include "render/warp.h"

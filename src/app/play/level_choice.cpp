@@ -1,5 +1,5 @@
 // Finding the chosen level: a path, a name in the data set, or a name in the player's levels folder.
-#include "app/level_choice.h"
+#include "app/play/level_choice.h"
 
 #include <strings.h>
 

@@ -1,5 +1,5 @@
 // The pad as the launcher and its Information box read it: presses of its buttons and pushes of its stick or d-pad.
-#include "app/launcher_pad.h"
+#include "app/launcher/launcher_pad.h"
 
 #include "device/input.h"
 #include "platform/input_device.h"
