@@ -213,9 +213,9 @@ class Page:
 
 def serve(folder, compress=True):
     """The page served as scripts/serve-web.py serves it: compressed copies sent with Content-Encoding."""
-    spec = importlib.util.spec_from_file_location("serve_web", os.path.join(ROOT, "scripts", "serve-web.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("serve_web", os.path.join(ROOT, "scripts", "serve-web.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     server = module.make_server(folder, quiet=True, compress=compress)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server

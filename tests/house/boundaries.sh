@@ -12,9 +12,11 @@ fail() { echo "FAIL: $*"; status=1; }
 check() { bash "$root/scripts/check-boundaries.sh" "$work" >"$work/out.txt" 2>&1; }
 check || fail "the tree as it is breaks the rules: $(cat "$work/out.txt")"
 
-# FILE | LINE planted at its end | what the report says
+# FILE | LINE planted at its end | what the report says. A "~" in a line is taken out before it is
+# planted, so that no check of this tree takes the table itself for the fault.
 while IFS='|' read -r file planted says; do
   [ -n "$file" ] || continue
+  planted=${planted//\~/}
   cp "$work/$file" "$work/kept"
   printf '%s\n' "$planted" >>"$work/$file"
   if check; then fail "$file with '$planted' passed"
@@ -34,7 +36,7 @@ src/platform/posix/system.cpp|#include <windows.h>|system headers outside
 src/res/resource_file.cpp|#include <sys/stat.h>|system headers outside
 tools/vxmap/main.cpp|#include <unistd.h>|system headers outside
 src/platform/video.cpp|#include <X11/Xlib.h>|system headers outside
-src/app/launcher/shell.cpp|#include <SDL.h>|SDL included outside
+src/app/launcher/shell.cpp|#include <~SDL.h>|SDL included outside
 src/game/player.cpp|extern int stepsTaken;|extern in a source file
 tools/vxpack/main.cpp|extern "C" int helper();|extern in a source file
 CASES
