@@ -65,7 +65,7 @@ target_link_options(vexmire PRIVATE
   # The page's frame wait (src/platform/web/display_system.cpp) unwinds the game's loop.
   "-sASYNCIFY_IMPORTS=['vx_wait_display_frame']"
   # The page's touch controls call in here (src/platform/web/touch_report.cpp), nothing in the program does.
-  -Wl,-u,vx_touch
+  -Wl,-u,vx_touch -Wl,-u,vx_touch_menu
   --preload-file ${VX_HOST_BUILD}/VXDATA.GWP@/VXDATA.GWP)
 # The page's own files, its icons, the offline copy's worker for this build and the compressed
 # copies, made again whenever the program or one of the page's files changes.

@@ -10,7 +10,7 @@ var tools = document.getElementById('tools');
 // there is about 1/160 inch whatever the device's pixel ratio (which only says how many of the
 // screen's pixels make one). On a desktop screen the controls come out larger, never smaller.
 var CSS_PX_PER_MM = 160 / 25.4;
-var STICK_MM = 26, BUTTON_MM = 15, PAUSE_MM = 10, MARGIN_MM = 4;
+var STICK_MM = 26, BUTTON_MM = 15, PAUSE_MM = 10, MENU_MM = 12, MARGIN_MM = 4;
 
 // The place of the picture and the controls in a view of width x height CSS pixels. Without touch
 // controls the picture is the largest 4:3 rectangle, centred. With them, upright, the picture is at
@@ -33,6 +33,10 @@ function layOut(width, height, touch) {
   layout.fire = {x: width - margin - button / 2, y: row + button * 0.35, d: button};
   layout.switch = {x: width - margin - button * 1.6, y: row - button * 0.75, d: button};
   layout.pause = {x: width - margin - pause / 2, y: portrait ? below + margin + pause / 2 : margin + pause / 2, d: pause};
+  // A paused game's End game and Options, side by side at the top middle of the controls' space.
+  var menu = MENU_MM * mm, menuY = below + margin + menu / 2;
+  layout.end = {x: width / 2 - menu * 0.65, y: menuY, d: menu};
+  layout.options = {x: width / 2 + menu * 0.65, y: menuY, d: menu};
   return layout;
 }
 
@@ -54,7 +58,7 @@ function arrange() {
   canvas.style.height = p.h + 'px';
   Module.vxCanvasWidth = Math.max(1, Math.round(p.w * ratio));
   Module.vxCanvasHeight = Math.max(1, Math.round(p.h * ratio));
-  if (touch) ['stick', 'fire', 'switch', 'pause'].forEach(function(name) { place(pads[name], layout[name]); });
+  if (touch) Object.keys(pads).forEach(function(name) { place(pads[name], layout[name]); });
   // The page's own buttons go where they cover neither the picture nor the controls: upright, at the
   // bottom below the controls; on its side, down the top left edge.
   tools.style.flexDirection = touch && !layout.portrait ? 'column' : 'row';
@@ -67,7 +71,8 @@ function arrange() {
 // with where it is, the stick's in its radii from the centre; the game turns them into its control word.
 var TOUCH_DOWN = 0, TOUCH_MOVE = 1, TOUCH_UP = 2;
 var pads = {stick: document.getElementById('stick'), fire: document.getElementById('fire'),
-            switch: document.getElementById('switch'), pause: document.getElementById('pause')};
+            switch: document.getElementById('switch'), pause: document.getElementById('pause'),
+            end: document.getElementById('end'), options: document.getElementById('options')};
 var knob = document.getElementById('knob');
 function handTouch(control, phase, x, y) {
   if (Module._vx_touch && Module.calledRun) Module._vx_touch(control, phase, x, y);
@@ -121,6 +126,8 @@ window.addEventListener('touchstart', function() { showTouchControls(true); }, {
 if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) stage.classList.add('touch');
 window.addEventListener('keydown', function() { showTouchControls(false); }, true);
 function watchPads() {
+  // The game says when its paused controls (End game, Options) are wanted.
+  stage.classList.toggle('paused', !!(Module._vx_touch_menu && Module.calledRun && Module._vx_touch_menu()));
   var list = navigator.getGamepads ? navigator.getGamepads() : [];
   for (var i = 0; i < list.length; ++i) {
     var pad = list[i];

@@ -26,3 +26,7 @@ int TouchControlWord() {
 }
 
 bool TakeTouchPause() { return TakeTouchPress(TOUCH_PAUSE); }
+
+bool TakeTouchEndGame() { return TakeTouchPress(TOUCH_END); }
+
+bool TakeTouchOptions() { return TakeTouchPress(TOUCH_OPTIONS); }

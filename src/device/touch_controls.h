@@ -9,3 +9,6 @@ int StickDirection(float x, float y);
 int TouchControlWord();
 // Whether the pause control was touched since the last call.
 bool TakeTouchPause();
+// Whether End game or Options (the paused game's controls) was touched since the last call.
+bool TakeTouchEndGame();
+bool TakeTouchOptions();

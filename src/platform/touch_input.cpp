@@ -5,6 +5,7 @@
 
 static TouchState touches{};
 static bool pressed[TOUCH_CONTROLS];
+static bool pauseMenu = false;
 
 void NoteTouch(int control, int phase, float x, float y) {
     if (control < 0 || control >= TOUCH_CONTROLS || phase < TOUCH_DOWN || phase > TOUCH_UP) return;
@@ -33,3 +34,7 @@ void ClearTouches() {
     touches = TouchState{};
     for (bool& p : pressed) p = false;
 }
+
+void SetTouchPauseMenu(bool shown) { pauseMenu = shown; }
+
+bool TouchPauseMenu() { return pauseMenu; }

@@ -2,7 +2,8 @@
 #pragma once
 
 // The controls a finger can be on, and what a finger does.
-enum TouchControl { TOUCH_STICK, TOUCH_FIRE, TOUCH_SWITCH, TOUCH_PAUSE, TOUCH_CONTROLS };
+// TOUCH_END and TOUCH_OPTIONS show only while the game is paused (TouchPauseMenu).
+enum TouchControl { TOUCH_STICK, TOUCH_FIRE, TOUCH_SWITCH, TOUCH_PAUSE, TOUCH_END, TOUCH_OPTIONS, TOUCH_CONTROLS };
 enum TouchPhase { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP };
 
 // A finger came down on, moved on or left `control`; (x, y) is where it is from the control's
@@ -18,3 +19,8 @@ TouchState ReadTouchState();
 bool TakeTouchPress(int control);
 // Forgets every finger and press.
 void ClearTouches();
+
+// Whether the page shows the controls of a paused game (End game, Options): set by the game,
+// read by the page as it draws its controls.
+void SetTouchPauseMenu(bool shown);
+bool TouchPauseMenu();

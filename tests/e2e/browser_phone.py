@@ -1,10 +1,10 @@
 """The page on a phone (390 x 844 at three screen pixels a CSS pixel, touch only), for browser_page.py.
 
 The picture sits at the top with the touch controls below, each at least 9 mm across; a tap starts a
-game, the Information box and the options screen; the robot is moved and fires and switches weapons by fingers on the
+game, the Information box and the options screen, and closes them; the robot is moved and fires and switches weapons by fingers on the
 stick and the buttons at once; the controls go when a key is used and come back at the next touch;
-turned on its side the picture fills the height with the controls over its edges; the summary ends by
-a tap; the replay the page keeps shows the moves and the shots.
+turned on its side the picture fills the height with the controls over its edges; paused, a tap opens the options screen (closed by a tap on its
+Done) or ends the game; the summary ends by a tap; the replay the page keeps shows the moves and the shots.
 """
 import json
 import os
@@ -17,6 +17,9 @@ INFO_BOX = (552, 366)   # the Information box's picture (src/app/launcher/inform
 INFO_OK = (276, 341)    # the middle of its OK
 OPTIONS_SCREEN = (560, 410)      # the options screen's picture (src/app/settings/options_window.h)
 OPTIONS_SECOND_TAB = (170, 16)   # its second page's tab in the strip along the top
+OPTIONS_DONE = (60, 170)         # the Done row of its second page
+GAME = (640, 480)   # the game's picture
+PAUSED_DONE = (320, 203)   # the Done row of the options screen's first page over the pause
 
 
 def canvas_digest(browser):
@@ -28,7 +31,7 @@ def canvas_digest(browser):
 def pads(browser):
     """Each touch control's place on the page (CSS pixels), or None while hidden."""
     return json.loads(browser.evaluate(
-        "JSON.stringify(['stick', 'fire', 'switch', 'pause'].reduce(function(o, id) {"
+        "JSON.stringify(['stick', 'fire', 'switch', 'pause', 'end', 'options'].reduce(function(o, id) {"
         " var e = document.getElementById(id), r = e.getBoundingClientRect();"
         " o[id] = getComputedStyle(e).display === 'none' ? null : {x: r.left + r.width / 2, y: r.top + r.height / 2,"
         " d: r.width}; return o; }, {}))"))
@@ -77,7 +80,7 @@ def run(browser, page, context):
     c = check_fill(page, 390, 844, 3, "the phone upright")
     if abs(c["width"] - 390) > 1 or c["top"] > 0.5:
         fail("upright, the picture is not across the top: %s" % c)
-    p = pads(browser)
+    p = {name: at for name, at in pads(browser).items() if at is not None}
     for name, at in p.items():
         if at["d"] < 9 * MM - 0.5:
             fail("the %s control is %.1f CSS pixels across, under 9 mm (%.1f)" % (name, at["d"], 9 * MM))
@@ -105,11 +108,9 @@ def run(browser, page, context):
     page.wait_until("a tap on the options screen's second tab changed nothing",
                     lambda: canvas_digest(browser) != before, 10)
     browser.screenshot(os.path.join(out, "options-390x844.png"))
-    page.tap("Escape")
-    page.wait_launcher("Escape did not close the options screen", 20)
-    fingers.tap(195, 830)
-    page.wait_until("no touch controls after a touch", lambda: pads(browser)["stick"] is not None, 10)
-    note("a tap opens the options screen and a tap on a tab turns its page")
+    fingers.tap(*page.page_point(OPTIONS_DONE[0], OPTIONS_DONE[1], OPTIONS_SCREEN))
+    page.wait_launcher("a tap on the options screen's Done did not close it", 20)
+    note("a tap opens the options screen, a tap on a tab turns its page and a tap on its Done closes it")
 
     # A tap on Start starts a game.
     fingers.tap(*page.page_point(166, 155))
@@ -134,9 +135,22 @@ def run(browser, page, context):
     fingers.tap(switch["x"], switch["y"])
     browser.pump(0.5)
     fingers.tap(p["pause"]["x"], p["pause"]["y"])
-    browser.pump(0.5)
+    page.wait_until("paused, no End game or Options control", lambda: pads(browser)["options"] is not None, 10)
+    browser.pump(0.3)
     browser.screenshot(os.path.join(out, "paused-390x844.png"))
+    # Options by tap over the pause, and a tap on its Done back to the pause.
+    m = pads(browser)
+    before = canvas_digest(browser)
+    fingers.tap(m["options"]["x"], m["options"]["y"])
+    page.wait_until("a tap on Options over the pause showed no options screen",
+                    lambda: canvas_digest(browser) != before and pads(browser)["options"] is None, 10)
+    browser.screenshot(os.path.join(out, "paused-options-390x844.png"))
+    fingers.tap(*page.page_point(PAUSED_DONE[0], PAUSED_DONE[1], GAME))
+    page.wait_until("a tap on Done did not close the options screen over the pause",
+                    lambda: pads(browser)["options"] is not None and canvas_digest(browser) == before, 10)
+    note("paused, a tap on Options opens the options screen and a tap on its Done goes back to the pause")
     fingers.tap(p["pause"]["x"], p["pause"]["y"])
+    page.wait_until("the End game control stayed after the pause", lambda: pads(browser)["end"] is None, 10)
     browser.pump(0.3)
 
     # On its side: the picture fills the height, the controls lie over its edges.
@@ -161,9 +175,15 @@ def run(browser, page, context):
     page.wait_until("a touch did not bring the touch controls back", lambda: pads(browser)["stick"] is not None, 10)
     note("a key hides the touch controls and the next touch brings them back")
 
-    # The end of the game, and its summary closed by a tap.
-    page.tap("Escape")
-    page.wait_until("Escape did not end the game", lambda: page.launcher_likeness() < 0.3, 10)
+    # The end of the game by tap (End game on the paused game), and its summary closed by a tap.
+    m = pads(browser)
+    fingers.tap(m["pause"]["x"], m["pause"]["y"])
+    page.wait_until("paused on its side, no End game control", lambda: pads(browser)["end"] is not None, 10)
+    browser.screenshot(os.path.join(out, "paused-844x390.png"))
+    m = pads(browser)
+    fingers.tap(m["end"]["x"], m["end"]["y"])
+    page.wait_until("a tap on End game did not end the game", lambda: pads(browser)["end"] is None, 10)
+    note("paused, a tap on End game ends the game")
     browser.pump(1.2)
     fingers.tap(422, 195)
     page.wait_launcher("the launcher did not come back after the summary", 30)

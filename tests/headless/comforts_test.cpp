@@ -26,6 +26,7 @@
 #include "app/launcher/shell.h"
 #include "device/input.h"
 #include "device/sound.h"
+#include "device/touch_controls.h"
 #include "game/damage.h"
 #include "game/depth_list.h"
 #include "game/game_state.h"
@@ -37,6 +38,7 @@
 #include "platform/null/null_input.h"
 #include "platform/null/null_platform.h"
 #include "platform/present_options.h"
+#include "platform/touch_input.h"
 #include "platform/video.h"
 #include "render/font.h"
 #include "render/light.h"
@@ -520,6 +522,83 @@ TEST_F(GameKeys, EscapeAsksBeforeItEndsAGameOnlyWhenSetTo) {
         EndGameAndRelease();
         ForgetGameSummary();
     }
+}
+
+void Touch(int control) {
+    NoteTouch(control, TOUCH_DOWN, 0, 0);
+    NoteTouch(control, TOUCH_UP, 0, 0);
+    PollGamepadKeys();
+}
+
+// The paused game's touch controls: End game takes Escape's way, the question answered by a second
+// tap (yes) or the pause control (no); nothing while the game runs; the control word stays as it was.
+TEST_F(GameKeys, EndGameByTouchTakesEscapesWay) {
+    const struct {
+        bool ask;
+        std::vector<int> touches;   // from a running game
+        bool ended, paused;
+    } cases[] = {
+        {false, {TOUCH_END}, false, false},
+        {false, {TOUCH_PAUSE, TOUCH_END}, true, true},
+        {true, {TOUCH_PAUSE, TOUCH_END}, false, true},
+        {true, {TOUCH_PAUSE, TOUCH_END, TOUCH_END}, true, true},
+        {true, {TOUCH_PAUSE, TOUCH_END, TOUCH_PAUSE}, false, true},
+        {true, {TOUCH_PAUSE, TOUCH_END, TOUCH_PAUSE, TOUCH_PAUSE}, false, false},
+        {false, {TOUCH_PAUSE, TOUCH_OPTIONS, TOUCH_END}, false, true},
+    };
+    for (const auto& c : cases) {
+        settings.game.confirmEscape = c.ask;
+        ASSERT_EQ(StartGame(), 0) << StartErrorText();
+        Frames(5, 16);
+        EXPECT_FALSE(TouchPauseMenu());
+        for (int t : c.touches) Touch(t);
+        const std::string what = std::to_string(c.ask) + " after " + std::to_string(c.touches.size()) + " touches";
+        EXPECT_EQ(GameSummaryShowing(), c.ended) << what;
+        if (!c.ended) {
+            EXPECT_EQ(GamePaused(), c.paused) << what;
+            EXPECT_EQ(TouchPauseMenu(), c.paused && !OptionsScreenOpen()) << what;
+            EXPECT_EQ(EndQuestionShowing(), c.ask && c.touches.size() == 2) << what;
+            Frames(3, 16);
+            EXPECT_EQ(TouchControlWord(), 0) << what << ": the paused controls reached the control word";
+        } else {
+            EXPECT_FALSE(TouchPauseMenu()) << what;
+        }
+        EndGameAndRelease();
+        ForgetGameSummary();
+        CloseOptionsScreen();
+        ClearTouches();
+    }
+}
+
+// Options by touch over the pause, and a tap on its Done row going back to the pause.
+TEST_F(GameKeys, OptionsByTouchOverThePauseCloseByATapOnDone) {
+    ASSERT_EQ(StartGame(), 0) << StartErrorText();
+    Frames(5, 16);
+    Touch(TOUCH_OPTIONS);   // not paused: nothing
+    EXPECT_FALSE(OptionsScreenOpen());
+    Touch(TOUCH_PAUSE);
+    ASSERT_TRUE(GamePaused());
+    Frames(1, 16);
+    const Frame paused = Shown();
+    Touch(TOUCH_OPTIONS);
+    ASSERT_TRUE(OptionsScreenOpen());
+    Frames(1, 16);
+    EXPECT_FALSE(TouchPauseMenu()) << "End game and Options over the options screen";
+    // The Done row is the last, drawn as options_view.cpp lays the rows out.
+    const int rows = int(OptionsRows().size()), top = 6 + FONT_HEIGHT + 6 + 8;
+    const int pitch = std::max(FONT_HEIGHT, std::min(FONT_HEIGHT + 4, (480 - top - FONT_HEIGHT - 12) / (rows - 1)));
+    const int doneY = top + (rows - 2) * pitch + pitch / 2;
+    ASSERT_EQ(OptionsRows().back().kind, ROW_DONE);
+    WindowMouseEvent(gameWindow, MOUSE_DOWN, 320, doneY);
+    WindowMouseEvent(gameWindow, MOUSE_UP, 320, doneY);
+    Message m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_FALSE(OptionsScreenOpen()) << "a tap on Done at y " << doneY;
+    EXPECT_TRUE(GamePaused());
+    PollGamepadKeys();
+    EXPECT_TRUE(TouchPauseMenu());
+    Frames(1, 16);
+    EXPECT_EQ(Shown(), paused) << "back to the paused picture";
 }
 
 TEST_F(GameKeys, AVolumeMovedOnTheScreenFromTheLauncherIsHeardAtItsNewLevel) {

@@ -12,6 +12,7 @@
 #include "app/play/volume.h"
 #include "device/input.h"
 #include "device/touch_controls.h"
+#include "platform/touch_input.h"
 #include "platform/video.h"
 
 static bool Bound(const KeyList& keys, int keyCode) {
@@ -21,11 +22,17 @@ static bool Bound(const KeyList& keys, int keyCode) {
 static uint32_t lastButtons = 0;
 
 void PollGamepadKeys() {
-    // The page's pause control, which is no key and no button of a pad.
-    if (TakeTouchPause()) {
-        TogglePause(BackSurface);
+    // The page's pause control and a paused game's End game and Options, which are no keys.
+    const bool touchPause = TakeTouchPause();
+    if (touchPause) TouchPauseControl();
+    else if (TakeTouchOptions()) TouchOptions();
+    else if (TakeTouchEndGame() && TouchEndGame()) {
+        SetTouchPauseMenu(false);
+        EndGameByPlayer();
         return;
     }
+    SetTouchPauseMenu(TouchPauseMenuWanted());
+    if (touchPause) return;
     uint32_t buttons = ReadJoystickButtons();
     uint32_t pressed = buttons & ~lastButtons;
     lastButtons = buttons;

@@ -14,6 +14,7 @@
 #include "app/settings/settings.h"
 #include "app/launcher/shell.h"
 #include "platform/surface.h"
+#include "platform/touch_input.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "render/font.h"
@@ -91,6 +92,15 @@ void Unask() {
     pausedForQuestion = false;
 }
 
+// The player asked to end the game: the question first when it is wanted.
+bool AskOrEnd() {
+    if (settings.game.confirmEscape && !IsPlayingBack()) {
+        Ask();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool EndQuestionShowing() { return asking; }
@@ -125,11 +135,7 @@ bool EscapeEndsGame() {
         Unask();
         return false;
     }
-    if (settings.game.confirmEscape && !IsPlayingBack()) {
-        Ask();
-        return false;
-    }
-    return true;
+    return AskOrEnd();
 }
 
 void PausedScreenClick(int x, int y) {
@@ -160,6 +166,26 @@ bool PausedScreenPad(bool* endGame) {
     return true;
 }
 
+bool TouchEndGame() {
+    if (!GamePaused() || OptionsScreenOpen()) return false;
+    if (asking) {
+        asking = pausedForQuestion = false;
+        return true;
+    }
+    return AskOrEnd();
+}
+
+void TouchOptions() {
+    if (GamePaused() && !asking && !OptionsScreenOpen() && !IsPlayingBack()) OpenOptionsScreen(true);
+}
+
+void TouchPauseControl() {
+    if (asking) Unask();
+    else if (!OptionsScreenOpen()) TogglePause(BackSurface);
+}
+
+bool TouchPauseMenuWanted() { return GamePaused() && !OptionsScreenOpen(); }
+
 bool DrawPausedScreens(const SurfaceDesc* desc) {
     if (OptionsScreenOpen()) {
         SurfacePainter painter(desc);
@@ -186,4 +212,5 @@ const char* PausedOptionsHint() {
 void ForgetPausedScreens() {
     CloseOptionsScreen();
     escapeTaken = asking = pausedForQuestion = false;
+    SetTouchPauseMenu(false);
 }

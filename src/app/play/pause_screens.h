@@ -20,6 +20,15 @@ void PausedScreenWheel(int notches);
 // The pad while a game runs: true when the options screen or the question took its presses.
 // *endGame: the question was answered yes.
 bool PausedScreenPad(bool* endGame);
+// The page's controls of a paused game. End game takes Escape's way (the question first with
+// game.confirm_escape, which a second tap answers yes); Options opens the screen as its key does;
+// the pause control answers the question no. True when the game ends now.
+bool TouchEndGame();
+void TouchOptions();
+// The pause control: no to the question, else pause or resume.
+void TouchPauseControl();
+// Whether the paused game's controls show: paused, with nothing but the question over it.
+bool TouchPauseMenuWanted();
 // Draws the options screen or the question over the darkened frame; false when neither shows.
 bool DrawPausedScreens(const SurfaceDesc* desc);
 // The one short line under "PAUSED" that names the options key ("" without one, or in a replay).

@@ -6,3 +6,5 @@
 #include "platform/touch_input.h"
 
 EMSCRIPTEN_KEEPALIVE void vx_touch(int control, int phase, float x, float y) { NoteTouch(control, phase, x, y); }
+
+EMSCRIPTEN_KEEPALIVE int vx_touch_menu() { return TouchPauseMenu() ? 1 : 0; }
