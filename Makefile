@@ -59,7 +59,8 @@ test:
 	@scripts/timed-parts.sh "$(MAKE)" $(TEST_PARTS)
 
 # Every benchmark, the whole process at 1920 x 1080 (sharp and whole-number window surface, GL), the
-# page; then the goals missed anywhere, and exit code 1 when there are any.
+# page, the page's main thread beside the desktop's at the same size; then the goals missed anywhere,
+# and exit code 1 when there are any.
 bench: build data web
 	@: >$(BUILD)/bench.txt
 	@# (bench_plain_port is a program the process benchmark runs in its X server.)
@@ -68,6 +69,7 @@ bench: build data web
 	@E2E_SCREEN=1920x1080 scripts/bench-process.sh $(BUILD) $(DATA) 3 sharp=$(CURDIR)/$(BUILD)/vexmire:sdl:sharp \
 	  integer=$(CURDIR)/$(BUILD)/vexmire:sdl:integer gl | tee -a $(BUILD)/bench.txt; true
 	@scripts/bench-web.py $(BUILD) build/web 3 | tee -a $(BUILD)/bench.txt; true
+	@scripts/bench-page.sh $(BUILD) $(DATA) build/web 3 | tee -a $(BUILD)/bench.txt; true
 	@if grep -q MISSED $(BUILD)/bench.txt; then echo "goals missed:"; grep MISSED $(BUILD)/bench.txt; exit 1; fi
 	@echo "every goal met"
 

@@ -24,7 +24,8 @@
 # BENCH_WAYLAND=1 runs it all on native Wayland instead (weston with pixman inside the Xvfb, the game
 # with no X display; the compositor's CPU in place of the X server's, the launcher's figures left out).
 # BENCH_SCALE (default integer) the scale mode of columns that name none; BENCH_CPU the cores it is
-# pinned to (default: the last three, so that the game's threads do not wait on each other).
+# pinned to (default: the last three, so that the game's threads do not wait on each other);
+# BENCH_PARTS_ONLY=1 the game's parts only (no GL floor, no timedemos).
 # At the end, the goals of every window-surface column: main-thread CPU per frame while scrolling at
 # most 4.5 (sharp) or 2.6 (whole number) times a memcpy of the output the frame writes, standing at
 # most 1 time, the memcpy timed on the game's first core in this run; MISSED beside each goal
@@ -241,14 +242,14 @@ timedemo_run() {
 # What the GL steps cost on this X server's GL, pinned like the game: the floor under the GL path.
 # (Not before weston: SDL leaves the X keyboard focus on no window when its window goes, and weston
 # would get no keys.)
-if [ -x "$build/bench_gl_floor" ] && [ -z "${BENCH_PLAIN:-}" ] && [ -z "$wayland" ]; then
+if [ -x "$build/bench_gl_floor" ] && [ -z "${BENCH_PLAIN:-}${BENCH_PARTS_ONLY:-}" ] && [ -z "$wayland" ]; then
     taskset -c "$cpu" "$build/bench_gl_floor" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
         2>/dev/null | grep -E '^GL renderer|_median'
 fi
 for r in $(seq "$runs"); do
     for label in "${labels[@]}"; do one_run "$label"; done
 done
-if [ -z "${BENCH_PLAIN:-}" ] && [ -f "$out/bench.vxr" ]; then
+if [ -z "${BENCH_PLAIN:-}${BENCH_PARTS_ONLY:-}" ] && [ -f "$out/bench.vxr" ]; then
     for r in $(seq "$runs"); do
         for label in "${labels[@]}"; do
             timedemo_run "$label"
