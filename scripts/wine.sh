@@ -8,8 +8,10 @@ wine_start() {
   export USER=${1:-${USER:-$(id -un)}}
   WINEPREFIX=$(mktemp -d /tmp/vx-wine.XXXXXX)
   export WINEPREFIX WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
-  # No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine.
-  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # No Mono or Gecko installer dialogs: nothing here needs .NET or the HTML engine. No
+  # winemenubuilder: it copies shortcuts and associations to the Unix desktop (into
+  # $XDG_DATA_HOME, which runs side by side would share) in the background while the checks go on.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # Wine links the user's Desktop, Pictures, ... to folders of the Unix home: a home of the
   # prefix's own, so that nothing a run writes lands in the home of whoever runs it.
   VX_HOME_BEFORE_WINE=$HOME

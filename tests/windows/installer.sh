@@ -19,7 +19,14 @@ source "$root/tests/windows/play_copy.sh"
 out=$build/e2e/installer
 rm -rf "$out" && mkdir -p "$out"
 trap 'e2e_cleanup; wine_stop' EXIT
-fail() { echo "e2e installer: FAIL: $*"; sed 's/^/  game: /' "$out/game.txt" 2>/dev/null | tail -20; exit 1; }
+# A game started through START has no console: what it said is in its kept output.
+fail() {
+    echo "e2e installer: FAIL: $*"
+    sed 's/^/  game: /' "$out/game.txt" 2>/dev/null | tail -20
+    [ -n "${user_dir:-}" ] && sed 's/^/  kept: /' "$user_dir/AppData/Local/Vexmire/vexmire.log" 2>/dev/null | tail -20
+    echo "  windows: $(wmctrl -l 2>/dev/null | cut -d' ' -f5- | tr '\n' ';')"
+    exit 1
+}
 
 setup=$(ls "$build"/vexmire-*-windows-x64-setup.exe 2>/dev/null | head -1)
 zip=$(ls "$build"/vexmire-*-windows-x64.zip 2>/dev/null | head -1)
@@ -89,7 +96,7 @@ check_shortcut() {
         strings -a "$1" | grep -q 'vexmire\.exe' || fail "the shortcut $1 does not start vexmire.exe"
 }
 
-# Opening REPLAY as Explorer would (START starts what RUN gives): the launcher comes up, Start plays
+# Opening a replay as Explorer would (START starts what RUN gives): the launcher comes up, Start plays
 # the replay to its end and the launcher is back, no new replay is saved, and closing ends it.
 check_association() {
     local name=$1 replays=$2 before
@@ -134,6 +141,14 @@ uninstall() {
     echo "e2e installer: $name: the silent uninstall removed every installed file and kept the player's $(wc -l <"$out/player-after.txt") files"
 }
 
+# The replay the associations open: one of 1500 ticks, so that its game stays on the screen long
+# enough to be seen on a busy machine (the game's own replay is a moment's play), in a folder of the
+# user whose name has a space and letters outside ASCII.
+opened="$user_dir/Documents/a long game.vxr"
+mkdir -p "$(dirname "$opened")"
+"$native/vxplay" --data "$data" --ticks 1500 --record "$opened" >"$out/record.txt" 2>&1 ||
+    fail "vxplay could not record the replay to open: $(tail -3 "$out/record.txt")"
+
 # For the current user, with a desktop shortcut: into LocalAppData\Programs of "Jörg Müller".
 wine "$setup" /S /CurrentUser /DesktopShortcut || fail "the silent install for the current user failed"
 dir=$user_dir/AppData/Local/Programs/Vexmire
@@ -150,7 +165,7 @@ play_copy "$dir" "installed for the current user"
 command=$(reg_text 'HKCU\Software\Classes\Vexmire.Replay\shell\open\command' | sed -n 's/^@="\\"\(.*\)\\" --play \\"%1\\""$/\1/p')
 [ -n "$command" ] || fail "the user's association has no command of the form \"GAME\" --play \"%1\""
 check_association user "$user_dir/AppData/Local/Vexmire/replays" \
-    wine "$(winepath -u "${command//\\\\/\\}")" --play "$(winepath -w "$replay")"
+    wine "$(winepath -u "${command//\\\\/\\}")" --play "$(winepath -w "$opened")"
 uninstall HKCU "$dir" "for the current user"
 [ ! -e "$start_menu" ] && [ ! -e "$user_dir/Desktop/Vexmire.lnk" ] || fail "the uninstall left a shortcut"
 
@@ -167,7 +182,7 @@ check_shortcut "$start_menu"
 [ ! -e "$user_dir/Desktop/Vexmire.lnk" ] || fail "a desktop shortcut was made unasked"
 echo "e2e installer: for all users: installed into '$dir', with its Start menu shortcut"
 check_registry HKLM "$dir" "for all users"
-check_association machine "$user_dir/AppData/Local/Vexmire/replays" wine start /wait /unix "$replay"
+check_association machine "$user_dir/AppData/Local/Vexmire/replays" wine start /wait /unix "$opened"
 uninstall HKLM "$dir" "for all users"
 [ ! -e "$start_menu" ] || fail "the uninstall left the Start menu shortcut"
 # Uninstalled by hand, it asks whether the player's own files go too; answered Yes, their settings,
