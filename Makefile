@@ -9,19 +9,24 @@ WEB_BUILD := build/web-build
 # Debian's emscripten finds Debian's acorn only through this when it runs on a newer node.
 EMENV := NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean web windows windows-test
+.PHONY: all deps build data run test unit fuzz e2e e2e-stress bench preview package clean web windows windows-test \
+  web-deps windows-deps
+
+# A target's prerequisites, except under make test, where scripts/timed-parts.sh starts each part
+# alone (VX_PART_ONLY=1) once the parts it needs have passed.
+after = $(if $(VX_PART_ONLY),,$(1))
 
 all: build data
 
 deps:
 	@scripts/deps.sh test
 
-build: deps
+build: $(call after,deps)
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The default data set, generated from data/ by our own tool; without the tool there is none to make.
-data: build
+data: $(call after,build)
 	@[ -x $(BUILD)/vxdata ] || { echo "make data: no $(BUILD)/vxdata to make the data set with" >&2; exit 1; }
 	@$(BUILD)/vxdata --out $(DATA)
 
@@ -35,25 +40,27 @@ run:
 	@mkdir -p build/run && cp $(DATA)/VXDATA.GWP build/run/
 	@cd build/run && ../../$(BUILD)/vexmire
 
-unit: build data
+unit: $(call after,build data)
 	@scripts/unit-tests.sh $(BUILD) $(JOBS)
 
-fuzz: deps
+fuzz: $(call after,deps)
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@scripts/run-fuzzers.sh build/fuzz $(FUZZ_RUNS)
 
 # The page's own end-to-end test (tests/e2e/browser.sh) runs with the others.
-e2e: build data web
+e2e: $(call after,build data web)
 	@scripts/e2e.sh $(BUILD) $(DATA)
 
 # The e2e part while stress-ng keeps every core busy: the tests must not depend on speed.
 e2e-stress: build data web
 	@scripts/e2e-stress.sh $(BUILD) $(DATA)
 
-# Every part in turn, with how long each took at the end. Under make test nothing may skip: a
-# skipped test has checked nothing.
-TEST_PARTS := deps build data unit fuzz web e2e windows windows-test
+# Every part, each as soon as the parts it needs have passed (those that do not need each other side
+# by side), with when each started and how long it took at the end. Under make test nothing may
+# skip: a skipped test has checked nothing.
+TEST_PARTS := deps build:deps data:build unit:data fuzz:unit web-deps:deps windows-deps:deps \
+  web:build,web-deps e2e:data,web windows:build,windows-deps windows-test:windows,data
 test: export VX_ALLOW_SKIP := 0
 test:
 	@scripts/timed-parts.sh "$(MAKE)" $(TEST_PARTS)
@@ -73,10 +80,17 @@ bench: build data web
 	@if grep -q MISSED $(BUILD)/bench.txt; then echo "goals missed:"; grep MISSED $(BUILD)/bench.txt; exit 1; fi
 	@echo "every goal met"
 
+# The libraries of the page and of the Windows build, built once from Debian's sources into caches
+# outside the checkout (the source entries come with deps).
+web-deps: $(call after,deps)
+	@$(EMENV) scripts/web-deps.sh
+
+windows-deps: $(call after,deps)
+	@scripts/windows-deps.sh
+
 # The game as a page in build/web/ (serve the folder, open index.html): built with emscripten against
 # libraries built once from Debian's sources, carrying the native build's pack and resources.
-web: build
-	@$(EMENV) scripts/web-deps.sh
+web: $(call after,build web-deps)
 	@# New library versions are a new folder: what CMake found in the old one must not stay.
 	@deps=$$(scripts/web-deps.sh --prefix); \
 	  if [ "$$(cat $(WEB_BUILD)/web-deps.txt 2>/dev/null)" != "$$deps" ]; then \
@@ -88,7 +102,7 @@ web: build
 # The Windows zip, build/windows/vexmire-<version>-windows-x64.zip, and the installer beside it
 # (...-windows-x64-setup.exe, NSIS): cross-built with mingw-w64 against libraries built once from
 # Debian's sources (deps.sh), with the native build's data tools; what they ship is stripped.
-windows: build
+windows: $(call after,build windows-deps)
 	@# New library versions are a new folder: what CMake found in the old one must not stay.
 	@deps=$$(scripts/windows-deps.sh --prefix); \
 	  if [ "$$(cat build/windows/windows-deps.txt 2>/dev/null)" != "$$deps" ]; then \
@@ -99,7 +113,7 @@ windows: build
 	@scripts/windows-installer.sh build/windows
 
 # The Windows build's unit tests, golden traces and replays, and its e2e, under Wine.
-windows-test: windows data
+windows-test: $(call after,windows data)
 	@scripts/windows-test.sh build/windows $(DATA) $(BUILD)
 
 # The Debian package of the release build: build/<preset>/vexmire_<version>_<arch>.deb.

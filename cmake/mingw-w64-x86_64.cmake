@@ -14,7 +14,7 @@ if(NOT VX_WINDOWS_DEPS)
                   OUTPUT_VARIABLE VX_WINDOWS_DEPS OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE vx_deps_result)
   if(NOT vx_deps_result EQUAL 0 OR NOT EXISTS ${VX_WINDOWS_DEPS}/.complete)
-    message(FATAL_ERROR "The Windows libraries are not built: run scripts/deps.sh test")
+    message(FATAL_ERROR "The Windows libraries are not built: run make windows-deps")
   endif()
 endif()
 set(VX_WINDOWS_DEPS ${VX_WINDOWS_DEPS} CACHE PATH "Prefix of the cross-built Windows libraries")

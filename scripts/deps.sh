@@ -85,8 +85,9 @@ fi
 
 [ "$set_name" = test ] || exit 0
 
-# The Windows build's and the page's libraries come from Debian's source packages (windows-deps.sh,
-# web-deps.sh): apt-get source needs a deb-src entry for the mirror the machine already uses.
+# The Windows build's and the page's libraries come from Debian's source packages (make
+# windows-deps and web-deps build them): apt-get source needs a deb-src entry for the mirror the
+# machine already uses.
 if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   src_list=/etc/apt/sources.list.d/vexmire-deb-src.sources
   echo "deps: adding the source entries $src_list" >&2
@@ -105,12 +106,8 @@ if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/s
   printf '%s\n' "$entries" | "${run[@]}" tee "$src_list" >/dev/null
   "${run[@]}" "${apt[@]}" update
 fi
-# Both library sets are built from their own sources into their own cache folders: side by side.
-"$(dirname "$0")/windows-deps.sh" &
-windows=$!
-NODE_PATH=${NODE_PATH:-/usr/share/nodejs} "$(dirname "$0")/web-deps.sh" &
-web=$!
-status=0
-wait $windows || { echo "deps: the Windows libraries could not be built" >&2; status=1; }
-wait $web || { echo "deps: the page's libraries could not be built" >&2; status=1; }
-exit $status
+# An entry whose lists were never fetched (added by hand, or by a run cut short) finds no source.
+if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:'; then
+  [ "${run[*]}" != false ] || { echo "deps: run apt-get update as root: the source lists are missing" >&2; exit 1; }
+  "${run[@]}" "${apt[@]}" update
+fi
