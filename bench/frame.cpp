@@ -8,12 +8,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/play/frame_driver.h"
@@ -258,12 +262,62 @@ void BM_Memcpy32BitFrame(benchmark::State& state) {
     }
 }
 
+// The window system's side of a frame: another thread (so, another core) reads the whole output
+// after each one, as the X server or the compositor does, and leaves its cache lines shared there;
+// outside the timed part.
+class OtherCoreReader {
+public:
+    explicit OtherCoreReader(const std::vector<uint32_t>& output)
+        : from_(output), to_(output.size()), thread_([this] { Run(); }) {}
+    ~OtherCoreReader() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void ReadOnce() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++asked_;
+        wake_.notify_all();
+        wake_.wait(lock, [this] { return done_ == asked_; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || done_ != asked_; });
+            if (stop_) return;
+            std::memcpy(to_.data(), from_.data(), from_.size() * 4);
+            done_ = asked_;
+            wake_.notify_all();
+        }
+    }
+    const std::vector<uint32_t>& from_;
+    std::vector<uint32_t> to_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    uint64_t asked_ = 0, done_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // A memcpy of the pixels a frame writes to a screen (width and height as arguments): the unit of the
 // process benchmark's goals, which runs it on the game's core in the same run.
+template <bool ReadElsewhere = false>
 void BM_MemcpyOutput(benchmark::State& state) {
-    const size_t bytes = size_t(state.range(0)) * size_t(state.range(1)) * 4;
-    std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+    const size_t pixels = size_t(state.range(0)) * size_t(state.range(1)), bytes = pixels * 4;
+    std::vector<uint32_t> from(pixels, 1), to(pixels, 0);
+    std::optional<OtherCoreReader> reader;
+    if (ReadElsewhere) reader.emplace(to);
     for (auto _ : state) {
+        if (ReadElsewhere) {
+            state.PauseTiming();
+            reader->ReadOnce();
+            state.ResumeTiming();
+        }
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
@@ -384,7 +438,7 @@ void BM_PaletteConversionColdCache(benchmark::State& state) {
 // The present step's scale of the 8-bit frame to an output (through the colour table): the whole
 // number's own path where the output is a multiple of the frame (Gather: the sharp axes' path it had
 // before, for the comparison), else the sharp scale.
-template <int OutW, int OutH, bool Gather = false>
+template <int OutW, int OutH, bool Gather = false, bool ReadElsewhere = false>
 void BM_Scale(benchmark::State& state) {
     NEED_BUFFERS(state);
     EnsureColourTable();
@@ -392,9 +446,16 @@ void BM_Scale(benchmark::State& state) {
     const int e = SharpEnlargement(W, H, OutW, OutH);
     SharpAxis xs = BuildSharpAxis(W, OutW, e), ys = BuildSharpAxis(H, OutH, e);
     std::vector<uint32_t> out(static_cast<size_t>(OutW) * OutH), rows;
+    std::optional<OtherCoreReader> reader;
+    if (ReadElsewhere) reader.emplace(out);
     SurfaceDesc d{};
     Lock(scene.back, nullptr, &d, DDLOCK_WAIT);
     for (auto _ : state) {
+        if (ReadElsewhere) {
+            state.PauseTiming();
+            reader->ReadOnce();
+            state.ResumeTiming();
+        }
         if (k)
             WholeScaleIndexedPart(d.lpSurface, d.lPitch, W, H, scene.table, out.data(), OutW * 4, k,
                                   Rect{0, 0, OutW, OutH}, rows, &scene.pairs);
@@ -563,7 +624,9 @@ void BM_WholeTick(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy8BitFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy32BitFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemcpyOutput)->Args({1440, 1080})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyOutput<>)->Name("BM_MemcpyOutput")->Args({1440, 1080})->Args({1280, 960})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyOutput<true>)->Name("BM_MemcpyOutputReadByAnotherCore")->Args({1440, 1080})->Args({1280, 960})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TakeFrameChanges<false>)->Name("BM_FrameChangesStill")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TakeFrameChanges<true>)->Name("BM_FrameChangesScrolled")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeFrame)->Unit(benchmark::kMicrosecond);
@@ -585,12 +648,14 @@ BENCHMARK(BM_SdlStretch<1024, 768, true>)->Name("BM_SdlStretchLinearTo1024x768")
 BENCHMARK(BM_SdlStretch<1024, 768, false>)->Name("BM_SdlStretchNearestTo1024x768")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1024, 768>)->Name("BM_SdlSoftwareRendererIntoMemory1024x768")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1440, 1080>)->Name("BM_SharpScaleTo1440x1080")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1440, 1080, false, true>)->Name("BM_SharpScaleTo1440x1080ReadByAnotherCore")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_PLAIN>)->Name("BM_SharpScalePlainTo1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_AVX2>)->Name("BM_SharpScaleAvx2To1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SharpScaleOnPath<SHARP_PATH_AVX512>)->Name("BM_SharpScaleAvx512To1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1440, 1080, false>)->Name("BM_SdlStretchNearestTo1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1440, 1080>)->Name("BM_SdlSoftwareRendererIntoMemory1440x1080")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1280, 960>)->Name("BM_IntegerScaleTo1280x960")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scale<1280, 960, false, true>)->Name("BM_IntegerScaleTo1280x960ReadByAnotherCore")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scale<1280, 960, true>)->Name("BM_IntegerScaleGatherTo1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlStretch<1280, 960, false>)->Name("BM_SdlStretchNearestTo1280x960")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlSoftwareRendererIntoMemory<1280, 960>)->Name("BM_SdlSoftwareRendererIntoMemory1280x960")->Unit(benchmark::kMicrosecond);

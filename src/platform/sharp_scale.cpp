@@ -140,7 +140,7 @@ static void ScaleRowPlain(const uint32_t* in, uint32_t* out, const SharpAxis& xs
 }
 
 #ifdef VX_HAVE_WIDE_SCALE
-// Eight pixels at a time; returns how many it did.
+// Eight pixels at a time, streamed past the caches (out 32-byte aligned); returns how many it did.
 __attribute__((target("avx2"))) static size_t BlendRowsAvx2(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
                                                              size_t width, uint32_t w) {
     const __m256i zero = _mm256_setzero_si256();
@@ -153,13 +153,13 @@ __attribute__((target("avx2"))) static size_t BlendRowsAvx2(const uint32_t* top,
                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), wb));
         __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), wt),
                                       _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), wb));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
-                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+        const __m256i v = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), v);
     }
     return x;
 }
 
-// Sixteen pixels at a time; returns how many it did.
+// Sixteen pixels at a time, streamed (out 64-byte aligned); returns how many it did.
 __attribute__((target("avx512f,avx512bw"))) static size_t BlendRowsAvx512(const uint32_t* top, const uint32_t* bottom,
                                                                           uint32_t* out, size_t width, uint32_t w) {
     const __m512i zero = _mm512_setzero_si512();
@@ -172,8 +172,26 @@ __attribute__((target("avx512f,avx512bw"))) static size_t BlendRowsAvx512(const 
                                       _mm512_mullo_epi16(_mm512_unpacklo_epi8(q, zero), wb));
         __m512i hi = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(p, zero), wt),
                                       _mm512_mullo_epi16(_mm512_unpackhi_epi8(q, zero), wb));
-        _mm512_storeu_si512(out + x, _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8)));
+        const __m512i v = _mm512_packus_epi16(_mm512_srli_epi16(lo, 8), _mm512_srli_epi16(hi, 8));
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), v);
     }
+    return x;
+}
+
+// A row copied with streaming stores (out aligned as the store asks); returns how many pixels it
+// did (what is left of the row is the caller's).
+__attribute__((target("avx2"))) static size_t StreamRowAvx2(const uint32_t* in, uint32_t* out, size_t width) {
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)));
+    return x;
+}
+
+__attribute__((target("avx512f"))) static size_t StreamRowAvx512(const uint32_t* in, uint32_t* out, size_t width) {
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16)
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(out + x), _mm512_loadu_si512(in + x));
     return x;
 }
 
@@ -255,12 +273,34 @@ __attribute__((target("avx512f,avx512bw"))) static size_t ScaleRowAvx512(const u
 }
 #endif
 
-// Two scaled rows blended by one weight, sixteen, eight or four pixels at a time as the path allows.
+// Pixels before the first `bytes`-aligned one of out (at most width).
+static size_t UntilAligned(const uint32_t* out, size_t width, size_t bytes) {
+    const size_t off = reinterpret_cast<uintptr_t>(out) % bytes;
+    if (off == 0) return 0;
+    if (off % 4) return width;   // pixels off their own boundary never reach one: nothing streams
+    return std::min(width, (bytes - off) / 4);
+}
+
+// Whether the scale streams its output rows past the caches (the wide paths; see ScaleRows).
+static bool Streams() {
+#ifdef VX_HAVE_WIDE_SCALE
+    return scalePath >= SHARP_PATH_AVX2;
+#else
+    return false;
+#endif
+}
+
+// Two scaled rows blended by one weight, sixteen, eight or four pixels at a time as the path allows;
+// on the streaming paths from the first aligned pixel on with streaming stores.
 static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
     size_t x = 0;
 #ifdef VX_HAVE_WIDE_SCALE
-    if (scalePath >= SHARP_PATH_AVX512) x = BlendRowsAvx512(top, bottom, out, width, w);
-    else if (scalePath >= SHARP_PATH_AVX2) x = BlendRowsAvx2(top, bottom, out, width, w);
+    if (Streams()) {
+        const size_t head = UntilAligned(out, width, scalePath >= SHARP_PATH_AVX512 ? 64 : 32);
+        for (; x < head; ++x) out[x] = Blend(top[x], bottom[x], w);
+        x += scalePath >= SHARP_PATH_AVX512 ? BlendRowsAvx512(top + x, bottom + x, out + x, width - x, w)
+                                            : BlendRowsAvx2(top + x, bottom + x, out + x, width - x, w);
+    }
 #endif
 #if defined(__SSE2__)
     if (scalePath >= SHARP_PATH_SSE2) {
@@ -279,6 +319,20 @@ static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out
     }
 #endif
     for (; x < width; ++x) out[x] = Blend(top[x], bottom[x], w);
+}
+
+// A scaled row copied into the output: streamed on the streaming paths.
+static void CopyRow(const uint32_t* in, uint32_t* out, size_t width) {
+    size_t x = 0;
+#ifdef VX_HAVE_WIDE_SCALE
+    if (Streams()) {
+        const size_t bytes = scalePath >= SHARP_PATH_AVX512 ? 64 : 32;
+        x = UntilAligned(out, width, bytes);
+        std::memcpy(out, in, x * 4);
+        x += bytes == 64 ? StreamRowAvx512(in + x, out + x, width - x) : StreamRowAvx2(in + x, out + x, width - x);
+    }
+#endif
+    std::memcpy(out + x, in + x, (width - x) * 4);
 }
 
 // Output columns [from, to) of one row.
@@ -310,9 +364,14 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
     const size_t y0 = size_t(std::clamp<int64_t>(part.top, 0, int64_t(ys.first.size())));
     const size_t y1 = size_t(std::clamp<int64_t>(part.bottom, int64_t(y0), int64_t(ys.first.size())));
     if (x0 == x1) return;
-    // Two horizontally scaled source rows, kept while the output rows still need them. A source row is
-    // scaled straight into the first crisp output row of its own still ahead in the part, which then
-    // needs no copy, or else into a row of scratch.
+    // Two horizontally scaled source rows, kept while the output rows still need them. On the wide
+    // paths they stay in scratch (in the first-level cache) and every output row is streamed past the
+    // caches: the window system reads the output from another core, which leaves its lines shared
+    // there, and an ordinary store must first take each line back (measured: a frame at 1440 x 1080
+    // writing into memory another core reads each period, a third of the time). Otherwise a source
+    // row is scaled straight into the first crisp output row of its own still ahead in the part,
+    // which then needs no copy.
+    const bool stream = Streams();
     if (rows.size() < 2 * width) rows.resize(2 * width);
     uint32_t* line[2] = {rows.data(), rows.data() + width};
     const uint32_t* held[2] = {line[0], line[1]};
@@ -326,7 +385,7 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
         // Replace the row that is not the one just before.
         const int slot = heldRow[0] == source - 1 ? 1 : 0;
         uint32_t* into = line[slot];
-        for (size_t y = from; y < y1 && ys.first[y] <= source; ++y)
+        for (size_t y = from; !stream && y < y1 && ys.first[y] <= source; ++y)
             if (ys.first[y] == source && !ys.weight[y]) {
                 into = outRow(y);
                 break;
@@ -342,13 +401,16 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
         const uint32_t w = ys.weight[y];
         const uint32_t* top = Row(a, y);
         if (!w) {
-            if (top != out) std::memcpy(out + x0, top + x0, (x1 - x0) * 4);
+            if (top != out) CopyRow(top + x0, out + x0, x1 - x0);
             continue;
         }
         const uint32_t* bottom = Row(std::min(a + 1, srcHeight - 1), y);
         top = Row(a, y);   // still held: the two slots hold a and a + 1
         BlendRows(top + x0, bottom + x0, out + x0, x1 - x0, w);
     }
+#ifdef VX_HAVE_WIDE_SCALE
+    if (stream) _mm_sfence();   // the streamed rows reach memory before the window system reads them
+#endif
 }
 
 static Rect WholeOutput(const SharpAxis& xs, const SharpAxis& ys) {
