@@ -367,8 +367,8 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
     // Two horizontally scaled source rows, kept while the output rows still need them. On the wide
     // paths they stay in scratch (in the first-level cache) and every output row is streamed past the
     // caches: the window system reads the output from another core, which leaves its lines shared
-    // there, and an ordinary store must first take each line back (measured: a frame at 1440 x 1080
-    // writing into memory another core reads each period, a third of the time). Otherwise a source
+    // there, and an ordinary store must first take each line back (measured: the scrolling timedemo's
+    // main thread at 1920 x 1080, 0.70 ms a frame before, 0.25 after). Otherwise a source
     // row is scaled straight into the first crisp output row of its own still ahead in the part,
     // which then needs no copy.
     const bool stream = Streams();
