@@ -273,6 +273,7 @@ __attribute__((target("avx512f,avx512bw"))) static size_t ScaleRowAvx512(const u
 }
 #endif
 
+#ifdef VX_HAVE_WIDE_SCALE
 // Pixels before the first `bytes`-aligned one of out (at most width).
 static size_t UntilAligned(const uint32_t* out, size_t width, size_t bytes) {
     const size_t off = reinterpret_cast<uintptr_t>(out) % bytes;
@@ -280,6 +281,7 @@ static size_t UntilAligned(const uint32_t* out, size_t width, size_t bytes) {
     if (off % 4) return width;   // pixels off their own boundary never reach one: nothing streams
     return std::min(width, (bytes - off) / 4);
 }
+#endif
 
 // Whether the scale streams its output rows past the caches (the wide paths; see ScaleRows).
 static bool Streams() {
