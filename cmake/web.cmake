@@ -19,8 +19,9 @@ find_package(PNG REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(xxHash CONFIG REQUIRED)
 
-# CLI11 and the standard library report errors by exceptions.
-add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions)
+# CLI11 and the standard library report errors by exceptions. WebAssembly's 128-bit vectors, with
+# emscripten's SSE2 on them, for the loops the present step runs over every pixel.
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -fexceptions -msimd128 -msse2)
 add_link_options(-fexceptions)
 
 # The same modules as the desktop game. To emscripten the browser is a POSIX system with files in

@@ -240,7 +240,21 @@ function fetchCounted(name, size, progress) {
   });
 }
 
+// The game is built for WebAssembly's 128-bit vectors: a browser without them could not even compile
+// it, so it is told so first. (The smallest module that uses them: one function making a vector.)
+var SIMD_PROBE = [0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15,
+                  253, 98, 11];
+
+function browserRunsGame() {
+  return typeof WebAssembly === 'object' && WebAssembly.validate(new Uint8Array(SIMD_PROBE));
+}
+
 function loadGame() {
+  if (!browserRunsGame()) {
+    showStatus('This browser cannot run the game: it lacks WebAssembly SIMD (Chrome and Edge 91, Firefox 89 ' +
+               'and Safari 16.4 have it, and every later version)');
+    return;
+  }
   fetch('build.json').then(function(r) {
     if (!r.ok) throw new Error('build.json: ' + r.status);
     return r.json();

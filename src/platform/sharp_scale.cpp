@@ -119,6 +119,9 @@ bool SharpScalePathRuns(SharpScalePath path) {
     }
     return false;
 }
+#elif defined(__SSE2__)
+// (A page's SSE2 is emscripten's, on WebAssembly's 128-bit vectors.)
+bool SharpScalePathRuns(SharpScalePath path) { return path <= SHARP_PATH_SSE2; }
 #else
 bool SharpScalePathRuns(SharpScalePath path) { return path == SHARP_PATH_PLAIN; }
 #endif

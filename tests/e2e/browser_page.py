@@ -5,7 +5,7 @@ the picture, Alt+Enter and a double click ask for full screen, Escape ends the g
 in one visit is there after a reload, and the replay the page offers for download verifies with the
 Linux vxplay and shows the robot moving right, and Escape on the launcher does nothing (a page is not
 closed from inside). With a damaged vexmire.data, Start shows the page's own box that says why, Return or a click
-closes it, and the launcher is back.
+closes it, and the launcher is back. A browser without WebAssembly SIMD is told so and loads nothing.
 Usage: browser_page.py BUILD DATA WEB OUT
 """
 import base64
@@ -264,10 +264,11 @@ def main():
     import browser_phone
     import browser_kept
     try:
-        only = os.environ.get("VX_BROWSER_SCENES", "desktop phone kept pad damaged").split()
+        only = os.environ.get("VX_BROWSER_SCENES", "desktop phone kept pad damaged nosimd").split()
         scenes = (("desktop", run, None), ("phone", browser_phone.run, None), ("kept", browser_kept.run, None),
                   ("pad", browser_kept.run_pad, None),
-                  ("damaged", lambda browser, page, context: run_damaged(browser, page, context["out"]), damaged_url))
+                  ("damaged", lambda browser, page, context: run_damaged(browser, page, context["out"]), damaged_url),
+                  ("nosimd", run_no_simd, None))
         for name, scene, scene_url in scenes:
             if name in only:
                 session(name, scene, scene_url)
@@ -581,6 +582,31 @@ def run_damaged(browser, page, out):
                 "Uncaught" in line]
     if problems:
         fail("the page reported: %s" % problems[:3])
+
+
+
+def run_no_simd(browser, page, context):
+    """A browser whose WebAssembly has no vectors is told why the game cannot run, and nothing is loaded."""
+    browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        (function() {
+          var validate = WebAssembly.validate.bind(WebAssembly);
+          // Any module with a vector type (0x7b) is refused, as such a browser refuses the game's.
+          WebAssembly.validate = function(bytes) {
+            return Array.prototype.indexOf.call(new Uint8Array(bytes), 0x7b) < 0 && validate(bytes);
+          };
+        })();"""})
+    browser.drop_events("Page.loadEventFired")
+    browser.send("Page.navigate", {"url": page.url})
+    browser.wait_event("Page.loadEventFired", timeout=60)
+    status = [""]
+
+    def told():
+        status[0] = browser.evaluate("document.getElementById('status').textContent") or ""
+        return "lacks WebAssembly SIMD" in status[0]
+    page.wait_until("a browser without WebAssembly SIMD was not told why (the page says: %s)" % status[0], told, 30)
+    if browser.evaluate("typeof Module.wasmBinary") != "undefined":
+        fail("the page loaded the game on a browser that cannot compile it")
+    note("no WebAssembly SIMD: the page says \"%s\"" % status[0])
 
 
 if __name__ == "__main__":
