@@ -67,7 +67,7 @@ test:
 
 # Every benchmark, the whole process at 1920 x 1080 (sharp and whole-number window surface, GL), the
 # page, the page's main thread beside the desktop's at the same size; then the goals missed anywhere,
-# and exit code 1 when there are any.
+# and exit code 1 when there are any, or when a benchmark could not run at all.
 bench: build data web
 	@: >$(BUILD)/bench.txt
 	@# (bench_plain_port is a program the process benchmark runs in its X server.)
@@ -77,6 +77,7 @@ bench: build data web
 	  integer=$(CURDIR)/$(BUILD)/vexmire:sdl:integer gl | tee -a $(BUILD)/bench.txt; true
 	@scripts/bench-web.py $(BUILD) build/web 3 | tee -a $(BUILD)/bench.txt; true
 	@scripts/bench-page.sh $(BUILD) $(DATA) build/web 3 | tee -a $(BUILD)/bench.txt; true
+	@if grep -q "could not run" $(BUILD)/bench.txt; then grep "could not run" $(BUILD)/bench.txt; exit 1; fi
 	@if grep -q MISSED $(BUILD)/bench.txt; then echo "goals missed:"; grep MISSED $(BUILD)/bench.txt; exit 1; fi
 	@echo "every goal met"
 

@@ -12,8 +12,8 @@ set -u
 build=$1; data=$2; web=$3; runs=${4:-3}; shift 4 2>/dev/null || shift $#
 sizes=("$@"); [ ${#sizes[@]} -eq 0 ] && sizes=(640x480 1440x1080)
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ -f "$web/index.html" ] || { echo "bench-page: no page in $web"; exit 0; }
-[ -f "$data/VXDATA.GWP" ] || { echo "bench-page: no data set in $data"; exit 0; }
+[ -f "$web/index.html" ] || { echo "bench-page: could not run: no page in $web (make web builds it)"; exit 1; }
+[ -f "$data/VXDATA.GWP" ] || { echo "bench-page: could not run: no data set in $data (make data makes it)"; exit 1; }
 builddir=$(cd "$build" && pwd)
 cpu=${BENCH_CPU:-$(( $(nproc) > 3 ? $(nproc) - 3 : 0 ))-$(( $(nproc) - 1 ))}
 out=$(mktemp -d)

@@ -36,8 +36,8 @@ columns=("$@"); [ ${#columns[@]} -eq 0 ] && columns=(sdl gl)
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=e2e-x11.sh
 source "$root/scripts/e2e-x11.sh"
-[ -f "$data/VXDATA.GWP" ] || { echo "bench-process: no data set in $data"; exit 0; }
-command -v Xvfb >/dev/null || { echo "bench-process: no Xvfb"; exit 0; }
+[ -f "$data/VXDATA.GWP" ] || { echo "bench-process: could not run: no data set in $data (make data makes it)"; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench-process: could not run: no Xvfb (scripts/deps.sh test installs it)"; exit 1; }
 out=$(mktemp -d)
 wayland=${BENCH_WAYLAND:-}
 if [ -n "$wayland" ]; then
