@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "res/replay_file.h"
+#include "support/read_text.h"
 #include "support/test_system.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +22,6 @@ const fs::path kGolden = fs::path(VX_SOURCE_DIR) / "tests" / "golden";
 // The data set this build generated, the one its vxplay belongs with (build/data is make data's,
 // shared by every build and made only when asked).
 const fs::path kData = kBinary / "data-set";
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -47,8 +41,8 @@ int Play(const std::string& arguments, std::string* errors = nullptr, std::strin
     std::string command = ShellWord(BuiltProgram("vxplay")) + " " + arguments + " 2>" + ShellWord(err.string());
     if (output) command += " >" + ShellWord(out.string());
     int status = RunCommand(command);
-    if (errors) *errors = Slurp(err);
-    if (output) *output = Slurp(out);
+    if (errors) *errors = ReadText(err);
+    if (output) *output = ReadText(out);
     fs::remove(err);
     fs::remove(out);
     return status;
@@ -61,12 +55,12 @@ protected:
     }
     std::string Run(const std::string& name, const std::string& extra = "") {
         const fs::path trace = Scratch(name + ".jsonl");
-        std::string args = "--data " + kData.string() + " " + Slurp(kGolden / (name + ".args"));
+        std::string args = "--data " + kData.string() + " " + ReadText(kGolden / (name + ".args"));
         while (!args.empty() && (args.back() == '\n' || args.back() == ' ')) args.pop_back();
         if (fs::exists(kGolden / (name + ".input"))) args += " --input " + (kGolden / (name + ".input")).string();
         std::string errors;
         EXPECT_EQ(Play(args + " " + extra + " --trace " + trace.string(), &errors), 0) << errors;
-        std::string text = Slurp(trace);
+        std::string text = ReadText(trace);
         fs::remove(trace);
         return text;
     }
@@ -74,7 +68,7 @@ protected:
 
 TEST_F(Replay, GoldenTracesStillComeOut) {
     for (const char* name : {"idle", "door", "combat", "hunt", "gameover"}) {
-        const std::vector<std::string> expected = Lines(Slurp(kGolden / (std::string(name) + ".jsonl")));
+        const std::vector<std::string> expected = Lines(ReadText(kGolden / (std::string(name) + ".jsonl")));
         const std::vector<std::string> got = Lines(Run(name));
         ASSERT_FALSE(expected.empty()) << name;
         for (size_t i = 0; i < expected.size() && i < got.size(); ++i)
@@ -107,8 +101,8 @@ TEST_F(Replay, TheSameSeedAndInputGiveTheSameTrace) {
     const std::string second = Run("hunt", "--every 7 --frame " + Scratch("b.png").string());
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
-    EXPECT_EQ(Slurp(Scratch("a.png")), Slurp(Scratch("b.png")));
-    EXPECT_FALSE(Slurp(Scratch("a.png")).empty());
+    EXPECT_EQ(ReadText(Scratch("a.png")), ReadText(Scratch("b.png")));
+    EXPECT_FALSE(ReadText(Scratch("a.png")).empty());
     fs::remove(Scratch("a.png"));
     fs::remove(Scratch("b.png"));
     // The last line comes after the last tick even when it is not a multiple of --every.
@@ -152,7 +146,7 @@ TEST_F(Replay, ARecordedGamePlaysBackToTheSameTraceAndPassesTheCheck) {
                    &error),
               0)
         << error;
-    EXPECT_EQ(Slurp(trace), Slurp(kGolden / "hunt.jsonl"));
+    EXPECT_EQ(ReadText(trace), ReadText(kGolden / "hunt.jsonl"));
     fs::remove(trace);
     fs::remove(replay);
 }
