@@ -30,6 +30,7 @@ done
 
 codes=$(mktemp -d)
 stop_all() {
+  exec 2>/dev/null   # (job control would report each part it stops)
   for part in "${!pid_of[@]}"; do kill -TERM -- "-${pid_of[$part]}" 2>/dev/null; done
   wait
   rm -rf "$codes"
