@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # make test's scheduler (scripts/timed-parts.sh) against a make of our own whose parts note when
 # they start and end: parts that do not need each other run side by side, a part starts only after
-# what it needs has passed, a failure stops its dependents (and only them) and is the exit code, and
-# a part that cannot run (a loop of needs) fails the run instead of passing it unseen.
+# what it needs has passed, a failure stops its dependents (and only them) and is the exit code, a
+# part that cannot run (a loop of needs) fails the run instead of passing it unseen, and stopping
+# the scheduler stops the parts.
 # usage: tests/house/timed_parts.sh SOURCE_DIR
 set -u
 root=$1
@@ -63,6 +64,17 @@ run a:b b:a
 [ $code -ne 0 ] || fail "a loop of needs passed"
 run a:missing
 [ $code -eq 2 ] || fail "a need that is no part: exit $code, not 2"
+
+# Stopped (Ctrl+C reaches make, a TERM the scheduler), it stops the parts running, which are in
+# process groups of their own, instead of leaving them behind.
+rm -f "$work/events" "$work/go"
+"$root/scripts/timed-parts.sh" "$work/make" slow1 slow2 >"$work/out" 2>&1 &
+scheduler=$!
+for _ in $(seq 100); do [ "$(grep -c '^start' "$work/events" 2>/dev/null)" = 2 ] && break; sleep 0.1; done
+kill -TERM $scheduler
+wait $scheduler
+left=$(pgrep -f "$work/make" || true)
+[ -z "$left" ] || { fail "parts still running after the scheduler was stopped: $left"; kill $left; }
 
 [ $failures -eq 0 ] || { cat "$work/out"; exit 1; }
 echo "timed_parts: every case holds"
