@@ -16,9 +16,17 @@ source "$root/scripts/e2e-x11.sh"
 source "$root/scripts/wine.sh"
 # shellcheck source=play_copy.sh
 source "$root/tests/windows/play_copy.sh"
-out=$build/e2e/installer
-rm -rf "$out" && mkdir -p "$out"
-trap 'e2e_cleanup; wine_stop' EXIT
+# A folder of this run's own (two runs from one build folder must not share one), kept when the
+# run fails so that its screenshots and outputs can be looked at.
+mkdir -p "$build/e2e"
+out=$(mktemp -d "$build/e2e/installer.XXXXXX")
+finish() {
+    local code=$?
+    e2e_cleanup
+    wine_stop
+    if [ $code -eq 0 ]; then rm -rf "$out"; else echo "e2e installer: what this run left is in $out"; fi
+}
+trap finish EXIT
 # A game started through START has no console: what it said is in its kept output.
 fail() {
     echo "e2e installer: FAIL: $*"
