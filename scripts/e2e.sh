@@ -17,6 +17,15 @@ trap 'rm -rf "$logs"' EXIT
 scripts=()
 for t in "$root"/tests/e2e/*.sh; do [ -e "$t" ] && scripts+=("$t"); done
 declare -A pid_of=() started=()
+# Stopped (Ctrl+C, a TERM), it stops the scripts running, which are in process groups of their own;
+# each one's own clean-up then ends its X server and game.
+stop_all() {
+  exec 2>/dev/null   # (job control would report each script it stops)
+  for name in "${!pid_of[@]}"; do kill -TERM -- "-${pid_of[$name]}"; done
+  wait
+  exit 130
+}
+trap stop_all INT TERM
 status=0
 summary=()
 finish() {   # NAME: shows an ended script's output and notes its result
