@@ -286,12 +286,13 @@ static size_t UntilAligned(const uint32_t* out, size_t width, size_t bytes) {
 }
 #endif
 
-// Whether the scale streams its output rows past the caches (the wide paths; see ScaleRows).
-static bool Streams() {
+// The alignment in bytes of the streaming stores the scale writes its output rows with, 0 where it
+// does not stream them (the wide paths stream; see ScaleRows).
+static size_t StreamBytes() {
 #ifdef VX_HAVE_WIDE_SCALE
-    return scalePath >= SHARP_PATH_AVX2;
+    return scalePath >= SHARP_PATH_AVX512 ? 64 : scalePath >= SHARP_PATH_AVX2 ? 32 : 0;
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -300,11 +301,11 @@ static bool Streams() {
 static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out, size_t width, uint32_t w) {
     size_t x = 0;
 #ifdef VX_HAVE_WIDE_SCALE
-    if (Streams()) {
-        const size_t head = UntilAligned(out, width, scalePath >= SHARP_PATH_AVX512 ? 64 : 32);
+    if (const size_t bytes = StreamBytes()) {
+        const size_t head = UntilAligned(out, width, bytes);
         for (; x < head; ++x) out[x] = Blend(top[x], bottom[x], w);
-        x += scalePath >= SHARP_PATH_AVX512 ? BlendRowsAvx512(top + x, bottom + x, out + x, width - x, w)
-                                            : BlendRowsAvx2(top + x, bottom + x, out + x, width - x, w);
+        x += bytes == 64 ? BlendRowsAvx512(top + x, bottom + x, out + x, width - x, w)
+                         : BlendRowsAvx2(top + x, bottom + x, out + x, width - x, w);
     }
 #endif
 #if defined(__SSE2__)
@@ -330,8 +331,7 @@ static void BlendRows(const uint32_t* top, const uint32_t* bottom, uint32_t* out
 static void CopyRow(const uint32_t* in, uint32_t* out, size_t width) {
     size_t x = 0;
 #ifdef VX_HAVE_WIDE_SCALE
-    if (Streams()) {
-        const size_t bytes = scalePath >= SHARP_PATH_AVX512 ? 64 : 32;
+    if (const size_t bytes = StreamBytes()) {
         x = UntilAligned(out, width, bytes);
         std::memcpy(out, in, x * 4);
         x += bytes == 64 ? StreamRowAvx512(in + x, out + x, width - x) : StreamRowAvx2(in + x, out + x, width - x);
@@ -376,7 +376,7 @@ static void ScaleRows(RowAt rowAt, int srcWidth, int srcHeight, uint32_t* dst, i
     // main thread at 1920 x 1080, 0.70 ms a frame before, 0.25 after). Otherwise a source
     // row is scaled straight into the first crisp output row of its own still ahead in the part,
     // which then needs no copy.
-    const bool stream = Streams();
+    const bool stream = StreamBytes() != 0;
     if (rows.size() < 2 * width) rows.resize(2 * width);
     uint32_t* line[2] = {rows.data(), rows.data() + width};
     const uint32_t* held[2] = {line[0], line[1]};
